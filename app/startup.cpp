@@ -1,0 +1,40 @@
+// The reporting helpers and the settings file's name.
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/tarsel.h"
+#include "res/resids.h"
+
+char *settingsPath;
+HAB hab;
+HMQ hmq;
+HWND hwndMain;
+
+char *LoadStr(ULONG id, char *buffer) {
+  return WinLoadString(hab, NULLHANDLE, id, 256, buffer) > 0 ? buffer : nullptr;
+}
+
+void ShowErrorText(const char *text) {
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, "Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+}
+
+void ShowErrorId(ULONG id) {
+  char buffer[256];
+  if (!LoadStr(id, buffer)) buffer[0] = '\0';
+  ShowErrorText(buffer);
+}
+
+char *MakeSettingsPath(const char *exeName) {
+  static const char fileName[] = "tarsel.ini";
+  size_t n = strlen(exeName);
+  char *path = (char *)malloc(n + sizeof(fileName));
+  if (!path) return nullptr;
+  memcpy(path, exeName, n + 1);
+  char *slash = strrchr(path, '\\');
+  if (slash)
+    slash[1] = '\0';
+  else
+    path[0] = '\0';
+  strcat(path, fileName);
+  return path;
+}

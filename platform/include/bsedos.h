@@ -1,0 +1,140 @@
+// Control-program services: files, threads, modules, resources, date and time, NLS.
+#pragma once
+#include "os2def.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// DosOpen attributes, actions and modes.
+#define FILE_NORMAL 0x0000
+#define FILE_READONLY 0x0001
+#define FILE_HIDDEN 0x0002
+#define FILE_SYSTEM 0x0004
+#define FILE_DIRECTORY 0x0010
+#define FILE_ARCHIVED 0x0020
+
+#define FILE_EXISTED 0x0001
+#define FILE_CREATED 0x0002
+#define FILE_TRUNCATED 0x0003
+
+#define OPEN_ACTION_FAIL_IF_EXISTS 0x0000
+#define OPEN_ACTION_OPEN_IF_EXISTS 0x0001
+#define OPEN_ACTION_REPLACE_IF_EXISTS 0x0002
+#define OPEN_ACTION_FAIL_IF_NEW 0x0000
+#define OPEN_ACTION_CREATE_IF_NEW 0x0010
+
+#define OPEN_ACCESS_READONLY 0x0000
+#define OPEN_ACCESS_WRITEONLY 0x0001
+#define OPEN_ACCESS_READWRITE 0x0002
+#define OPEN_SHARE_DENYREADWRITE 0x0010
+#define OPEN_SHARE_DENYWRITE 0x0020
+#define OPEN_SHARE_DENYREAD 0x0030
+#define OPEN_SHARE_DENYNONE 0x0040
+#define OPEN_FLAGS_NOINHERIT 0x0080
+#define OPEN_FLAGS_FAIL_ON_ERROR 0x2000
+#define OPEN_FLAGS_WRITE_THROUGH 0x4000
+
+typedef struct _EAOP2 EAOP2, *PEAOP2;
+
+APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile,
+                        ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2);
+APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET APIENTRY DosWrite(HFILE hFile, const void *pBuffer, ULONG cbWrite, PULONG pcbActual);
+APIRET APIENTRY DosClose(HFILE hFile);
+
+// The full file name of a module; module 0 is the running executable. Names are given in the
+// system's own form, with backslashes between directories.
+APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
+
+// Threads.
+typedef void(APIENTRY *PFNTHREAD)(ULONG);
+#define CREATE_READY 0
+#define CREATE_SUSPENDED 1
+#define STACK_SPARSE 0
+#define STACK_COMMITTED 2
+APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag,
+                                ULONG cbStack);
+APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option);
+#define DCWW_WAIT 0
+#define DCWW_NOWAIT 1
+
+// Asks thread `tid` to stop. Nothing is killed: every blocking socket call the thread is in,
+// or enters later, returns at once with an error, and the thread itself checks
+// DosThreadStopRequested at its own points and winds down.
+APIRET APIENTRY DosRequestThreadStop(TID tid);
+BOOL APIENTRY DosThreadStopRequested(void);
+APIRET APIENTRY DosSleep(ULONG msec);
+
+// Mutex semaphores.
+typedef LHANDLE HMTX;
+typedef HMTX *PHMTX;
+#define SEM_INDEFINITE_WAIT ((ULONG)-1)
+#define SEM_IMMEDIATE_RETURN 0UL
+#define ERROR_TIMEOUT 640
+#define ERROR_SEM_TIMEOUT 121
+#define ERROR_NOT_OWNER 288
+APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL fState);
+APIRET APIENTRY DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout);
+APIRET APIENTRY DosReleaseMutexSem(HMTX hmtx);
+APIRET APIENTRY DosCloseMutexSem(HMTX hmtx);
+
+// Modules.
+typedef int(APIENTRY *PFN)(void);
+APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod);
+APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN *ppfn);
+APIRET APIENTRY DosFreeModule(HMODULE hmod);
+
+// Resources.
+#define RT_POINTER 1
+#define RT_BITMAP 2
+#define RT_MENU 3
+#define RT_DIALOG 4
+#define RT_STRING 5
+APIRET APIENTRY DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb);
+APIRET APIENTRY DosFreeResource(PVOID pb);
+
+// Date and time.
+typedef struct _DATETIME {
+  UCHAR hours;
+  UCHAR minutes;
+  UCHAR seconds;
+  UCHAR hundredths;
+  UCHAR day;
+  UCHAR month;
+  USHORT year;
+  SHORT timezone;
+  UCHAR weekday;
+} DATETIME, *PDATETIME;
+APIRET APIENTRY DosGetDateTime(PDATETIME pdt);
+
+// National language support.
+typedef struct _COUNTRYCODE {
+  ULONG country;
+  ULONG codepage;
+} COUNTRYCODE, *PCOUNTRYCODE;
+
+typedef struct _COUNTRYINFO {
+  ULONG country;
+  ULONG codepage;
+  ULONG fsDateFmt;
+  CHAR szCurrency[5];
+  CHAR szThousandsSeparator[2];
+  CHAR szDecimal[2];
+  CHAR szDateSeparator[2];
+  CHAR szTimeSeparator[2];
+  UCHAR fsCurrencyFmt;
+  UCHAR cDecimalPlace;
+  UCHAR fsTimeFmt;
+  USHORT abReserved1[2];
+  CHAR szDataSeparator[2];
+  USHORT abReserved2[5];
+} COUNTRYINFO, *PCOUNTRYINFO;
+
+APIRET APIENTRY DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRYINFO pci,
+                                 PULONG pcbActual);
+APIRET APIENTRY DosMapCase(ULONG cb, PCOUNTRYCODE pcc, PCHAR pch);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,145 @@
+// Inside the window manager: the window record, the handle table, the control classes and
+// the conversions between the system's conventions and Qt's.
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "os2.h"
+#include "pmres.h"
+
+namespace pm {
+
+// Per-class state of a control; each control file derives its own.
+struct ControlState {
+  virtual ~ControlState() = default;
+};
+
+struct Window {
+  HWND hwnd = NULLHANDLE;
+  ULONG cls = 0;            // WC_CLASSID(WC_*)
+  USHORT id = 0;
+  ULONG style = 0;
+  HWND parent = NULLHANDLE; // HWND_DESKTOP for top-level windows
+  HWND owner = NULLHANDLE;
+  PFNWP proc = nullptr;     // the class procedure, or the dialog procedure of a dialog
+  QPointer<QWidget> widget;
+  std::string text;         // window text in the process code page
+  std::unique_ptr<ControlState> state;
+  std::vector<HWND> children; // in creation (template, tab) order
+
+  // Presentation parameters as given; empty/unset means inherited.
+  std::string fontNameSize;
+  bool hasForeground = false, hasBackground = false;
+  LONG foregroundIndex = 0, backgroundIndex = 0;
+
+  // Dialog frames.
+  bool isDialog = false;
+  bool dismissed = false;
+  ULONG result = 0;
+  ULONG frameFlags = 0;
+  HPOINTER icon = NULLHANDLE;
+  double pxPerDuX = 1.0, pxPerDuY = 1.0; // dialog units of this dialog's font
+  int modalDepth = 0;
+};
+
+// ---- handle table (win.cpp) ------------------------------------------------------------
+// All lookups are checked: a stale, foreign or special handle gives null and sets the last
+// error to PMERR_INVALID_HWND. Safe on any thread for the check itself; the record may only
+// be used on the main thread.
+Window *FromHandle(HWND hwnd);
+bool IsValidHandle(HWND hwnd);
+HWND Register(std::unique_ptr<Window> w);   // assigns w->hwnd
+void DestroyTree(HWND hwnd);                 // sends WM_DESTROY, frees children first
+bool OnMainThread();
+void SetLastError(ULONG err);
+
+// The QWidget that children of `hwnd` go into (the frame's client area for a dialog);
+// null for HWND_DESKTOP.
+QWidget *ContainerWidget(HWND hwnd);
+
+// Places w's widget at (x, y, cx, cy), in pixels, origin at the lower left of its parent.
+void PlaceWidget(Window *w, LONG x, LONG y, LONG cx, LONG cy);
+// Height in pixels of the area children of `hwnd` are placed in (the screen for the desktop).
+int ParentHeight(HWND hwnd);
+
+// Sends WM_CONTROL with (id, code) to the control's owner.
+MRESULT NotifyOwner(Window *w, USHORT code, MPARAM mp2);
+
+// ---- control classes (one file each) --------------------------------------------------
+// create() makes the widget for a control from its template item; ctlData may be null.
+// The class procedure handles the class's messages on the widget and passes the rest to
+// WinDefWindowProc.
+using CreateFn = QWidget *(*)(Window *w, QWidget *parent, const void *ctlData, ULONG cbCtlData);
+struct ControlClass {
+  ULONG cls;
+  CreateFn create;
+  PFNWP proc;
+};
+const ControlClass *FindClass(ULONG cls);
+
+QWidget *CreateStatic(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateButton(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateEntryField(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateSpinButton(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateComboBox(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateMle(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateContainer(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateNotebook(Window *, QWidget *, const void *, ULONG);
+MRESULT EXPENTRY StaticProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY ButtonProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY EntryFieldProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY SpinButtonProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY ComboBoxProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY MleProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY ContainerProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY NotebookProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY MenuProc(HWND, ULONG, MPARAM, MPARAM);
+
+// Internal messages every class answers (WinDefWindowProc gives the plain behaviour).
+// PMM_TEXTCHANGED: w->text was set; show it. PMM_SYNCTEXT: copy what the widget holds
+// into w->text before it is read.
+#define PMM_TEXTCHANGED 0x0F01
+#define PMM_SYNCTEXT 0x0F02
+
+// ---- text, fonts, colours (text.cpp) ---------------------------------------------------
+QString ToQt(const char *text, int length = -1);   // process code page to Unicode
+std::string FromQt(const QString &text);            // and back; unmapped become '?'
+QString MnemonicToQt(const std::string &text);      // "~Settings" -> "&Settings"
+QFont FontFromNameSize(const std::string &nameSize); // "9.WarpSans" and friends
+std::string EffectiveFont(HWND hwnd);               // own or inherited PP_FONTNAMESIZE
+QColor ColorFromIndex(LONG index);
+
+// ---- pointers (pointer.cpp) ------------------------------------------------------------
+QIcon IconFromPointer(HPOINTER hptr);
+QPixmap PixmapFromPointer(HPOINTER hptr, int size);
+bool IsValidPointer(HPOINTER hptr);
+
+// ---- failure injection (inject.cpp) ----------------------------------------------------
+// True once for a call the tests asked to fail; *code gets the code they chose.
+// Names: "WinInitialize", "WinCreateMsgQueue", "WinLoadDlg", "WinLoadDlg:256",
+// "WinLoadPointer", "WinLoadPointer:250", "WinLoadString:33", "DosGetResource:270",
+// "DosCreateThread", "CM_ALLOCRECORD", "DosQueryCtryInfo", ...
+bool InjectedFailure(const char *call, ULONG *code = nullptr);
+bool InjectedFailure(const char *call, ULONG id, ULONG *code);
+void InjectFailure(const char *call, ULONG code);
+void ClearInjectedFailures();
+
+// ---- message boxes (msgbox.cpp) --------------------------------------------------------
+// When set, WinMessageBox calls this instead of showing a box and returns its answer.
+using MessageBoxHook = ULONG (*)(HWND owner, const char *text, const char *caption,
+                                 ULONG style);
+void SetMessageBoxHook(MessageBoxHook hook);
+
+// ---- menus (menu.cpp) -----------------------------------------------------------------
+// When set, WinPopupMenu hands the menu to this instead of opening it (tests pick items).
+using PopupHook = void (*)(HWND hwndMenu, HWND hwndOwner, LONG x, LONG y, LONG idItem, ULONG fs);
+void SetPopupHook(PopupHook hook);
+
+} // namespace pm

@@ -1,0 +1,101 @@
+// Resource and control ids shared by the code and the resources.
+#pragma once
+
+// Strings
+#define IDS_WININITIALIZE 1
+#define IDS_CREATEMSGQUEUE 2
+#define IDS_CREATEMAINWINDOW 3
+#define IDS_CREATECONFIGWINDOW 4
+#define IDS_NOTCPIP 10
+#define IDS_NOPROCEDURE 11
+#define IDS_BADHOSTLOOKUP 12
+#define IDS_SOCKETERROR 13
+#define IDS_BINDERROR 14
+#define IDS_CONNECTERROR 15
+#define IDS_SENDERROR 16
+#define IDS_RECVERROR 17
+#define IDS_CREATETHREAD 20
+#define IDS_FOPENERROR 30
+#define IDS_NOMEMORY 31
+#define IDS_QUERYCTRYINFO 32
+#define IDS_NOSTRING 33
+#define IDS_ALLOCRECORD 34
+#define IDS_REQUEST 80
+#define IDS_CONNECTING 81
+#define IDS_LOADING 82
+#define IDS_PARSING 83
+#define IDS_URL0 90
+#define IDS_URL1 91
+#define IDS_URL2 92
+#define IDS_S0_DAY 100
+#define IDS_S0_FORECAST 101
+#define IDS_S0_ICON 102
+#define IDS_S0_HIGH 103
+#define IDS_S0_LOW 104
+#define IDS_S0_GIF 105
+#define IDS_S1_FORECAST 110
+#define IDS_S1_FORECASTEND 111
+#define IDS_S1_LABEL 112
+#define IDS_S1_CONDITION 113
+#define IDS_S1_HIGHSEND 114
+#define IDS_S1_HIGHS 115
+#define IDS_S1_HIGH 116
+#define IDS_S1_LOWSEND 117
+#define IDS_S1_LOWS 118
+#define IDS_S1_LOW 119
+#define IDS_S2_START 120
+#define IDS_S2_LABEL 121
+#define IDS_S2_TEMP 122
+#define IDS_S2_CONDITION 123
+
+// Pointers
+#define ID_ICON_SUNNY 200
+#define ID_ICON_CLOUDY 201
+#define ID_ICON_RAIN 202
+#define ID_ICON_SHOWERS 203
+#define ID_ICON_STORM 204
+#define ID_ICON_SNOW 205
+#define ID_ICON_UNKNOWN 206
+#define ID_ICON_APP 250
+
+// Main window (dialog 250)
+#define IDD_MAIN 250
+#define IDC_CONTAINER 251
+#define IDC_STATUS 252
+
+// Popup menu 500
+#define IDM_POPUP 500
+#define IDM_SETTINGS 501
+#define IDM_VIEW_ICON 502
+#define IDM_VIEW_NAME 503
+#define IDM_VIEW_DETAIL 504
+#define IDM_REFRESH 505
+#define IDM_SOURCE0 506
+#define IDM_SOURCE1 507
+#define IDM_SOURCE2 508
+
+// Configuration dialog 256 and its pages
+#define IDD_CONFIG 256
+#define IDC_NOTEBOOK 257
+#define IDD_HOSTSPAGE 258
+#define IDC_SOURCE0 259
+#define IDC_SOURCE1 260
+#define IDC_SOURCE2 261
+#define IDC_URL0 262
+#define IDC_URL1 263
+#define IDC_URL2 264
+#define IDC_PROXYHOST 265
+#define IDC_PROXYPORT 266
+#define IDC_PROXYUSER 267
+#define IDC_PROXYPASSWORD 268
+#define IDD_OPTIONSPAGE 270
+#define IDC_CHARSET 271
+#define IDC_UNITS 272
+#define IDC_REFRESHTIME 273
+#define IDC_SHOWICON 274
+#define IDC_HINT 275
+#define IDD_LOGPAGE 280
+#define IDC_LOG 281
+#define IDD_ABOUTPAGE 285
+
+#define IDC_STATICTEXT 0xFFFF

@@ -1,8 +1,139 @@
-// Placeholder: the main window procedure is being written.
+// The main window: the forecast container, the status line and the popup menu.
+#include <string.h>
+
+#include "app/eventlog.h"
 #include "app/mainwnd.h"
+#include "app/settings.h"
 #include "app/tarsel.h"
+#include "app/view.h"
+#include "config/config.h"
+#include "net/fetch.h"
+#include "res/resids.h"
+
 volatile int32_t refreshRunning;
 TID workerTid;
+
+// Lives for the whole run; only flWindowAttr is ever filled.
+static CNRINFO viewInfo;
+
+static ULONG ViewAttributes(ULONG command) {
+  switch (command) {
+  case IDM_VIEW_ICON: return CV_ICON | CA_CONTAINERTITLE | CA_TITLESEPARATOR;
+  case IDM_VIEW_NAME: return CV_NAME | CA_CONTAINERTITLE | CA_TITLESEPARATOR;
+  default: return CV_DETAIL | CA_DETAILSVIEWTITLES;
+  }
+}
+
+static void ShowPopupMenu(HWND hwnd) {
+  HWND container = WinWindowFromID(hwnd, IDC_CONTAINER);
+  HWND menu = WinLoadMenu(hwnd, NULLHANDLE, IDM_POPUP);
+  if (!menu) return;
+
+  POINTL pt;
+  WinQueryPointerPos(HWND_DESKTOP, &pt);
+  if (!WinMapWindowPoints(HWND_DESKTOP, container, &pt, 1)) {
+    WinDestroyWindow(menu);
+    return;
+  }
+  RECTL rect;
+  WinQueryWindowRect(container, &rect);
+  if (!WinPtInRect(WinQueryAnchorBlock(container), &rect, &pt)) {
+    WinDestroyWindow(menu);
+    return;
+  }
+
+  LockSettings();
+  ULONG view = settings.viewCommand;
+  uint16_t source = settings.source;
+  UnlockSettings();
+  WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(LOUSHORT(view), TRUE),
+             MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+  USHORT sourceItem = source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2;
+  WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(sourceItem, TRUE),
+             MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+
+  MENUITEM item;
+  memset(&item, 0, sizeof(item));
+  WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(IDM_REFRESH, TRUE), MPFROMP(&item));
+  if (item.hwndSubMenu) {
+    WinSetWindowBits(item.hwndSubMenu, QWL_STYLE, MS_CONDITIONALCASCADE, MS_CONDITIONALCASCADE);
+    WinSendMsg(item.hwndSubMenu, MM_SETDEFAULTITEMID, MPFROMSHORT(sourceItem), 0);
+  }
+
+  WinPopupMenu(container, hwnd, menu, pt.x, pt.y, IDM_SETTINGS,
+               PU_SELECTITEM | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
+}
+
+static void Command(HWND hwnd, USHORT id) {
+  switch (id) {
+  case IDM_SETTINGS:
+    OpenConfigDialog(hwnd);
+    break;
+  case IDM_VIEW_ICON:
+  case IDM_VIEW_NAME:
+  case IDM_VIEW_DETAIL:
+    settings.viewCommand = id;
+    viewInfo.flWindowAttr = ViewAttributes(id);
+    WinSendDlgItemMsg(hwnd, IDC_CONTAINER, CM_SETCNRINFO, MPFROMP(&viewInfo),
+                      MPFROMLONG(CMA_FLWINDOWATTR));
+    break;
+  case IDM_SOURCE0:
+  case IDM_SOURCE1:
+  case IDM_SOURCE2:
+    StartRefresh(hwnd, id);
+    break;
+  default:
+    break;
+  }
+}
+
 MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+  case WM_INITDLG:
+    LoadSettings();
+    SetupForecastView(hwnd);
+    CreateEventLog();
+    LoadConditionIcons();
+    WinPostMsg(hwnd, WM_COMMAND, MPFROMLONG(settings.viewCommand), 0);
+    WinPostMsg(hwnd, UM_SHOW_FORECAST, 0, 0);
+    return MRFROMLONG(FALSE);
+
+  case WM_CONTROL:
+    if (SHORT2FROMMP(mp1) == CN_CONTEXTMENU) ShowPopupMenu(hwnd);
+    return 0;
+
+  case WM_COMMAND:
+    Command(hwnd, SHORT1FROMMP(mp1));
+    return 0;
+
+  case WM_CLOSE: {
+    // The worker is asked to stop and given a bounded time; nothing is killed.
+    if (refreshRunning) StopRefresh();
+    SWP swp;
+    if (WinQueryWindowPos(hwnd, &swp)) {
+      settings.windowX = swp.x;
+      settings.windowY = swp.y;
+    }
+    SaveSettings();
+    WinDismissDlg(hwnd, 1);
+    return 0;
+  }
+
+  case UM_SHOW_FORECAST:
+    FillForecastView();
+    return 0;
+
+  case UM_SHOW_STATUS: {
+    char text[sizeof(settings.statusText)];
+    LockSettings();
+    memcpy(text, settings.statusText, sizeof(text));
+    UnlockSettings();
+    text[sizeof(text) - 1] = '\0';
+    WinSetDlgItemText(hwnd, IDC_STATUS, text);
+    return 0;
+  }
+
+  default:
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
 }

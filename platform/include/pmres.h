@@ -1,7 +1,7 @@
 // Formats of the executable's resources. The program's res/ folder defines one table of
 // them, `appResources`, and the platform finds every string, menu, dialog and pointer there.
 #pragma once
-#include "os2def.h"
+#include "os2.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -143,3 +143,14 @@ using PopupHook = void (*)(HWND hwndMenu, HWND hwndOwner, LONG x, LONG y, LONG i
 void SetPopupHook(PopupHook hook);
 
 } // namespace pm
+
+namespace pm {
+// Tests can pin the pointer position (desktop coordinates, origin lower left).
+void SetPointerOverride(bool active, LONG x, LONG y);
+// The dialog that owns `hwnd`'s keys: the nearest frame above it (or itself).
+HWND DialogOf(HWND hwnd);
+// The anchor block handed out by WinInitialize.
+HAB TheAnchorBlock();
+// Screen height in pixels, for the flip between the system's and Qt's y axes.
+int ScreenHeight();
+} // namespace pm

@@ -1,0 +1,58 @@
+// Start-up and shutdown.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "app/mainwnd.h"
+#include "app/settings.h"
+#include "app/tarsel.h"
+#include "res/resids.h"
+
+#ifndef TARSEL_MAIN
+#define TARSEL_MAIN main
+#endif
+
+int TARSEL_MAIN(int argc, char *argv[]) {
+  // argv[0] may be relative or a bare name here; the platform knows the full one.
+  char exeName[1024];
+  if (DosQueryModuleName(NULLHANDLE, sizeof(exeName), exeName) != NO_ERROR)
+    snprintf(exeName, sizeof(exeName), "%s", argc > 0 && argv[0] ? argv[0] : "");
+  settingsPath = MakeSettingsPath(exeName);
+  if (!settingsPath) return 1;
+
+  hab = WinInitialize(0);
+  if (!hab) {
+    ShowErrorId(IDS_WININITIALIZE);
+    free(settingsPath);
+    return 1;
+  }
+  hmq = WinCreateMsgQueue(hab, 0);
+  if (!hmq) {
+    ShowErrorId(IDS_CREATEMSGQUEUE);
+    WinTerminate(hab);
+    free(settingsPath);
+    return 1;
+  }
+  hwndMain = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, nullptr);
+  if (!hwndMain) {
+    ShowErrorId(IDS_CREATEMAINWINDOW);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    free(settingsPath);
+    return 1;
+  }
+  HPOINTER icon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON_APP);
+  if (icon) {
+    WinSendMsg(hwndMain, WM_SETICON, MPFROMLONG(icon), 0);
+    WinInvalidateRect(hwndMain, nullptr, TRUE);
+  }
+  WinSetWindowPos(hwndMain, HWND_TOP, settings.windowX, settings.windowY, 0, 0,
+                  SWP_MOVE | SWP_ZORDER | SWP_SHOW);
+  WinProcessDlg(hwndMain);
+
+  WinDestroyWindow(hwndMain);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+  free(settingsPath);
+  settingsPath = nullptr;
+  return 0;
+}

@@ -1,0 +1,117 @@
+// WC_BUTTON: push buttons, auto radio buttons grouped by WS_GROUP, and check boxes.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "pmint.h"
+
+namespace pm {
+namespace {
+
+struct ButtonState : ControlState {
+  QPointer<QButtonGroup> group; // set on the first radio button of a WS_GROUP run
+};
+
+ULONG Kind(const Window *w) { return w->style & BS_PRIMARYSTYLES; }
+bool IsRadio(const Window *w) {
+  return w->cls == WC_CLASSID(WC_BUTTON) &&
+         (Kind(w) == BS_AUTORADIOBUTTON || Kind(w) == BS_RADIOBUTTON);
+}
+
+// The radio buttons from the last WS_GROUP item up to this one share one exclusive group.
+QButtonGroup *GroupFor(Window *w, QWidget *parent) {
+  Window *p = FromHandle(w->parent);
+  if (!p) return nullptr;
+  auto &v = p->children;
+  auto it = std::find(v.begin(), v.end(), w->hwnd);
+  Window *leader = w;
+  while (it != v.begin() && !(leader->style & WS_GROUP)) {
+    --it;
+    Window *prev = FromHandle(*it);
+    if (!prev || !IsRadio(prev)) break;
+    leader = prev;
+  }
+  auto *state = dynamic_cast<ButtonState *>(leader->state.get());
+  if (!state) {
+    auto s = std::make_unique<ButtonState>();
+    state = s.get();
+    leader->state = std::move(s);
+  }
+  if (!state->group) {
+    state->group = new QButtonGroup(parent);
+    state->group->setExclusive(true);
+  }
+  return state->group;
+}
+
+} // namespace
+
+QWidget *CreateButton(Window *w, QWidget *parent, const void *, ULONG) {
+  HWND hwnd = w->hwnd;
+  QAbstractButton *button;
+  switch (Kind(w)) {
+  case BS_AUTORADIOBUTTON:
+  case BS_RADIOBUTTON: {
+    auto *radio = new QRadioButton(parent);
+    radio->setAutoExclusive(false);
+    if (QButtonGroup *g = GroupFor(w, parent)) g->addButton(radio);
+    button = radio;
+    break;
+  }
+  case BS_AUTOCHECKBOX:
+  case BS_CHECKBOX:
+    button = new QCheckBox(parent);
+    break;
+  default: {
+    auto *push = new QPushButton(parent);
+    push->setAutoDefault(false);
+    push->setDefault((w->style & BS_DEFAULT) != 0);
+    button = push;
+    break;
+  }
+  }
+  button->setFocusPolicy(Qt::StrongFocus);
+  bool push = Kind(w) == BS_PUSHBUTTON || Kind(w) == BS_USERBUTTON;
+  QObject::connect(button, &QAbstractButton::clicked, button, [hwnd, push] {
+    Window *w = FromHandle(hwnd);
+    if (!w) return;
+    if (push) {
+      HWND owner = w->owner ? w->owner : w->parent;
+      WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(w->id), MPFROM2SHORT(1 /*CMDSRC_PUSHBUTTON*/, FALSE));
+    } else {
+      NotifyOwner(w, BN_CLICKED, MPFROMHWND(hwnd));
+    }
+  });
+  return button;
+}
+
+MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return 0;
+  auto *button = qobject_cast<QAbstractButton *>(w->widget.data());
+  switch (msg) {
+  case PMM_TEXTCHANGED:
+    if (button) button->setText(MnemonicToQt(w->text));
+    return 0;
+  case BM_SETCHECK: {
+    if (!button || !button->isCheckable()) return 0;
+    bool was = button->isChecked();
+    bool want = SHORT1FROMMP(mp1) != 0;
+    QButtonGroup *g = button->group();
+    if (g) g->setExclusive(false);
+    button->setChecked(want);
+    if (g) g->setExclusive(true);
+    return MRFROMSHORT(was ? 1 : 0);
+  }
+  case BM_QUERYCHECK:
+    return MRFROMSHORT(button && button->isChecked() ? 1 : 0);
+  case BM_CLICK:
+    if (button) button->click();
+    return 0;
+  default:
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+} // namespace pm

@@ -1,0 +1,61 @@
+// WC_ENTRYFIELD: one-line text fields.
+#include <QLineEdit>
+
+#include "pmint.h"
+
+namespace pm {
+
+QWidget *CreateEntryField(Window *w, QWidget *parent, const void *ctlData, ULONG cb) {
+  auto *edit = new QLineEdit(parent);
+  // Without control data the field takes 32 characters, as the system's entry fields do.
+  int limit = 32;
+  if (ctlData && cb >= sizeof(ENTRYFDATA)) limit = ((const ENTRYFDATA *)ctlData)->cchEditLimit;
+  edit->setMaxLength(limit);
+  edit->setReadOnly((w->style & ES_READONLY) != 0);
+  if (w->style & ES_UNREADABLE) edit->setEchoMode(QLineEdit::Password);
+  edit->setFrame((w->style & ES_MARGIN) != 0);
+  if (w->style & ES_CENTER)
+    edit->setAlignment(Qt::AlignHCenter);
+  else if (w->style & ES_RIGHT)
+    edit->setAlignment(Qt::AlignRight);
+  if (w->hasBackground || w->hasForeground) {
+    QPalette pal = edit->palette();
+    if (w->hasBackground) pal.setColor(QPalette::Base, ColorFromIndex(w->backgroundIndex));
+    if (w->hasForeground) pal.setColor(QPalette::Text, ColorFromIndex(w->foregroundIndex));
+    edit->setPalette(pal);
+  }
+  edit->setFocusPolicy(Qt::StrongFocus);
+  edit->setContextMenuPolicy((w->style & ES_UNREADABLE) ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+  return edit;
+}
+
+MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return 0;
+  auto *edit = qobject_cast<QLineEdit *>(w->widget.data());
+  switch (msg) {
+  case PMM_TEXTCHANGED:
+    if (edit) {
+      edit->setText(ToQt(w->text.c_str(), (int)w->text.size()));
+      edit->setCursorPosition(0);
+    }
+    return 0;
+  case PMM_SYNCTEXT:
+    if (edit) w->text = FromQt(edit->text());
+    return 0;
+  case EM_SETTEXTLIMIT:
+    if (edit) edit->setMaxLength(SHORT1FROMMP(mp1));
+    return MRFROMLONG(TRUE);
+  case EM_SETREADONLY: {
+    BOOL was = edit && edit->isReadOnly();
+    if (edit) edit->setReadOnly(SHORT1FROMMP(mp1) != 0);
+    return MRFROMLONG(was);
+  }
+  case EM_QUERYREADONLY:
+    return MRFROMLONG(edit && edit->isReadOnly());
+  default:
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+} // namespace pm

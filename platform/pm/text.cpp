@@ -1,0 +1,104 @@
+// 8-bit texts of the process code page become Unicode only here, where widgets show them.
+#include <QFontDatabase>
+#include <QPalette>
+#include <QApplication>
+
+#include "nls/nls.h"
+#include "pmint.h"
+
+namespace pm {
+
+QString ToQt(const char *text, int length) {
+  if (!text) return QString();
+  if (length < 0) length = (int)strlen(text);
+  ULONG cp = nls::ProcessCodePage();
+  QString out;
+  out.reserve(length);
+  for (int i = 0; i < length; ++i) {
+    char32_t u = nls::ByteToUnicode(cp, (unsigned char)text[i]);
+    out += QString::fromUcs4(&u, 1);
+  }
+  return out;
+}
+
+std::string FromQt(const QString &text) {
+  ULONG cp = nls::ProcessCodePage();
+  std::string out;
+  for (char32_t u : text.toUcs4()) {
+    int b = nls::UnicodeToByte(cp, u);
+    out += b < 0 ? '?' : (char)b;
+  }
+  return out;
+}
+
+QString MnemonicToQt(const std::string &text) {
+  QString q = ToQt(text.c_str(), (int)text.size());
+  QString out;
+  for (QChar c : q) {
+    if (c == '&')
+      out += "&&";
+    else if (c == '~')
+      out += '&';
+    else
+      out += c;
+  }
+  return out;
+}
+
+// The system's font names, mapped to fonts every Debian desktop has, at the same size and
+// weight.
+QFont FontFromNameSize(const std::string &nameSize) {
+  QFont font(QStringLiteral("DejaVu Sans"), 9);
+  if (nameSize.empty()) return font;
+  size_t dot = nameSize.find('.');
+  int points = dot == std::string::npos ? 0 : atoi(nameSize.substr(0, dot).c_str());
+  std::string face = dot == std::string::npos ? nameSize : nameSize.substr(dot + 1);
+  bool bold = false;
+  if (face.size() > 5 && face.compare(face.size() - 5, 5, " Bold") == 0) {
+    bold = true;
+    face.resize(face.size() - 5);
+  }
+  QString family = QStringLiteral("DejaVu Sans");
+  if (face == "Times New Roman" || face == "Tms Rmn" || face == "Times")
+    family = QStringLiteral("DejaVu Serif");
+  else if (face == "System Monospaced" || face == "Courier")
+    family = QStringLiteral("DejaVu Sans Mono");
+  font = QFont(family, points > 0 ? points : 9);
+  font.setBold(bold);
+  return font;
+}
+
+std::string EffectiveFont(HWND hwnd) {
+  for (Window *w = FromHandle(hwnd); w; w = FromHandle(w->parent))
+    if (!w->fontNameSize.empty()) return w->fontNameSize;
+  return std::string();
+}
+
+QColor ColorFromIndex(LONG index) {
+  switch (index) {
+  case CLR_WHITE: return QColor(255, 255, 255);
+  case CLR_BLACK: return QColor(0, 0, 0);
+  case CLR_BACKGROUND: return QColor(255, 255, 255);
+  case CLR_BLUE: return QColor(0, 0, 255);
+  case CLR_RED: return QColor(255, 0, 0);
+  case CLR_PINK: return QColor(255, 0, 255);
+  case CLR_GREEN: return QColor(0, 255, 0);
+  case CLR_CYAN: return QColor(0, 255, 255);
+  case CLR_YELLOW: return QColor(255, 255, 0);
+  case CLR_NEUTRAL: return QColor(0, 0, 0);
+  case CLR_DARKGRAY: return QColor(128, 128, 128);
+  case CLR_DARKBLUE: return QColor(0, 0, 128);
+  case CLR_DARKRED: return QColor(128, 0, 0);
+  case CLR_DARKPINK: return QColor(128, 0, 128);
+  case CLR_DARKGREEN: return QColor(0, 128, 0);
+  case CLR_DARKCYAN: return QColor(0, 128, 128);
+  case CLR_BROWN: return QColor(128, 128, 0);
+  case CLR_PALEGRAY: return QColor(204, 204, 204);
+  case SYSCLR_DIALOGBACKGROUND: return QApplication::palette().color(QPalette::Window);
+  case SYSCLR_WINDOW: return QApplication::palette().color(QPalette::Base);
+  case SYSCLR_WINDOWTEXT: return QApplication::palette().color(QPalette::Text);
+  default: return QColor();
+  }
+}
+
+} // namespace pm

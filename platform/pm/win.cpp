@@ -1,0 +1,557 @@
+// Window records, checked handles, message sending and posting, and window geometry.
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QMetaObject>
+#include <QScreen>
+#include <QThread>
+#include <algorithm>
+#include <mutex>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "pmint.h"
+
+namespace pm {
+namespace {
+
+// Handles: bit 31 set, a 15-bit generation and a 16-bit slot index, so a stale handle
+// (its slot reused) or a made-up one fails the check instead of reaching freed memory.
+struct Slot {
+  std::unique_ptr<Window> window;
+  uint16_t generation = 1;
+};
+std::mutex tableMutex;
+std::vector<Slot> windowSlots;
+std::vector<uint32_t> freeSlots;
+
+const HAB theHab = 0x00010001;
+const HMQ theHmq = 0x00020001;
+bool initialized = false;
+bool queueCreated = false;
+QThread *mainThread = nullptr;
+thread_local ULONG lastError = 0;
+
+bool pointerOverride = false;
+LONG pointerX = 0, pointerY = 0;
+
+HWND MakeHandle(uint32_t index, uint16_t generation) {
+  return 0x80000000u | ((ULONG)(generation & 0x7fff) << 16) | index;
+}
+
+Window *LookupLocked(HWND hwnd) {
+  if (!(hwnd & 0x80000000u)) return nullptr;
+  uint32_t index = hwnd & 0xffff;
+  uint16_t generation = (hwnd >> 16) & 0x7fff;
+  if (index >= windowSlots.size()) return nullptr;
+  Slot &s = windowSlots[index];
+  if (!s.window || (s.generation & 0x7fff) != generation) return nullptr;
+  return s.window.get();
+}
+
+// Posted messages travel as Qt events to one object on the main thread, which keeps them in
+// the order they were posted.
+struct PostedMessage : QEvent {
+  static QEvent::Type type() {
+    static int t = QEvent::registerEventType();
+    return (QEvent::Type)t;
+  }
+  PostedMessage(HWND h, ULONG m, MPARAM p1, MPARAM p2)
+      : QEvent(type()), hwnd(h), msg(m), mp1(p1), mp2(p2) {}
+  HWND hwnd;
+  ULONG msg;
+  MPARAM mp1, mp2;
+};
+
+class Dispatcher : public QObject {
+public:
+  bool event(QEvent *e) override {
+    if (e->type() != PostedMessage::type()) return QObject::event(e);
+    auto *pm = static_cast<PostedMessage *>(e);
+    if (IsValidHandle(pm->hwnd)) WinSendMsg(pm->hwnd, pm->msg, pm->mp1, pm->mp2);
+    return true;
+  }
+};
+Dispatcher *dispatcher = nullptr;
+
+char appName[] = "tarsel";
+int appArgc = 1;
+char *appArgv[] = {appName, nullptr};
+
+} // namespace
+
+void SetLastError(ULONG err) { lastError = err; }
+HAB TheAnchorBlock() { return initialized ? theHab : NULLHANDLE; }
+
+bool OnMainThread() { return mainThread && QThread::currentThread() == mainThread; }
+
+Window *FromHandle(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(tableMutex);
+  Window *w = LookupLocked(hwnd);
+  if (!w) lastError = PMERR_INVALID_HWND;
+  return w;
+}
+
+bool IsValidHandle(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(tableMutex);
+  return LookupLocked(hwnd) != nullptr;
+}
+
+HWND Register(std::unique_ptr<Window> w) {
+  std::lock_guard<std::mutex> lock(tableMutex);
+  uint32_t index;
+  if (!freeSlots.empty()) {
+    index = freeSlots.back();
+    freeSlots.pop_back();
+  } else {
+    if (windowSlots.size() >= 0xffff) return NULLHANDLE;
+    index = (uint32_t)windowSlots.size();
+    windowSlots.emplace_back();
+  }
+  Slot &s = windowSlots[index];
+  Window *raw = w.get();
+  s.window = std::move(w);
+  raw->hwnd = MakeHandle(index, s.generation);
+  if (raw->widget) raw->widget->setProperty("pm_hwnd", (uint)raw->hwnd);
+  return raw->hwnd;
+}
+
+void DestroyTree(HWND hwnd) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return;
+  WinSendMsg(hwnd, WM_DESTROY, 0, 0);
+  std::vector<HWND> children = w->children;
+  for (HWND c : children) DestroyTree(c);
+  w = FromHandle(hwnd);
+  if (!w) return;
+  if (Window *p = FromHandle(w->parent)) {
+    auto &v = p->children;
+    v.erase(std::remove(v.begin(), v.end(), hwnd), v.end());
+  }
+  if (w->widget) {
+    QWidget *widget = w->widget;
+    widget->hide();
+    widget->setProperty("pm_hwnd", 0u);
+    // Deleted from the event loop: a window may be destroyed from inside one of its own
+    // Qt handlers.
+    widget->deleteLater();
+  }
+  std::unique_ptr<Window> dead;
+  {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    uint32_t index = hwnd & 0xffff;
+    Slot &s = windowSlots[index];
+    dead = std::move(s.window);
+    s.generation = (uint16_t)((s.generation + 1) & 0x7fff);
+    if (s.generation == 0) s.generation = 1;
+    freeSlots.push_back(index);
+  }
+}
+
+int ScreenHeight() {
+  QScreen *s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 768;
+}
+
+QWidget *ContainerWidget(HWND hwnd) {
+  Window *w = FromHandle(hwnd);
+  return w ? w->widget.data() : nullptr;
+}
+
+int ParentHeight(HWND hwnd) {
+  if (hwnd == HWND_DESKTOP || hwnd == NULLHANDLE) return ScreenHeight();
+  QWidget *c = ContainerWidget(hwnd);
+  return c ? c->height() : 0;
+}
+
+void PlaceWidget(Window *w, LONG x, LONG y, LONG cx, LONG cy) {
+  if (!w->widget) return;
+  if (w->widget->isWindow()) {
+    int top = ScreenHeight() - (y + cy);
+    w->widget->setGeometry(x, top, cx, cy);
+  } else {
+    int top = ParentHeight(w->parent) - (y + cy);
+    w->widget->setGeometry(x, top, cx, cy);
+  }
+}
+
+MRESULT NotifyOwner(Window *w, USHORT code, MPARAM mp2) {
+  HWND owner = w->owner ? w->owner : w->parent;
+  if (!IsValidHandle(owner)) return 0;
+  return WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(w->id, code), mp2);
+}
+
+HWND DialogOf(HWND hwnd) {
+  for (Window *w = FromHandle(hwnd); w; w = FromHandle(w->parent))
+    if (w->isDialog) return w->hwnd;
+  return NULLHANDLE;
+}
+
+void SetPointerOverride(bool active, LONG x, LONG y) {
+  pointerOverride = active;
+  pointerX = x;
+  pointerY = y;
+}
+
+} // namespace pm
+
+using namespace pm;
+
+// ---- anchor block and queue --------------------------------------------------------------
+
+extern "C" HAB APIENTRY WinInitialize(ULONG) {
+  if (InjectedFailure("WinInitialize")) return NULLHANDLE;
+  if (!QApplication::instance()) {
+    // Qt ends the process when it cannot reach a display; say so plainly first.
+    const char *platform = getenv("QT_QPA_PLATFORM");
+    if ((!platform || !*platform) && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
+      fprintf(stderr, "Tarsel needs a graphical display, and none was found (DISPLAY is not "
+                      "set); run it on a desktop, or under Xvfb with xvfb-run.\n");
+      return NULLHANDLE;
+    }
+    new QApplication(appArgc, appArgv);
+  }
+  mainThread = QThread::currentThread();
+  initialized = true;
+  return theHab;
+}
+
+extern "C" BOOL APIENTRY WinTerminate(HAB hab) {
+  if (hab != theHab || !initialized) return FALSE;
+  initialized = false;
+  return TRUE;
+}
+
+extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
+  if (InjectedFailure("WinCreateMsgQueue")) return NULLHANDLE;
+  if (hab != theHab || !initialized) return NULLHANDLE;
+  if (!dispatcher) dispatcher = new Dispatcher;
+  queueCreated = true;
+  return theHmq;
+}
+
+extern "C" BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) {
+  if (hmq != theHmq || !queueCreated) return FALSE;
+  queueCreated = false;
+  return TRUE;
+}
+
+extern "C" HAB APIENTRY WinQueryAnchorBlock(HWND hwnd) {
+  if (hwnd == HWND_DESKTOP || IsValidHandle(hwnd)) return TheAnchorBlock();
+  return NULLHANDLE;
+}
+
+extern "C" ULONG APIENTRY WinGetLastError(HAB) {
+  ULONG e = lastError;
+  lastError = 0;
+  return e;
+}
+
+// ---- messages -------------------------------------------------------------------------------
+
+extern "C" MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (!OnMainThread()) {
+    SetLastError(PMERR_CALL_FROM_WRONG_THREAD);
+    return 0;
+  }
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->proc) return 0;
+  return w->proc(hwnd, msg, mp1, mp2);
+}
+
+extern "C" BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (!dispatcher || !queueCreated || !IsValidHandle(hwnd)) return FALSE;
+  QCoreApplication::postEvent(dispatcher, new PostedMessage(hwnd, msg, mp1, mp2));
+  return TRUE;
+}
+
+extern "C" MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg,
+                                              MPARAM mp1, MPARAM mp2) {
+  HWND item = WinWindowFromID(hwndDlg, idItem);
+  return item ? WinSendMsg(item, msg, mp1, mp2) : 0;
+}
+
+extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+  case PMM_TEXTCHANGED:
+    if (w->widget && w->widget->isWindow()) w->widget->setWindowTitle(ToQt(w->text.c_str()));
+    return 0;
+  case WM_SETICON:
+    w->icon = LONGFROMMP(mp1);
+    if (w->widget && w->widget->isWindow()) w->widget->setWindowIcon(IconFromPointer(w->icon));
+    return MRFROMLONG(TRUE);
+  case WM_QUERYICON:
+    return MRFROMLONG(w->icon);
+  default:
+    return 0;
+  }
+}
+
+// ---- window queries and changes ---------------------------------------------------------------
+
+extern "C" HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
+  Window *p = FromHandle(hwndParent);
+  if (!p) return NULLHANDLE;
+  for (HWND c : p->children) {
+    Window *w = FromHandle(c);
+    if (w && w->id == (USHORT)id) return c;
+  }
+  return NULLHANDLE;
+}
+
+extern "C" BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
+  if (!IsValidHandle(hwnd)) {
+    SetLastError(PMERR_INVALID_HWND);
+    return FALSE;
+  }
+  DestroyTree(hwnd);
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return FALSE;
+  w->text = pszText ? pszText : "";
+  WinSendMsg(hwnd, PMM_TEXTCHANGED, 0, 0);
+  return TRUE;
+}
+
+extern "C" LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer) {
+  Window *w = FromHandle(hwnd);
+  if (!w || !pchBuffer || cchBufferMax <= 0) return 0;
+  WinSendMsg(hwnd, PMM_SYNCTEXT, 0, 0);
+  w = FromHandle(hwnd);
+  if (!w) return 0;
+  LONG n = (LONG)w->text.size();
+  if (n > cchBufferMax - 1) n = cchBufferMax - 1;
+  memcpy(pchBuffer, w->text.data(), (size_t)n);
+  pchBuffer[n] = '\0';
+  return n;
+}
+
+extern "C" BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
+  HWND item = WinWindowFromID(hwndDlg, idItem);
+  return item ? WinSetWindowText(item, pszText) : FALSE;
+}
+
+extern "C" ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText,
+                                              PSZ pszText) {
+  HWND item = WinWindowFromID(hwndDlg, idItem);
+  if (!item) {
+    if (pszText && lMaxText > 0) pszText[0] = '\0';
+    return 0;
+  }
+  return (ULONG)WinQueryWindowText(item, lMaxText, pszText);
+}
+
+extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y,
+                                         LONG cx, LONG cy, ULONG fl) {
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return FALSE;
+  QWidget *widget = w->widget;
+  if (fl & SWP_SIZE) {
+    if (widget->isWindow() && widget->minimumSize() == widget->maximumSize())
+      widget->setFixedSize(cx, cy);
+    else
+      widget->resize(cx, cy);
+  }
+  auto move = [&] {
+    if (widget->isWindow()) {
+      // The lower left corner of the whole frame, decorations included.
+      QRect frame = widget->frameGeometry();
+      widget->move(x, ScreenHeight() - y - frame.height());
+    } else {
+      widget->move(x, ParentHeight(w->parent) - y - widget->height());
+    }
+  };
+  if (fl & SWP_MOVE) move();
+  if (fl & SWP_HIDE) widget->hide();
+  if (fl & SWP_SHOW) {
+    widget->show();
+    // Decorations are only known once the window is shown.
+    if ((fl & SWP_MOVE) && widget->isWindow()) move();
+  }
+  if ((fl & SWP_ZORDER) && hwndInsertBehind == HWND_TOP) widget->raise();
+  if ((fl & SWP_ZORDER) && hwndInsertBehind == HWND_BOTTOM) widget->lower();
+  if (fl & SWP_ACTIVATE) widget->activateWindow();
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget || !pswp) return FALSE;
+  QWidget *widget = w->widget;
+  memset(pswp, 0, sizeof(*pswp));
+  pswp->hwnd = hwnd;
+  if (widget->isWindow()) {
+    QRect frame = widget->frameGeometry();
+    pswp->x = frame.x();
+    pswp->y = ScreenHeight() - (frame.y() + frame.height());
+  } else {
+    pswp->x = widget->x();
+    pswp->y = ParentHeight(w->parent) - (widget->y() + widget->height());
+  }
+  pswp->cx = widget->width();
+  pswp->cy = widget->height();
+  if (!widget->isVisible()) pswp->fl |= SWP_HIDE;
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
+  if (!prclDest) return FALSE;
+  if (hwnd == HWND_DESKTOP) {
+    QScreen *s = QGuiApplication::primaryScreen();
+    *prclDest = {0, 0, s ? s->geometry().width() : 1024, ScreenHeight()};
+    return TRUE;
+  }
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return FALSE;
+  *prclDest = {0, 0, w->widget->width(), w->widget->height()};
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL *, BOOL) {
+  if (hwnd == HWND_DESKTOP) return TRUE;
+  Window *w = FromHandle(hwnd);
+  if (!w) return FALSE;
+  if (w->widget) w->widget->update();
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return FALSE;
+  if (fEnable)
+    w->style &= ~WS_DISABLED;
+  else
+    w->style |= WS_DISABLED;
+  if (w->widget) w->widget->setEnabled(fEnable != FALSE);
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
+  Window *w = FromHandle(hwnd);
+  return w && w->widget && w->widget->isEnabled();
+}
+
+extern "C" BOOL APIENTRY WinIsWindowVisible(HWND hwnd) {
+  Window *w = FromHandle(hwnd);
+  return w && w->widget && w->widget->isVisible();
+}
+
+extern "C" BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) { return IsValidHandle(hwnd); }
+
+extern "C" BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return FALSE;
+  w->widget->setVisible(fShow != FALSE);
+  if (fShow)
+    w->style |= WS_VISIBLE;
+  else
+    w->style &= ~WS_VISIBLE;
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus) {
+  if (hwndNewFocus == HWND_DESKTOP || hwndNewFocus == NULLHANDLE) return TRUE;
+  Window *w = FromHandle(hwndNewFocus);
+  if (!w || !w->widget) return FALSE;
+  if (w->widget->isWindow())
+    w->widget->activateWindow();
+  else
+    w->widget->setFocus(Qt::OtherFocusReason);
+  return TRUE;
+}
+
+extern "C" HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return NULLHANDLE;
+  switch (cmd) {
+  case QW_PARENT: return w->parent;
+  case QW_OWNER: return w->owner;
+  default: break;
+  }
+  Window *p = FromHandle(w->parent);
+  if (!p || p->children.empty()) return NULLHANDLE;
+  auto &v = p->children;
+  auto it = std::find(v.begin(), v.end(), hwnd);
+  switch (cmd) {
+  case QW_TOP: return v.front();
+  case QW_BOTTOM: return v.back();
+  case QW_NEXT: return (it != v.end() && it + 1 != v.end()) ? *(it + 1) : NULLHANDLE;
+  case QW_PREV: return (it != v.end() && it != v.begin()) ? *(it - 1) : NULLHANDLE;
+  default: return NULLHANDLE;
+  }
+}
+
+extern "C" ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return 0;
+  return index == QWL_STYLE ? w->style : 0;
+}
+
+extern "C" BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
+  Window *w = FromHandle(hwnd);
+  if (!w || index != QWL_STYLE) return FALSE;
+  w->style = (w->style & ~flMask) | (flData & flMask);
+  return TRUE;
+}
+
+// ---- coordinates ---------------------------------------------------------------------------
+// The system's points have their origin at the lower left and y going up; a point names the
+// pixel whose lower left corner it is, so the flip is height - 1 - y.
+
+static bool ToGlobal(HWND hwnd, const POINTL &p, QPoint *out) {
+  if (hwnd == HWND_DESKTOP) {
+    *out = QPoint(p.x, ScreenHeight() - 1 - p.y);
+    return true;
+  }
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return false;
+  *out = w->widget->mapToGlobal(QPoint(p.x, w->widget->height() - 1 - p.y));
+  return true;
+}
+
+static bool FromGlobal(HWND hwnd, const QPoint &g, POINTL *out) {
+  if (hwnd == HWND_DESKTOP) {
+    *out = {g.x(), ScreenHeight() - 1 - g.y()};
+    return true;
+  }
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return false;
+  QPoint local = w->widget->mapFromGlobal(g);
+  *out = {local.x(), w->widget->height() - 1 - local.y()};
+  return true;
+}
+
+extern "C" BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl,
+                                            LONG cwpt) {
+  if (!prgptl || cwpt < 0) return FALSE;
+  for (LONG i = 0; i < cwpt; ++i) {
+    QPoint g;
+    POINTL out;
+    if (!ToGlobal(hwndFrom, prgptl[i], &g) || !FromGlobal(hwndTo, g, &out)) return FALSE;
+    prgptl[i] = out;
+  }
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {
+  if (!pptl || hwndDesktop != HWND_DESKTOP) return FALSE;
+  if (pointerOverride) {
+    *pptl = {pointerX, pointerY};
+    return TRUE;
+  }
+  QPoint g = QCursor::pos();
+  *pptl = {g.x(), ScreenHeight() - 1 - g.y()};
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinPtInRect(HAB, const RECTL *prcl, const POINTL *pptl) {
+  if (!prcl || !pptl) return FALSE;
+  return pptl->x >= prcl->xLeft && pptl->x < prcl->xRight && pptl->y >= prcl->yBottom &&
+         pptl->y < prcl->yTop;
+}

@@ -1,0 +1,80 @@
+// Every dialog template of the program builds into windows that match it control by control.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include "pmres.h"
+#include "pmtest.h"
+#include "res/resids.h"
+
+namespace {
+
+MRESULT EXPENTRY PlainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class Dialogs : public ::testing::TestWithParam<ULONG> {
+protected:
+  void SetUp() override { pmtest::Init(); }
+};
+
+TEST_P(Dialogs, BuildsEveryControlInTemplateOrder) {
+  const ULONG id = GetParam();
+  PVOID res = nullptr;
+  ASSERT_EQ(DosGetResource(NULLHANDLE, RT_DIALOG, id, &res), 0u);
+  const DLGTEMPLATE *t = (const DLGTEMPLATE *)res;
+  ASSERT_GT(t->cItems, 1);
+
+  HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, PlainProc, NULLHANDLE, id, nullptr);
+  ASSERT_NE(hwnd, 0u);
+  EXPECT_EQ(pmtest::IdOf(hwnd), (USHORT)id);
+  EXPECT_EQ(pmtest::Text(hwnd), t->items[0].text);
+  std::vector<HWND> children = pmtest::Children(hwnd);
+  ASSERT_EQ(children.size(), (size_t)t->cItems - 1);
+
+  SWP frame;
+  ASSERT_TRUE(WinQueryWindowPos(hwnd, &frame));
+  double dux = frame.cx / (double)t->items[0].cx, duy = frame.cy / (double)t->items[0].cy;
+  for (size_t i = 0; i < children.size(); ++i) {
+    const DLGITEMTEMPLATE &it = t->items[i + 1];
+    HWND c = children[i];
+    SCOPED_TRACE("control " + std::to_string(i) + " id " + std::to_string(it.id));
+    EXPECT_EQ(pmtest::IdOf(c), it.id);
+    EXPECT_EQ(pmtest::ClassOf(c), WC_CLASSID(it.cls));
+    EXPECT_EQ(pmtest::StyleOf(c), it.style);
+    if (WC_CLASSID(it.cls) == WC_CLASSID(WC_STATIC) || WC_CLASSID(it.cls) == WC_CLASSID(WC_BUTTON))
+      EXPECT_EQ(pmtest::Text(c), it.text ? it.text : "");
+    // Placed where the template says, in dialog units of the dialog's font.
+    RECTL g = pmtest::Geometry(c);
+    EXPECT_NEAR(g.xLeft, it.x * dux, 1.5);
+    EXPECT_NEAR(g.yBottom, it.y * duy, 1.5);
+    EXPECT_NEAR(g.xRight - g.xLeft, it.cx * dux, 1.5);
+    if (WC_CLASSID(it.cls) != WC_CLASSID(WC_COMBOBOX)) // its height includes the list
+      EXPECT_NEAR(g.yTop - g.yBottom, it.cy * duy, 1.5);
+    // Presentation parameters are kept, and inherited from the frame otherwise.
+    std::string font = pmtest::FontOf(c);
+    for (USHORT k = 0; k < it.cPresParams; ++k)
+      if (it.presParams[k].id == PP_FONTNAMESIZE) EXPECT_EQ(font, it.presParams[k].font);
+    EXPECT_FALSE(font.empty());
+  }
+  WinShowWindow(hwnd, TRUE);
+  pmtest::RunUntilIdle();
+  EXPECT_FALSE(pmtest::Screenshot(hwnd, "template-" + std::to_string(id)).empty());
+  WinDestroyWindow(hwnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTemplates, Dialogs,
+                         ::testing::Values(IDD_MAIN, IDD_CONFIG, IDD_HOSTSPAGE, IDD_OPTIONSPAGE,
+                                           IDD_LOGPAGE, IDD_ABOUTPAGE));
+
+TEST(DialogFailures, MissingTemplateFailsAndLeavesNoWindow) {
+  pmtest::Init();
+  EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, PlainProc, NULLHANDLE, 4711, nullptr), 0u);
+  pmtest::FailNext("WinLoadDlg:256", 0);
+  EXPECT_EQ(WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, PlainProc, NULLHANDLE, IDD_CONFIG, nullptr), 0u);
+  HWND ok = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, PlainProc, NULLHANDLE, IDD_CONFIG, nullptr);
+  EXPECT_NE(ok, 0u);
+  WinDestroyWindow(ok);
+}
+
+} // namespace

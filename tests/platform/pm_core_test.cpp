@@ -1,0 +1,172 @@
+// The window manager's core: checked handles, message order across threads, dialog keys
+// and closing, coordinates.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "pmres.h"
+#include "pmtest.h"
+
+namespace {
+
+// A small dialog: a frame with one entry field and one push button.
+const ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU;
+const ENTRYFDATA entryData = {8, 20, 0, 0};
+const DLGITEMTEMPLATE items[] = {
+    {1000, WC_FRAME, "Probe", WS_CLIPSIBLINGS | FS_DLGBORDER, 10, 20, 100, 60, nullptr, 0,
+     &frameFlags, sizeof(frameFlags)},
+    {1001, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 5, 30, 80, 8, nullptr, 0,
+     &entryData, sizeof(entryData)},
+    {1002, WC_BUTTON, "~Go", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 5, 5, 40, 12, nullptr, 0,
+     nullptr, 0},
+};
+DLGTEMPLATE probe = {1000, 0, 850, items, 3};
+
+std::vector<std::pair<ULONG, ULONG>> seen; // (message, low word of mp1)
+
+MRESULT EXPENTRY ProbeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND || msg == WM_CLOSE || msg == WM_USER + 1 || msg == WM_INITDLG)
+    seen.push_back({msg, SHORT1FROMMP(mp1)});
+  if (msg == WM_COMMAND && SHORT1FROMMP(mp1) != DID_CANCEL) return 0; // nothing dismisses
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class Core : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pmtest::Init();
+    seen.clear();
+    hwnd = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, ProbeProc, &probe, nullptr);
+    ASSERT_NE(hwnd, 0u);
+  }
+  void TearDown() override {
+    if (pmtest::IsHandleValid(hwnd)) WinDestroyWindow(hwnd);
+    pmtest::RunUntilIdle();
+  }
+  HWND hwnd = 0;
+};
+
+TEST_F(Core, InitDialogComesFirstAndControlsExist) {
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].first, (ULONG)WM_INITDLG);
+  HWND entry = WinWindowFromID(hwnd, 1001);
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(WinQueryWindow(entry, QW_PARENT), hwnd);
+  EXPECT_EQ(pmtest::WidgetText(WinWindowFromID(hwnd, 1002)), "&Go");
+  EXPECT_EQ(pmtest::WidgetText(hwnd), "Probe");
+}
+
+TEST_F(Core, StaleAndForeignHandlesFailCleanly) {
+  HWND entry = WinWindowFromID(hwnd, 1001);
+  WinDestroyWindow(hwnd);
+  for (HWND bad : {hwnd, entry, (HWND)0x12345u, (HWND)0x80007fffu, (HWND)0}) {
+    WinGetLastError(0);
+    EXPECT_EQ(WinSendMsg(bad, WM_USER + 1, 0, 0), nullptr);
+    EXPECT_FALSE(WinSetWindowText(bad, "x"));
+    EXPECT_FALSE(WinPostMsg(bad, WM_USER + 1, 0, 0));
+    char buf[8] = "zz";
+    EXPECT_EQ(WinQueryWindowText(bad, sizeof(buf), buf), 0);
+    EXPECT_FALSE(WinDestroyWindow(bad));
+    EXPECT_EQ(WinGetLastError(0), (ULONG)PMERR_INVALID_HWND);
+  }
+  // A new window in the reused slot does not answer to the old handle.
+  HWND again = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, ProbeProc, &probe, nullptr);
+  EXPECT_NE(again, hwnd);
+  EXPECT_FALSE(pmtest::IsHandleValid(hwnd));
+  WinDestroyWindow(again);
+}
+
+TEST_F(Core, PostsFromAnotherThreadArriveInOrder) {
+  seen.clear();
+  const int n = 2000;
+  std::thread worker([this] {
+    for (int i = 0; i < n; ++i) WinPostMsg(hwnd, WM_USER + 1, MPFROMSHORT(i), 0);
+  });
+  worker.join();
+  pmtest::RunUntilIdle();
+  ASSERT_EQ(seen.size(), (size_t)n);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(seen[i].second, (ULONG)i);
+}
+
+TEST_F(Core, EnterAndEscapeBecomeCommandsAndCloseBecomesCancel) {
+  WinShowWindow(hwnd, TRUE);
+  seen.clear();
+  pmtest::Key(WinWindowFromID(hwnd, 1001), Qt::Key_Return);
+  pmtest::RunUntilIdle();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], std::make_pair((ULONG)WM_COMMAND, (ULONG)DID_OK));
+  EXPECT_TRUE(pmtest::Visible(hwnd));
+
+  seen.clear();
+  pmtest::CloseWindow(hwnd);
+  pmtest::RunUntilIdle();
+  // WM_CLOSE, then the posted cancel command, which dismisses the dialog with 2.
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, (ULONG)WM_CLOSE);
+  EXPECT_EQ(seen[1], std::make_pair((ULONG)WM_COMMAND, (ULONG)DID_CANCEL));
+  EXPECT_EQ(WinProcessDlg(hwnd), (ULONG)DID_CANCEL);
+}
+
+TEST_F(Core, PushButtonPostsItsCommandToTheOwner) {
+  WinShowWindow(hwnd, TRUE);
+  seen.clear();
+  pmtest::Click(WinWindowFromID(hwnd, 1002));
+  pmtest::RunUntilIdle();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], std::make_pair((ULONG)WM_COMMAND, (ULONG)1002));
+}
+
+TEST_F(Core, TextsRoundTripThroughTheCodePage) {
+  HWND entry = WinWindowFromID(hwnd, 1001);
+  const char degrees[] = "12.5\xF8"
+                         "C";
+  ASSERT_TRUE(WinSetWindowText(entry, degrees));
+  EXPECT_EQ(pmtest::Text(entry), degrees);
+  QWidget *w = pmtest::Widget(entry);
+  ASSERT_NE(w, nullptr);
+  char small[4];
+  EXPECT_EQ(WinQueryWindowText(entry, sizeof(small), small), 3);
+  EXPECT_STREQ(small, "12.");
+  // The entry field's limit of 20 cuts longer texts.
+  WinSetWindowText(entry, "abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(pmtest::Text(entry), "abcdefghijklmnopqrst");
+}
+
+TEST_F(Core, PositionsUseTheLowerLeftOrigin) {
+  ASSERT_TRUE(WinSetWindowPos(hwnd, HWND_TOP, 30, 40, 0, 0, SWP_MOVE | SWP_SHOW));
+  SWP swp;
+  ASSERT_TRUE(WinQueryWindowPos(hwnd, &swp));
+  EXPECT_EQ(swp.x, 30);
+  EXPECT_EQ(swp.y, 40);
+  // A point at the window's lower left pixel maps to (0, 0) in the window and back.
+  POINTL p{30, 40};
+  ASSERT_TRUE(WinMapWindowPoints(HWND_DESKTOP, hwnd, &p, 1));
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  ASSERT_TRUE(WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1));
+  EXPECT_EQ(p.x, 30);
+  EXPECT_EQ(p.y, 40);
+  RECTL r;
+  ASSERT_TRUE(WinQueryWindowRect(hwnd, &r));
+  POINTL inside{r.xRight - 1, r.yTop - 1}, outside{r.xRight, 0};
+  EXPECT_TRUE(WinPtInRect(0, &r, &inside));
+  EXPECT_FALSE(WinPtInRect(0, &r, &outside));
+}
+
+TEST(Strings, LoadStringCutsToTheBufferAndGapsLoadNothing) {
+  char buf[256];
+  memset(buf, 'x', sizeof(buf));
+  EXPECT_EQ(WinLoadString(0, 0, 80, 10, buf), 9);
+  EXPECT_STREQ(buf, "GET %s HT");
+  EXPECT_EQ(WinLoadString(0, 0, 80, 256, buf), 95);
+  EXPECT_EQ(WinLoadString(0, 0, 5, 256, buf), 0);
+  EXPECT_EQ(WinLoadString(0, 0, 1, 0, buf), 0);
+  pmtest::FailNext("WinLoadString:33", 0);
+  EXPECT_EQ(WinLoadString(0, 0, 33, 256, buf), 0);
+  EXPECT_EQ(WinLoadString(0, 0, 33, 256, buf), 35);
+}
+
+} // namespace

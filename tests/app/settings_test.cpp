@@ -129,7 +129,7 @@ TEST_F(Settings, ZeroByteFileGivesAllZeroRecord) {
 
 TEST_F(Settings, ShortFileFillsFromTheStartAndLeavesTheRestZero) {
   SettingsRecord r = FullRecord();
-  WriteFile(HostPath(), &r, 300);
+  WriteFile(HostPath(), &r, 258); // source and url[0] only
   LoadSettings();
   EXPECT_EQ(settings.source, 1);
   EXPECT_STREQ(settings.url[0], "http://a.example/x");

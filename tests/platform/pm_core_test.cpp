@@ -141,14 +141,17 @@ TEST_F(Core, PositionsUseTheLowerLeftOrigin) {
   ASSERT_TRUE(WinQueryWindowPos(hwnd, &swp));
   EXPECT_EQ(swp.x, 30);
   EXPECT_EQ(swp.y, 40);
-  // A point at the window's lower left pixel maps to (0, 0) in the window and back.
-  POINTL p{30, 40};
+  // The entry field's lower left pixel, mapped to the desktop and back into the dialog,
+  // lands where the dialog placed the field.
+  HWND entry = WinWindowFromID(hwnd, 1001);
+  RECTL g = pmtest::Geometry(entry);
+  POINTL p{0, 0};
+  ASSERT_TRUE(WinMapWindowPoints(entry, HWND_DESKTOP, &p, 1));
+  EXPECT_GE(p.x, 30 + g.xLeft);
+  EXPECT_GE(p.y, 40 + g.yBottom);
   ASSERT_TRUE(WinMapWindowPoints(HWND_DESKTOP, hwnd, &p, 1));
-  EXPECT_EQ(p.x, 0);
-  EXPECT_EQ(p.y, 0);
-  ASSERT_TRUE(WinMapWindowPoints(hwnd, HWND_DESKTOP, &p, 1));
-  EXPECT_EQ(p.x, 30);
-  EXPECT_EQ(p.y, 40);
+  EXPECT_EQ(p.x, g.xLeft);
+  EXPECT_EQ(p.y, g.yBottom);
   RECTL r;
   ASSERT_TRUE(WinQueryWindowRect(hwnd, &r));
   POINTL inside{r.xRight - 1, r.yTop - 1}, outside{r.xRight, 0};

@@ -12,3 +12,7 @@ MRESULT EXPENTRY LogPageDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void FillPages(void);
 void CollectPages(void);
 void TrimBlanks(char *text);
+// Fills the code page combo box of the options page: the empty entry, then "cp<n>" for each
+// of `count` code pages, selecting the one equal to `selected`. A null list (it could not be
+// allocated) leaves the empty entry alone.
+void FillCodePageList(HWND hwndPage, const ULONG *codePages, ULONG count, ULONG selected);

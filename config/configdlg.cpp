@@ -1,4 +1,124 @@
-// Placeholder: the configuration dialog is being written.
+// The configuration dialog: a notebook of four pages under three tabs, and OK and Cancel.
+#include <string.h>
+
+#include "app/tarsel.h"
+#include "app/view.h"
 #include "config/config.h"
+#include "res/resids.h"
+
 HWND hwndHostsPage, hwndOptionsPage, hwndLogPage, hwndAboutPage;
-void OpenConfigDialog(HWND) {}
+
+struct NotebookPageDef {
+  ULONG templateId;
+  PFNWP proc;
+  USHORT style;
+  const char *tabText;    // null: the page has no tab of its own
+  const char *statusText; // null: no status text is set
+  HWND *handle;
+};
+
+static const NotebookPageDef notebookPages[] = {
+    {IDD_HOSTSPAGE, PageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, "~Settings",
+     "Page 1 of 2", &hwndHostsPage},
+    {IDD_OPTIONSPAGE, PageDlgProc, BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, nullptr, "Page 2 of 2",
+     &hwndOptionsPage},
+    {IDD_LOGPAGE, LogPageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, "~Log",
+     nullptr, &hwndLogPage},
+    {IDD_ABOUTPAGE, PageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, "~About",
+     nullptr, &hwndAboutPage},
+};
+
+void OpenConfigDialog(HWND hwndOwner) {
+  HWND hwnd = WinLoadDlg(HWND_DESKTOP, hwndOwner, ConfigDlgProc, NULLHANDLE, IDD_CONFIG, NULL);
+  if (hwnd == NULLHANDLE) {
+    ShowErrorId(IDS_CREATECONFIGWINDOW);
+    return;
+  }
+  // Only OK changed the record; the view follows it at once (a change of units shows now).
+  if (WinProcessDlg(hwnd) == DID_OK) FillForecastView();
+  WinDestroyWindow(hwnd);
+}
+
+BOOL BuildNotebook(HWND hwnd) {
+  // Handles of an earlier opening must never stand in for pages that fail this time.
+  for (const NotebookPageDef &def : notebookPages) *def.handle = NULLHANDLE;
+
+  HWND book = WinWindowFromID(hwnd, IDC_NOTEBOOK);
+  for (const NotebookPageDef &def : notebookPages) {
+    ULONG pageId = LONGFROMMR(
+        WinSendMsg(book, BKM_INSERTPAGE, MPFROMLONG(0), MPFROM2SHORT(def.style, BKA_LAST)));
+    if (def.statusText)
+      WinSendMsg(book, BKM_SETSTATUSLINETEXT, MPFROMLONG(pageId), MPFROMP(def.statusText));
+    if (def.tabText) WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(pageId), MPFROMP(def.tabText));
+
+    PVOID pageTemplate = nullptr;
+    if (DosGetResource(NULLHANDLE, RT_DIALOG, def.templateId, &pageTemplate) != NO_ERROR)
+      return FALSE;
+    *def.handle =
+        WinCreateDlg(HWND_DESKTOP, NULLHANDLE, def.proc, (PDLGTEMPLATE)pageTemplate, NULL);
+    DosFreeResource(pageTemplate);
+    WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(pageId), MPFROMHWND(*def.handle));
+  }
+
+  // Every major tab gets the size of the longest tab text, measured in the dialog's font;
+  // the tilde is measured as a character.
+  HPS hps = WinGetPS(hwnd);
+  FONTMETRICS metrics;
+  memset(&metrics, 0, sizeof(metrics));
+  GpiQueryFontMetrics(hps, sizeof(FONTMETRICS), &metrics);
+  RECTL extent = {0, 0, 1024, 1024};
+  WinDrawText(hps, -1, "~Settings", &extent, CLR_BLACK, CLR_BLACK, DT_QUERYEXTENT | DT_BOTTOM);
+  LONG width = extent.xRight - extent.xLeft;
+  LONG height = (extent.yTop - extent.yBottom) + metrics.lMaxBaselineExt;
+  WinReleasePS(hps);
+  WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT((USHORT)width, (USHORT)height),
+             MPFROMSHORT(BKA_MAJORTAB));
+
+  WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(SYSCLR_DIALOGBACKGROUND),
+             MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX));
+  WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(SYSCLR_DIALOGBACKGROUND),
+             MPFROMLONG(BKA_BACKGROUNDMAJORCOLORINDEX));
+
+  // The proxy user ID and password are shown, never edited.
+  WinEnableWindow(WinWindowFromID(hwndHostsPage, IDC_PROXYUSER), FALSE);
+  WinEnableWindow(WinWindowFromID(hwndHostsPage, IDC_PROXYPASSWORD), FALSE);
+  return TRUE;
+}
+
+MRESULT EXPENTRY ConfigDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+  case WM_INITDLG:
+    if (conditionIcons[0] != NULLHANDLE) {
+      WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(conditionIcons[0]), 0);
+      WinInvalidateRect(hwnd, NULL, TRUE);
+    }
+    // A missing page template ends the dialog with 0 before it is shown.
+    if (!BuildNotebook(hwnd)) WinDismissDlg(hwnd, 0);
+    FillPages();
+    WinSetFocus(HWND_DESKTOP, WinQueryWindow(hwnd, QW_PARENT));
+    return MRFROMLONG(FALSE);
+
+  case WM_COMMAND: {
+    USHORT command = SHORT1FROMMP(mp1);
+    if (command == DID_OK) CollectPages();
+    WinDismissDlg(hwnd, command);
+    return 0;
+  }
+
+  default:
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+MRESULT EXPENTRY PageDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+  case WM_CLOSE:
+    WinDismissDlg(hwnd, 0);
+    return 0;
+  case WM_COMMAND:
+    // Nothing raised inside a page may end the page.
+    return 0;
+  default:
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}

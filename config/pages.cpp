@@ -1,0 +1,192 @@
+// The hosts and options pages: filled from the settings record when the dialog opens and
+// written back on OK.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/settings.h"
+#include "config/config.h"
+#include "res/resids.h"
+
+static const char unitCelsius[] = "\xF8" "Celsium";
+static const char unitFahrenheit[] = "\xF8" "Fahrenheit";
+
+// Copies a text field that may lack its terminator into a buffer of the same size.
+static void CopyField(char *dest, const char *field, size_t size) {
+  memcpy(dest, field, size);
+  dest[size - 1] = '\0';
+}
+
+// Wipes a buffer that held the password; the compiler may not drop the stores.
+static void Wipe(void *buffer, size_t size) {
+  volatile unsigned char *p = (volatile unsigned char *)buffer;
+  while (size--) *p++ = 0;
+}
+
+void TrimBlanks(char *text) {
+  char *start = text;
+  while (*start == ' ' || *start == '\t') ++start;
+  memmove(text, start, strlen(start) + 1);
+  size_t n = strlen(text);
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  text[n] = '\0';
+}
+
+void FillCodePageList(HWND hwndPage, const ULONG *codePages, ULONG count, ULONG selected) {
+  WinSendDlgItemMsg(hwndPage, IDC_CHARSET, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(""));
+  if (!codePages) return;
+  for (ULONG i = 1; i <= count; ++i) {
+    char text[32];
+    snprintf(text, sizeof(text), "cp%lu", (unsigned long)codePages[i - 1]);
+    WinSendDlgItemMsg(hwndPage, IDC_CHARSET, LM_INSERTITEM, MPFROMSHORT(LIT_END),
+                      MPFROMP(text));
+    // The empty entry is never selected: with no translation the box starts empty.
+    if (codePages[i - 1] == selected)
+      WinSendDlgItemMsg(hwndPage, IDC_CHARSET, LM_SELECTITEM, MPFROMSHORT(i),
+                        MPFROMLONG(TRUE));
+  }
+}
+
+void FillPages(void) {
+  SettingsRecord snapshot;
+  LockSettings();
+  memcpy(&snapshot, &settings, sizeof(snapshot));
+  UnlockSettings();
+
+  HWND hosts = hwndHostsPage, options = hwndOptionsPage;
+  char text[256];
+
+  uint16_t source = snapshot.source;
+  WinSendDlgItemMsg(hosts, IDC_SOURCE0, BM_SETCHECK, MPFROMSHORT(source == 0), 0);
+  WinSendDlgItemMsg(hosts, IDC_SOURCE1, BM_SETCHECK, MPFROMSHORT(source == 1), 0);
+  WinSendDlgItemMsg(hosts, IDC_SOURCE2, BM_SETCHECK, MPFROMSHORT(source != 0 && source != 1),
+                    0);
+
+  for (int i = 0; i < 3; ++i) {
+    WinSendDlgItemMsg(hosts, IDC_URL0 + i, EM_SETTEXTLIMIT, MPFROMSHORT(255), 0);
+    CopyField(text, snapshot.url[i], sizeof(snapshot.url[i]));
+    WinSetDlgItemText(hosts, IDC_URL0 + i, text);
+  }
+
+  WinSendDlgItemMsg(hosts, IDC_PROXYHOST, EM_SETTEXTLIMIT, MPFROMSHORT(63), 0);
+  CopyField(text, snapshot.proxyHost, sizeof(snapshot.proxyHost));
+  WinSetDlgItemText(hosts, IDC_PROXYHOST, text);
+
+  WinSendDlgItemMsg(hosts, IDC_PROXYPORT, SPBM_SETCURRENTVALUE,
+                    MPFROMLONG(snapshot.proxyPort & 0xFFFF), 0);
+
+  WinSendDlgItemMsg(hosts, IDC_PROXYUSER, EM_SETTEXTLIMIT, MPFROMSHORT(31), 0);
+  CopyField(text, snapshot.proxyUser, sizeof(snapshot.proxyUser));
+  WinSetDlgItemText(hosts, IDC_PROXYUSER, text);
+
+  WinSendDlgItemMsg(hosts, IDC_PROXYPASSWORD, EM_SETTEXTLIMIT, MPFROMSHORT(31), 0);
+  CopyField(text, snapshot.proxyPassword, sizeof(snapshot.proxyPassword));
+  WinSetDlgItemText(hosts, IDC_PROXYPASSWORD, text);
+  Wipe(text, sizeof(text));
+
+  WinSendDlgItemMsg(options, IDC_SHOWICON, BM_SETCHECK,
+                    MPFROMSHORT((USHORT)snapshot.showIcon), 0);
+
+  HAB anchor = WinQueryAnchorBlock(options);
+  ULONG count = WinQueryCpList(anchor, 0, NULL);
+  ULONG *codePages = count ? (ULONG *)malloc(count * sizeof(ULONG)) : NULL;
+  if (codePages) {
+    ULONG got = WinQueryCpList(anchor, count, codePages);
+    if (got < count) count = got;
+  }
+  // A list that could not be allocated leaves only the empty entry.
+  FillCodePageList(options, codePages, codePages ? count : 0, snapshot.charsetCodepage);
+  free(codePages);
+
+  WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END),
+                    MPFROMP(unitCelsius));
+  WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END),
+                    MPFROMP(unitFahrenheit));
+  WinSendDlgItemMsg(options, IDC_UNITS, LM_SELECTITEM, MPFROMSHORT(snapshot.celsius == 0 ? 1 : 0),
+                    MPFROMLONG(TRUE));
+
+  Wipe(&snapshot, sizeof(snapshot));
+}
+
+// The number after "cp", up to the first character that is not a digit.
+static ULONG CodePageFromItem(const char *text) {
+  if (strlen(text) < 2) return 0;
+  ULONG value = 0;
+  for (const char *p = text + 2; *p >= '0' && *p <= '9'; ++p) value = value * 10 + (ULONG)(*p - '0');
+  return value;
+}
+
+void CollectPages(void) {
+  HWND hosts = hwndHostsPage, options = hwndOptionsPage;
+
+  // A page that was not created this time has nothing to give back; its fields stay as
+  // they are rather than being emptied.
+  if (hosts != NULLHANDLE) {
+    uint16_t source;
+    if (LONGFROMMR(WinSendDlgItemMsg(hosts, IDC_SOURCE0, BM_QUERYCHECK, 0, 0)))
+      source = 0;
+    else if (LONGFROMMR(WinSendDlgItemMsg(hosts, IDC_SOURCE1, BM_QUERYCHECK, 0, 0)))
+      source = 1;
+    else
+      source = 2;
+
+    // Zeroed, so the bytes after each text are the same zeros every time.
+    char url[3][256];
+    memset(url, 0, sizeof(url));
+    for (int i = 0; i < 3; ++i) WinQueryDlgItemText(hosts, IDC_URL0 + i, 256, url[i]);
+
+    char proxyHost[64];
+    memset(proxyHost, 0, sizeof(proxyHost));
+    WinQueryDlgItemText(hosts, IDC_PROXYHOST, 64, proxyHost);
+    TrimBlanks(proxyHost);
+    size_t hostLength = strlen(proxyHost);
+    memset(proxyHost + hostLength, 0, sizeof(proxyHost) - hostLength);
+
+    ULONG proxyPort = 0;
+    if (!LONGFROMMR(WinSendDlgItemMsg(hosts, IDC_PROXYPORT, SPBM_QUERYVALUE, MPFROMP(&proxyPort),
+                                      MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))))
+      proxyPort = 8080;
+
+    char proxyUser[32], proxyPassword[32];
+    memset(proxyUser, 0, sizeof(proxyUser));
+    memset(proxyPassword, 0, sizeof(proxyPassword));
+    WinQueryDlgItemText(hosts, IDC_PROXYUSER, 32, proxyUser);
+    WinQueryDlgItemText(hosts, IDC_PROXYPASSWORD, 32, proxyPassword);
+
+    // A refresh running now reads these fields; it sees them either all old or all new.
+    LockSettings();
+    settings.source = source;
+    memcpy(settings.url, url, sizeof(settings.url));
+    memcpy(settings.proxyHost, proxyHost, sizeof(settings.proxyHost));
+    settings.proxyPort = proxyPort;
+    memcpy(settings.proxyUser, proxyUser, sizeof(settings.proxyUser));
+    memcpy(settings.proxyPassword, proxyPassword, sizeof(settings.proxyPassword));
+    UnlockSettings();
+    Wipe(proxyPassword, sizeof(proxyPassword));
+  }
+
+  if (options != NULLHANDLE) {
+    int32_t showIcon =
+        LONGFROMMR(WinSendDlgItemMsg(options, IDC_SHOWICON, BM_QUERYCHECK, 0, 0)) ? 1 : 0;
+
+    ULONG codePage = 0;
+    SHORT selected = (SHORT)SHORT1FROMMR(
+        WinSendDlgItemMsg(options, IDC_CHARSET, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0));
+    if (selected > 0) {
+      char item[32];
+      item[0] = '\0';
+      WinSendDlgItemMsg(options, IDC_CHARSET, LM_QUERYITEMTEXT, MPFROM2SHORT(selected, 32),
+                        MPFROMP(item));
+      codePage = CodePageFromItem(item);
+    }
+
+    USHORT unit = SHORT1FROMMR(
+        WinSendDlgItemMsg(options, IDC_UNITS, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0));
+
+    LockSettings();
+    settings.showIcon = showIcon;
+    settings.charsetCodepage = codePage;
+    settings.celsius = unit == 0 ? 1 : 0;
+    UnlockSettings();
+  }
+}

@@ -1,0 +1,152 @@
+// WC_SPINBUTTON: a field with up and down arrows. A numeric spin button keeps a current value
+// inside its limits, but its field may hold anything the user typed, even nothing; asking for
+// the value tells the two apart.
+#include <QLineEdit>
+#include <stddef.h>
+#include <stdlib.h>
+
+#include "pmctl.h"
+
+namespace pm {
+
+SpinField::SpinField(QWidget *parent, bool isNumeric, LONG lo, LONG hi)
+    : QAbstractSpinBox(parent), numeric(isNumeric), lower(lo), upper(hi), value(lo) {
+  setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  setAccelerated(false);
+  setKeyboardTracking(true);
+  setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+}
+
+bool SpinField::Parse(LONG *out) const {
+  QString t = lineEdit()->text().trimmed();
+  if (t.isEmpty()) return false;
+  bool ok = false;
+  qlonglong v = t.toLongLong(&ok, 10);
+  if (!ok || v < lower || v > upper) return false;
+  *out = (LONG)v;
+  return true;
+}
+
+void SpinField::SetValue(LONG v) {
+  value = v;
+  lineEdit()->setText(QString::number(v));
+}
+
+QValidator::State SpinField::validate(QString &input, int &) const {
+  if (!numeric) return QValidator::Acceptable;
+  // Digits only (and a sign when the limits allow negatives); an empty field is allowed, and
+  // a number outside the limits may stand while it is being typed.
+  for (int i = 0; i < input.size(); ++i) {
+    QChar c = input[i];
+    if (c.isDigit()) continue;
+    if (i == 0 && c == '-' && lower < 0) continue;
+    return QValidator::Invalid;
+  }
+  return QValidator::Acceptable;
+}
+
+void SpinField::stepBy(int steps) {
+  LONG v;
+  if (!Parse(&v)) v = value;
+  // Spinning past a limit wraps to the other one.
+  long long next = (long long)v + steps;
+  if (next > upper) next = lower;
+  if (next < lower) next = upper;
+  SetValue((LONG)next);
+  lineEdit()->selectAll();
+}
+
+QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
+  if (isReadOnly() || !numeric) return StepNone;
+  return StepUpEnabled | StepDownEnabled;
+}
+
+SpinState *SpinOf(HWND hwnd) {
+  Window *w = FromHandle(hwnd);
+  if (!w || w->cls != WC_CLASSID(WC_SPINBUTTON)) return nullptr;
+  return dynamic_cast<SpinState *>(w->state.get());
+}
+
+QWidget *CreateSpinButton(Window *w, QWidget *parent, const void *ctlData, ULONG cbCtlData) {
+  LONG lower = 0, upper = 65535;
+  ULONG textLimit = 0;
+  if (ctlData && cbCtlData >= offsetof(SPBCDATA, idMasterSpb)) {
+    const SPBCDATA *d = (const SPBCDATA *)ctlData;
+    lower = d->lLowerLimit;
+    upper = d->lUpperLimit;
+    textLimit = d->ulTextLimit;
+    if (upper < lower) upper = lower;
+  }
+  bool numeric = (w->style & SPBS_NUMERICONLY) != 0;
+  auto *field = new SpinField(parent, numeric, lower, upper);
+  if (textLimit > 0) field->Edit()->setMaxLength((int)textLimit);
+  ULONG just = w->style & SPBS_JUSTCENTER;
+  if (just == SPBS_JUSTRIGHT)
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  else if (just == SPBS_JUSTCENTER)
+    field->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  if (w->style & SPBS_READONLY) field->setReadOnly(true);
+  if (w->style & SPBS_NOBORDER) field->setFrame(false);
+  // A numeric field starts at its lower limit; a template text that is not a number (the
+  // resource compiler's "Text") is not shown.
+  LONG v;
+  field->Edit()->setText(ToQt(w->text.c_str(), (int)w->text.size()));
+  if (numeric && !field->Parse(&v))
+    field->SetValue(lower);
+  else if (numeric)
+    field->value = v;
+  auto state = std::make_unique<SpinState>();
+  state->field = field;
+  w->state = std::move(state);
+  return field;
+}
+
+MRESULT EXPENTRY SpinButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  SpinState *st = SpinOf(hwnd);
+  if (!st || !st->field) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  SpinField *f = st->field;
+  switch (msg) {
+  case SPBM_SETCURRENTVALUE: {
+    LONG v = (LONG)LONGFROMMP(mp1);
+    if (!f->numeric || v < f->lower || v > f->upper) {
+      SetLastError(PMERR_PARAMETER_OUT_OF_RANGE);
+      return MRFROMLONG(FALSE);
+    }
+    f->SetValue(v);
+    return MRFROMLONG(TRUE);
+  }
+  case SPBM_QUERYVALUE: {
+    LONG *out = (LONG *)PVOIDFROMMP(mp1);
+    USHORT cchBuffer = SHORT1FROMMP(mp2);
+    USHORT how = SHORT2FROMMP(mp2);
+    // Only the numeric form is known: the value lands in a LONG.
+    if (cchBuffer != 0 || !f->numeric) {
+      SetLastError(PMERR_INVALID_PARAMETER);
+      return MRFROMLONG(FALSE);
+    }
+    if (how == SPBQ_DONOTUPDATE) {
+      if (out) *out = f->value;
+      return MRFROMLONG(TRUE);
+    }
+    LONG v;
+    bool valid = f->Parse(&v);
+    if (valid) f->value = v;
+    if (out) *out = f->value;
+    return MRFROMLONG(valid ? TRUE : FALSE);
+  }
+  case PMM_TEXTCHANGED: {
+    Window *w = FromHandle(hwnd);
+    if (w) f->Edit()->setText(ToQt(w->text.c_str(), (int)w->text.size()));
+    return 0;
+  }
+  case PMM_SYNCTEXT: {
+    Window *w = FromHandle(hwnd);
+    if (w) w->text = FromQt(f->Edit()->text());
+    return 0;
+  }
+  default:
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+} // namespace pm

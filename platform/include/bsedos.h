@@ -74,6 +74,7 @@ typedef HMTX *PHMTX;
 #define ERROR_TIMEOUT 640
 #define ERROR_SEM_TIMEOUT 121
 #define ERROR_NOT_OWNER 288
+#define ERROR_SEM_BUSY 301
 APIRET APIENTRY DosCreateMutexSem(PCSZ pszName, PHMTX phmtx, ULONG flAttr, BOOL fState);
 APIRET APIENTRY DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout);
 APIRET APIENTRY DosReleaseMutexSem(HMTX hmtx);

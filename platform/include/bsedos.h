@@ -58,6 +58,8 @@ APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG fla
 APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option);
 #define DCWW_WAIT 0
 #define DCWW_NOWAIT 1
+#define ERROR_THREAD_NOT_TERMINATED 294
+#define ERROR_INVALID_THREADID 309
 
 // Asks thread `tid` to stop. Nothing is killed: every blocking socket call the thread is in,
 // or enters later, returns at once with an error, and the thread itself checks
@@ -85,6 +87,8 @@ typedef int(APIENTRY *PFN)(void);
 APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod);
 APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN *ppfn);
 APIRET APIENTRY DosFreeModule(HMODULE hmod);
+#define ERROR_INVALID_ORDINAL 182
+#define ERROR_BAD_EXE_FORMAT 193
 
 // Resources.
 #define RT_POINTER 1

@@ -1,0 +1,31 @@
+// What the platform hands to a module it loads, and the thread state behind it.
+//
+// Modules are shared libraries that do not link the platform; after dlopen, DosLoadModule
+// looks for the optional export "PlatformModuleInit" and calls it with these hooks, so a
+// module's blocking calls can see that their thread was asked to stop.
+#pragma once
+
+extern "C" {
+
+#define PLATFORM_MODULE_HOOKS_VERSION 1
+
+struct PlatformModuleHooks {
+  unsigned version;         // PLATFORM_MODULE_HOOKS_VERSION
+  // Nonzero when the calling thread has been asked to stop (DosRequestThreadStop).
+  int (*stopRequested)(void);
+  // A descriptor that becomes readable, and stays readable, once the calling thread has been
+  // asked to stop; -1 for threads that cannot be asked (the main thread).
+  int (*wakeFd)(void);
+};
+
+typedef void (*PlatformModuleInitFn)(const PlatformModuleHooks *hooks);
+}
+
+namespace dos {
+int CurrentThreadStopRequested();
+int CurrentThreadWakeFd();
+
+// Tests run the program's code in their own executable; this points module loading at
+// another folder (null or "" goes back to the executable's own folder).
+void SetModuleDirectory(const char *dir);
+} // namespace dos

@@ -1,0 +1,165 @@
+// Modules: "<folder of the executable>/<NAME>.so" loaded with dlopen, under checked handles.
+//
+// Only bare module names are accepted (letters, digits and '_'), upper-cased as the system's
+// module names are case-blind; a name can never point the loader at another folder.
+#include <ctype.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "dos/modinit.h"
+#include "os2.h"
+#include "pm/pmint.h"
+
+namespace {
+
+struct Module {
+  void *dl = nullptr;
+  std::string path;
+};
+
+std::mutex &Mutex() {
+  static auto *m = new std::mutex;
+  return *m;
+}
+std::map<HMODULE, Module> &Table() {
+  static auto *t = new std::map<HMODULE, Module>;
+  return *t;
+}
+HMODULE nextHandle = 0x6D000001;
+std::string moduleDirOverride;
+
+const PlatformModuleHooks hooks = {PLATFORM_MODULE_HOOKS_VERSION,
+                                   dos::CurrentThreadStopRequested,
+                                   dos::CurrentThreadWakeFd};
+
+std::string ExecutableDir() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return ".";
+  buf[n] = '\0';
+  char *slash = strrchr(buf, '/');
+  if (!slash) return ".";
+  if (slash == buf) return "/";
+  *slash = '\0';
+  return buf;
+}
+
+void CopyName(PSZ out, ULONG cb, const char *name) {
+  if (!out || cb == 0) return;
+  size_t n = strlen(name);
+  if (n >= cb) n = cb - 1;
+  memcpy(out, name, n);
+  out[n] = '\0';
+}
+
+} // namespace
+
+namespace dos {
+void SetModuleDirectory(const char *dir) {
+  std::lock_guard<std::mutex> lock(Mutex());
+  moduleDirOverride = dir ? dir : "";
+}
+} // namespace dos
+
+extern "C" APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname,
+                                         PHMODULE phmod) {
+  if (pszName && cbName) pszName[0] = '\0';
+  if (!pszModname || !phmod) return ERROR_INVALID_PARAMETER;
+  *phmod = NULLHANDLE;
+  std::string name;
+  for (const char *p = pszModname; *p; ++p) {
+    unsigned char c = (unsigned char)*p;
+    if (!isalnum(c) && c != '_') {
+      CopyName(pszName, cbName, pszModname);
+      return ERROR_INVALID_NAME;
+    }
+    name += (char)toupper(c);
+  }
+  if (name.empty() || name.size() > 64) {
+    CopyName(pszName, cbName, pszModname);
+    return ERROR_INVALID_NAME;
+  }
+  ULONG code = ERROR_FILE_NOT_FOUND;
+  std::string injectKey = "DosLoadModule:" + name;
+  if (pm::InjectedFailure(injectKey.c_str(), &code)) {
+    CopyName(pszName, cbName, name.c_str());
+    return code;
+  }
+
+  std::string dir;
+  {
+    std::lock_guard<std::mutex> lock(Mutex());
+    dir = moduleDirOverride;
+  }
+  if (dir.empty()) dir = ExecutableDir();
+  std::string path = dir + "/" + name + ".so";
+
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    CopyName(pszName, cbName, name.c_str());
+    return ERROR_FILE_NOT_FOUND;
+  }
+  void *dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!dl) {
+    CopyName(pszName, cbName, name.c_str());
+    return ERROR_BAD_EXE_FORMAT;
+  }
+  // The module's own export only, not one it could reach through its dependencies.
+  if (auto init = (PlatformModuleInitFn)dlsym(dl, "PlatformModuleInit")) init(&hooks);
+
+  std::lock_guard<std::mutex> lock(Mutex());
+  HMODULE h = nextHandle++;
+  Table()[h] = Module{dl, path};
+  *phmod = h;
+  return NO_ERROR;
+}
+
+// Only look-up by name is offered; the program never asks for an ordinal.
+extern "C" APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName,
+                                            PFN *ppfn) {
+  if (ppfn) *ppfn = nullptr;
+  if (!ppfn) return ERROR_INVALID_PARAMETER;
+  void *dl;
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(Mutex());
+    auto it = Table().find(hmod);
+    if (it == Table().end()) return ERROR_INVALID_HANDLE;
+    dl = it->second.dl;
+    path = it->second.path;
+  }
+  if (ordinal != 0) return ERROR_INVALID_ORDINAL;
+  if (!pszName || !*pszName) return ERROR_INVALID_PARAMETER;
+  void *sym = dlsym(dl, pszName);
+  if (!sym) return ERROR_PROC_NOT_FOUND;
+  // dlsym also searches the libraries a module depends on; a name the module itself does
+  // not export is missing, whatever else in the process carries it.
+  Dl_info info;
+  if (!dladdr(sym, &info) || !info.dli_fname) return ERROR_PROC_NOT_FOUND;
+  char a[PATH_MAX], b[PATH_MAX];
+  if (!realpath(info.dli_fname, a) || !realpath(path.c_str(), b) || strcmp(a, b) != 0)
+    return ERROR_PROC_NOT_FOUND;
+  *ppfn = (PFN)sym;
+  return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosFreeModule(HMODULE hmod) {
+  void *dl;
+  {
+    std::lock_guard<std::mutex> lock(Mutex());
+    auto it = Table().find(hmod);
+    if (it == Table().end()) return ERROR_INVALID_HANDLE;
+    dl = it->second.dl;
+    Table().erase(it);
+  }
+  dlclose(dl);
+  return NO_ERROR;
+}

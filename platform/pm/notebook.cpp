@@ -189,6 +189,9 @@ void NotebookWidget::SizePage(const NotebookPage &page) {
     SWP swp;
     if (WinQueryWindowPos(c, &swp)) kept.push_back(swp);
   }
+  // A dialog made on the desktop has a fixed size; inside the notebook the page area rules.
+  pageWidget->setMinimumSize(0, 0);
+  pageWidget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   pageWidget->setGeometry(area);
   for (const SWP &swp : kept)
     WinSetWindowPos(swp.hwnd, NULLHANDLE, swp.x, swp.y, 0, 0, SWP_MOVE);

@@ -87,14 +87,9 @@ QWidget *CreateSpinButton(Window *w, QWidget *parent, const void *ctlData, ULONG
     field->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   if (w->style & SPBS_READONLY) field->setReadOnly(true);
   if (w->style & SPBS_NOBORDER) field->setFrame(false);
-  // A numeric field starts at its lower limit; a template text that is not a number (the
-  // resource compiler's "Text") is not shown.
-  LONG v;
-  field->Edit()->setText(ToQt(w->text.c_str(), (int)w->text.size()));
-  if (numeric && !field->Parse(&v))
-    field->SetValue(lower);
-  else if (numeric)
-    field->value = v;
+  // A numeric field starts at its lower limit; the dialog manager hands it the template's
+  // text afterwards.
+  if (numeric) field->SetValue(lower);
   auto state = std::make_unique<SpinState>();
   state->field = field;
   w->state = std::move(state);
@@ -136,7 +131,17 @@ MRESULT EXPENTRY SpinButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
   case PMM_TEXTCHANGED: {
     Window *w = FromHandle(hwnd);
-    if (w) f->Edit()->setText(ToQt(w->text.c_str(), (int)w->text.size()));
+    if (!w) return 0;
+    QString text = ToQt(w->text.c_str(), (int)w->text.size());
+    if (f->numeric) {
+      // A numeric field only ever shows numbers: a text that is none (the template's
+      // "Text") leaves it as it is.
+      bool ok = false;
+      qlonglong v = text.trimmed().toLongLong(&ok, 10);
+      if (ok && v >= f->lower && v <= f->upper) f->SetValue((LONG)v);
+      return 0;
+    }
+    f->Edit()->setText(text);
     return 0;
   }
   case PMM_SYNCTEXT: {

@@ -1,4 +1,179 @@
-// Placeholder until the dialog templates are written.
+// The six dialog templates: the main window, the configuration dialog and its four notebook
+// pages. Positions and sizes are dialog units, origin at the parent's lower left corner;
+// item 0 is the frame, the rest are the controls in tab order. Texts are code page 850.
+#include "os2.h"
+#include "pmres.h"
+#include "resids.h"
 #include "resources.h"
-const DLGTEMPLATE *const appDialogs[] = {nullptr};
-const ULONG appDialogCount = 0;
+
+#define COUNT(a) (USHORT)(sizeof(a) / sizeof((a)[0]))
+#define PP(a) a, COUNT(a)
+#define NOPP nullptr, 0
+#define CTL(d) &(d), (ULONG)sizeof(d)
+#define NOCTL nullptr, 0
+
+static const USHORT ID_NONE = IDC_STATICTEXT;
+
+// Every frame asks for this font; the controls inherit it.
+static const PRESPARAMTEMPLATE dialogFont[] = {{PP_FONTNAMESIZE, 0, "9.WarpSans"}};
+
+// ---- 250: main window ------------------------------------------------------------------
+
+static const ULONG mainFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_TASKLIST | FCF_ICON;
+static const PRESPARAMTEMPLATE containerColors[] = {{PP_BACKGROUNDCOLORINDEX, CLR_WHITE, nullptr}};
+static const PRESPARAMTEMPLATE statusColors[] = {{PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY, nullptr}};
+static const ENTRYFDATA statusData = {8, 512, 0, 0};
+
+static const DLGITEMTEMPLATE mainItems[] = {
+    {IDD_MAIN, WC_FRAME, "Tarsel v1.0",
+     WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER, 0, 0, 204, 122, PP(dialogFont),
+     CTL(mainFrameFlags)},
+    {IDC_CONTAINER, WC_CONTAINER, nullptr,
+     WS_VISIBLE | WS_TABSTOP | CCS_SINGLESEL | CCS_AUTOPOSITION | CCS_READONLY, 2, 12, 200, 108,
+     PP(containerColors), NOCTL},
+    {IDC_STATUS, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN | ES_READONLY, 2, 2, 200, 7,
+     PP(statusColors), CTL(statusData)},
+};
+
+static const DLGTEMPLATE mainDialog = {IDD_MAIN, 0, 850, mainItems, COUNT(mainItems)};
+
+// ---- 256: configuration dialog ---------------------------------------------------------
+
+static const ULONG configFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON;
+
+static const DLGITEMTEMPLATE configItems[] = {
+    {IDD_CONFIG, WC_FRAME, "Tarsel Configuration",
+     WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER, 8, 42, 220, 148,
+     PP(dialogFont), CTL(configFrameFlags)},
+    {IDC_NOTEBOOK, WC_NOTEBOOK, nullptr,
+     WS_VISIBLE | WS_TABSTOP | BKS_BACKPAGESTR | BKS_MAJORTABTOP | BKS_SPIRALBIND |
+         BKS_TABBEDDIALOG | BKS_STATUSTEXTCENTER,
+     3, 18, 214, 127, NOPP, NOCTL},
+    {DID_OK, WC_BUTTON, "~OK", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 65,
+     3, 38, 12, NOPP, NOCTL},
+    {DID_CANCEL, WC_BUTTON, "~Cancel", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, 120, 3,
+     38, 12, NOPP, NOCTL},
+};
+
+static const DLGTEMPLATE configDialog = {IDD_CONFIG, 0, 850, configItems, COUNT(configItems)};
+
+// ---- notebook pages: borderless, invisible frames the notebook sizes and shows ----------
+
+static const ULONG pageFrameFlags = 0;
+#define PAGE_FRAME(id)                                                                       \
+  {(USHORT)(id), WC_FRAME, "", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN, 0, 0, 200, 95, \
+   PP(dialogFont), CTL(pageFrameFlags)}
+
+// ---- 258: hosts page -------------------------------------------------------------------
+
+static const ENTRYFDATA urlData = {8, 255, 0, 0};
+static const ENTRYFDATA shortFieldData = {8, 8, 0, 0};
+static const ENTRYFDATA passwordData = {8, 32, 0, 0};
+static const SPBCDATA portData = {24, 5, 0, 65535, 0, nullptr};
+
+#define RADIO_STYLE (WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON)
+#define URL_STYLE (WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_AUTOSCROLL | ES_MARGIN)
+#define FIELD_STYLE (WS_VISIBLE | WS_TABSTOP | ES_AUTOSCROLL | ES_MARGIN)
+#define LABEL_STYLE (WS_VISIBLE | WS_GROUP | SS_TEXT)
+#define GROUPBOX_STYLE (WS_VISIBLE | WS_GROUP | SS_GROUPBOX)
+
+static const DLGITEMTEMPLATE hostsItems[] = {
+    PAGE_FRAME(IDD_HOSTSPAGE),
+    {ID_NONE, WC_STATIC, "Hosts", GROUPBOX_STYLE, 12, 41, 176, 41, NOPP, NOCTL},
+    {IDC_SOURCE0, WC_BUTTON, "~usatoday.com", RADIO_STYLE | WS_GROUP, 14, 68, 50, 8, NOPP, NOCTL},
+    {IDC_SOURCE1, WC_BUTTON, "~cnn.com", RADIO_STYLE, 14, 56, 50, 8, NOPP, NOCTL},
+    {IDC_SOURCE2, WC_BUTTON, "~rambler.ru", RADIO_STYLE, 14, 44, 50, 8, NOPP, NOCTL},
+    {IDC_URL0, WC_ENTRYFIELD, "", URL_STYLE, 67, 69, 115, 6, NOPP, CTL(urlData)},
+    {IDC_URL1, WC_ENTRYFIELD, "", URL_STYLE, 67, 57, 115, 6, NOPP, CTL(urlData)},
+    {IDC_URL2, WC_ENTRYFIELD, "", URL_STYLE, 67, 45, 115, 6, NOPP, CTL(urlData)},
+    {ID_NONE, WC_STATIC, "Proxy", GROUPBOX_STYLE, 12, 5, 176, 32, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Hostname:", LABEL_STYLE, 14, 22, 30, 7, NOPP, NOCTL},
+    {IDC_PROXYHOST, WC_ENTRYFIELD, "", FIELD_STYLE, 48, 23, 77, 6, NOPP, CTL(shortFieldData)},
+    {ID_NONE, WC_STATIC, "Port:", LABEL_STYLE, 133, 22, 15, 7, NOPP, NOCTL},
+    {IDC_PROXYPORT, WC_SPINBUTTON, "Text",
+     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 152, 22, 32, 10,
+     NOPP, CTL(portData)},
+    {ID_NONE, WC_STATIC, "User ID:", LABEL_STYLE, 14, 9, 23, 7, NOPP, NOCTL},
+    {IDC_PROXYUSER, WC_ENTRYFIELD, "", FIELD_STYLE, 41, 10, 43, 6, NOPP, CTL(shortFieldData)},
+    {ID_NONE, WC_STATIC, "Password:", LABEL_STYLE, 98, 9, 30, 7, NOPP, NOCTL},
+    {IDC_PROXYPASSWORD, WC_ENTRYFIELD, "", FIELD_STYLE | ES_UNREADABLE, 132, 10, 50, 6, NOPP,
+     CTL(passwordData)},
+};
+
+static const DLGTEMPLATE hostsDialog = {IDD_HOSTSPAGE, 0, 850, hostsItems, COUNT(hostsItems)};
+
+// ---- 270: options page -----------------------------------------------------------------
+
+static const ENTRYFDATA refreshData = {8, 8, 0, 0};
+static const ENTRYFDATA hintData = {8, 124, 0, 0};
+
+static const DLGITEMTEMPLATE optionsItems[] = {
+    PAGE_FRAME(IDD_OPTIONSPAGE),
+    {ID_NONE, WC_STATIC, "Charset:", LABEL_STYLE, 14, 30, 25, 7, NOPP, NOCTL},
+    {IDC_CHARSET, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 39, 0, 46, 39,
+     NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Output:", LABEL_STYLE, 100, 30, 25, 7, NOPP, NOCTL},
+    {IDC_UNITS, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 128, 16, 60, 23,
+     NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Refresh:", LABEL_STYLE, 14, 17, 25, 7, NOPP, NOCTL},
+    {IDC_REFRESHTIME, WC_ENTRYFIELD, "", FIELD_STYLE, 40, 18, 43, 6, NOPP, CTL(refreshData)},
+    {IDC_SHOWICON, WC_BUTTON, "Show cloud conditions ~icon",
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 17, 90, 8, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Hint:", LABEL_STYLE, 14, 4, 20, 7, NOPP, NOCTL},
+    {IDC_HINT, WC_ENTRYFIELD, "", FIELD_STYLE, 40, 5, 145, 6, NOPP, CTL(hintData)},
+};
+
+static const DLGTEMPLATE optionsDialog = {IDD_OPTIONSPAGE, 0, 850, optionsItems,
+                                          COUNT(optionsItems)};
+
+// ---- 280: Log page ---------------------------------------------------------------------
+
+// No word wrap: long log lines scroll sideways.
+static const MLECTLDATA logData = {32, MLFIE_CFTEXT, (ULONG)-1, 0, 0, 0, 0, 0, nullptr};
+
+static const DLGITEMTEMPLATE logItems[] = {
+    PAGE_FRAME(IDD_LOGPAGE),
+    {IDC_LOG, WC_MLE, "",
+     WS_VISIBLE | WS_TABSTOP | MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY |
+         MLS_IGNORETAB,
+     14, 4, 171, 77, NOPP, CTL(logData)},
+};
+
+static const DLGTEMPLATE logDialog = {IDD_LOGPAGE, 0, 850, logItems, COUNT(logItems)};
+
+// ---- 285: About page -------------------------------------------------------------------
+
+static const PRESPARAMTEMPLATE aboutTitleParams[] = {
+    {PP_FOREGROUNDCOLORINDEX, CLR_BLACK, nullptr},
+    {PP_FONTNAMESIZE, 0, "12.Times New Roman Bold"},
+};
+static const PRESPARAMTEMPLATE aboutAuthorParams[] = {{PP_FONTNAMESIZE, 0, "10.System Proportional"}};
+static const PRESPARAMTEMPLATE aboutContactParams[] = {{PP_FONTNAMESIZE, 0, "9.WarpSans"}};
+static const PRESPARAMTEMPLATE aboutHomeParams[] = {{PP_FOREGROUNDCOLORINDEX, CLR_BLUE, nullptr}};
+
+#define CENTRED_STYLE (WS_VISIBLE | WS_GROUP | SS_TEXT | DT_CENTER)
+#define CENTRED_WRAP_STYLE (CENTRED_STYLE | DT_WORDBREAK)
+
+static const DLGITEMTEMPLATE aboutItems[] = {
+    PAGE_FRAME(IDD_ABOUTPAGE),
+    {ID_NONE, WC_STATIC, "Tarsel v1.0 for OS/2 PM", CENTRED_STYLE, 12, 69, 176, 10,
+     PP(aboutTitleParams), NOCTL},
+    // A box four units high draws the rule under the title.
+    {ID_NONE, WC_STATIC, "", GROUPBOX_STYLE, 12, 68, 176, 4, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Written by the Tarsel project\nand its contributors\n", CENTRED_WRAP_STYLE,
+     12, 47, 176, 16, PP(aboutAuthorParams), NOCTL},
+    {ID_NONE, WC_STATIC, "Questions and reports: tarsel@tarsel.invalid\nNews: news.tarsel.invalid",
+     CENTRED_WRAP_STYLE, 12, 30, 176, 14, PP(aboutContactParams), NOCTL},
+    {ID_NONE, WC_STATIC,
+     "THIS SOFTWARE COMES WITH ABSOLUTELY NO WARRANTY! USE AT YOUR OWN RISK!", CENTRED_WRAP_STYLE,
+     12, 15, 176, 13, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "http://www.tarsel.invalid/", CENTRED_STYLE, 12, 2, 176, 8,
+     PP(aboutHomeParams), NOCTL},
+};
+
+static const DLGTEMPLATE aboutDialog = {IDD_ABOUTPAGE, 0, 850, aboutItems, COUNT(aboutItems)};
+
+const DLGTEMPLATE *const appDialogs[] = {
+    &mainDialog, &configDialog, &hostsDialog, &optionsDialog, &logDialog, &aboutDialog,
+};
+const ULONG appDialogCount = sizeof(appDialogs) / sizeof(appDialogs[0]);

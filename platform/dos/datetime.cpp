@@ -1,0 +1,47 @@
+// The local date and time, from the host clock.
+#include <mutex>
+#include <string.h>
+#include <time.h>
+
+#include "dos/datetime.h"
+
+namespace {
+std::mutex clockMutex;
+bool haveFixed = false;
+DATETIME fixedTime;
+} // namespace
+
+namespace dos {
+void SetFixedDateTime(const DATETIME *fixed) {
+  std::lock_guard<std::mutex> lock(clockMutex);
+  haveFixed = fixed != nullptr;
+  if (fixed) fixedTime = *fixed;
+}
+} // namespace dos
+
+extern "C" APIRET APIENTRY DosGetDateTime(PDATETIME pdt) {
+  if (!pdt) return ERROR_INVALID_PARAMETER;
+  {
+    std::lock_guard<std::mutex> lock(clockMutex);
+    if (haveFixed) {
+      *pdt = fixedTime;
+      return NO_ERROR;
+    }
+  }
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct tm local;
+  if (!localtime_r(&now.tv_sec, &local)) return ERROR_INVALID_FUNCTION;
+  memset(pdt, 0, sizeof *pdt);
+  pdt->hours = (UCHAR)local.tm_hour;
+  pdt->minutes = (UCHAR)local.tm_min;
+  pdt->seconds = (UCHAR)(local.tm_sec > 59 ? 59 : local.tm_sec);
+  pdt->hundredths = (UCHAR)(now.tv_nsec / 10000000);
+  pdt->day = (UCHAR)local.tm_mday;
+  pdt->month = (UCHAR)(local.tm_mon + 1);
+  pdt->year = (USHORT)(local.tm_year + 1900);
+  // Minutes west of UTC, as the system counts them.
+  pdt->timezone = (SHORT)(-local.tm_gmtoff / 60);
+  pdt->weekday = (UCHAR)local.tm_wday;
+  return NO_ERROR;
+}

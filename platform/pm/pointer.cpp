@@ -1,0 +1,189 @@
+// Pointers (icons): SVG resources parsed once and rendered at whatever size a view asks for.
+// Handles are checked 32-bit values from our own table, never addresses, so a stale or
+// foreign handle fails the documented way instead of reaching freed memory.
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "pmint.h"
+
+namespace pm {
+namespace {
+
+// Bit 30 tags a pointer handle, so it can never pass for a window handle (bit 31) or the
+// anchor block and queue values; 14 bits of generation catch a handle used after it was
+// destroyed and its slot reused.
+const ULONG kPointerTag = 0x40000000u;
+const ULONG kMaxSlots = 0xFFFF;
+const int kMaxRenderSize = 1024;
+
+struct PointerSlot {
+  bool used = false;
+  ULONG generation = 1;
+  ULONG resourceId = 0;
+  std::shared_ptr<QSvgRenderer> renderer;
+  std::map<int, QPixmap> pixmaps;
+  QIcon icon;
+  bool iconBuilt = false;
+};
+
+std::mutex pointerMutex;
+std::vector<PointerSlot> &Slots() {
+  static std::vector<PointerSlot> pointerTable(1); // slot 0 stays unused: handle 0 is NULLHANDLE
+  return pointerTable;
+}
+
+// One parse per resource: every handle loaded from the same id shares the renderer.
+std::map<ULONG, std::weak_ptr<QSvgRenderer>> &Parsed() {
+  static std::map<ULONG, std::weak_ptr<QSvgRenderer>> parsed;
+  return parsed;
+}
+
+HPOINTER MakeHandle(ULONG index, ULONG generation) {
+  return kPointerTag | ((generation & 0x3FFF) << 16) | index;
+}
+
+PointerSlot *LookupLocked(HPOINTER hptr) {
+  if ((hptr & 0xC0000000u) != kPointerTag) return nullptr;
+  ULONG index = hptr & 0xFFFF;
+  auto &pointerTable = Slots();
+  if (index == 0 || index >= pointerTable.size()) return nullptr;
+  PointerSlot &s = pointerTable[index];
+  if (!s.used || MakeHandle(index, s.generation) != hptr) return nullptr;
+  return &s;
+}
+
+bool CanPaint() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && OnMainThread(); }
+
+QPixmap RenderLocked(PointerSlot &s, int size) {
+  auto it = s.pixmaps.find(size);
+  if (it != s.pixmaps.end()) return it->second;
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    s.renderer->render(&painter, QRectF(0, 0, size, size));
+  }
+  QPixmap pixmap = QPixmap::fromImage(image);
+  s.pixmaps.emplace(size, pixmap);
+  return pixmap;
+}
+
+} // namespace
+
+bool IsValidPointer(HPOINTER hptr) {
+  std::lock_guard<std::mutex> lock(pointerMutex);
+  return LookupLocked(hptr) != nullptr;
+}
+
+QPixmap PixmapFromPointer(HPOINTER hptr, int size) {
+  if (size <= 0 || size > kMaxRenderSize || !CanPaint()) return QPixmap();
+  std::lock_guard<std::mutex> lock(pointerMutex);
+  PointerSlot *s = LookupLocked(hptr);
+  if (!s) return QPixmap();
+  return RenderLocked(*s, size);
+}
+
+QIcon IconFromPointer(HPOINTER hptr) {
+  if (!CanPaint()) return QIcon();
+  std::lock_guard<std::mutex> lock(pointerMutex);
+  PointerSlot *s = LookupLocked(hptr);
+  if (!s) return QIcon();
+  if (!s->iconBuilt) {
+    // The sizes the views and the title bar ask for; QIcon scales the nearest for others.
+    for (int size : {16, 20, 32, 40, 64}) s->icon.addPixmap(RenderLocked(*s, size));
+    s->iconBuilt = true;
+  }
+  return s->icon;
+}
+
+} // namespace pm
+
+using namespace pm;
+
+extern "C" HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres) {
+  ULONG code = 0;
+  if (InjectedFailure("WinLoadPointer", idres, &code)) {
+    SetLastError(code ? code : PMERR_RESOURCE_NOT_FOUND);
+    return NULLHANDLE;
+  }
+  if (!OnMainThread()) {
+    SetLastError(PMERR_CALL_FROM_WRONG_THREAD);
+    return NULLHANDLE;
+  }
+  if (hwndDesktop != HWND_DESKTOP) {
+    SetLastError(PMERR_INVALID_HWND);
+    return NULLHANDLE;
+  }
+  PVOID res = nullptr;
+  if (DosGetResource(hmod, RT_POINTER, idres, &res) != NO_ERROR || !res) {
+    SetLastError(PMERR_RESOURCE_NOT_FOUND);
+    return NULLHANDLE;
+  }
+  const POINTERRESOURCE *pr = (const POINTERRESOURCE *)res;
+
+  std::lock_guard<std::mutex> lock(pointerMutex);
+  std::shared_ptr<QSvgRenderer> renderer = Parsed()[idres].lock();
+  if (!renderer) {
+    renderer = std::make_shared<QSvgRenderer>(QByteArray(pr->svg, (qsizetype)pr->length));
+    // A damaged image is as useless to the caller as a missing one.
+    if (!renderer->isValid()) {
+      SetLastError(PMERR_RESOURCE_NOT_FOUND);
+      return NULLHANDLE;
+    }
+    Parsed()[idres] = renderer;
+  }
+
+  auto &pointerTable = Slots();
+  ULONG index = 0;
+  for (ULONG i = 1; i < pointerTable.size(); ++i)
+    if (!pointerTable[i].used) {
+      index = i;
+      break;
+    }
+  if (index == 0) {
+    if (pointerTable.size() > kMaxSlots) {
+      SetLastError(PMERR_INSUFFICIENT_MEMORY);
+      return NULLHANDLE;
+    }
+    pointerTable.emplace_back();
+    index = (ULONG)pointerTable.size() - 1;
+  }
+  PointerSlot &s = pointerTable[index];
+  s.used = true;
+  s.resourceId = idres;
+  s.renderer = std::move(renderer);
+  s.pixmaps.clear();
+  s.icon = QIcon();
+  s.iconBuilt = false;
+  return MakeHandle(index, s.generation);
+}
+
+extern "C" BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
+  if (!OnMainThread()) {
+    SetLastError(PMERR_CALL_FROM_WRONG_THREAD);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(pointerMutex);
+  PointerSlot *s = LookupLocked(hptr);
+  if (!s) {
+    SetLastError(PMERR_INVALID_HPTR);
+    return FALSE;
+  }
+  s->used = false;
+  s->renderer.reset();
+  s->pixmaps.clear();
+  s->icon = QIcon();
+  s->iconBuilt = false;
+  // A new generation makes every copy of the old handle stale, even once the slot is reused.
+  s->generation = (s->generation % 0x3FFF) + 1;
+  return TRUE;
+}

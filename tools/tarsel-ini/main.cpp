@@ -1,0 +1,338 @@
+// tarsel-ini FILE                          prints every field of a settings file by name
+// tarsel-ini FILE set field=value ...      sets fields, starting from the defaults when FILE
+//                                          does not exist yet
+//
+// The file is the raw 1678-byte image of the settings record. The password is never shown,
+// only its length, and cannot be set: a secret on a command line is visible to every user.
+// A write goes to a sibling temporary file that is renamed over FILE, so FILE is either
+// the old image or the new one; on any error it is left exactly as it was.
+//
+// Exit codes: 0 done; 1 the file could not be read or written; 2 bad arguments.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings.h"
+#include "os2.h"
+#include "res/resids.h"
+
+namespace {
+
+const size_t kRecordSize = sizeof(SettingsRecord);
+
+[[noreturn]] void Fail(int code, const std::string &message) {
+  fprintf(stderr, "tarsel-ini: %s\n", message.c_str());
+  exit(code);
+}
+
+void Usage() {
+  fprintf(stderr,
+          "usage: tarsel-ini FILE\n"
+          "       tarsel-ini FILE set field=value [field=value...]\n"
+          "settable fields: source url[0] url[1] url[2] showIcon charsetCodepage celsius\n"
+          "                 dayCount viewCommand proxyHost proxyPort proxyUser windowX windowY\n");
+  exit(2);
+}
+
+// ---- printing --------------------------------------------------------------------------
+
+std::string Escape(const char *p, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = (unsigned char)p[i];
+    switch (c) {
+    case '\\': out += "\\\\"; break;
+    case '\t': out += "\\t"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    default:
+      if (c < 0x20 || c >= 0x7F) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02x", c);
+        out += hex;
+      } else {
+        out += (char)c;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> notes;
+
+// A text up to its NUL; a field without one is shown whole, with a note.
+std::string Text(const std::string &name, const char *field, size_t size) {
+  const void *nul = memchr(field, 0, size);
+  size_t n = nul ? (size_t)((const char *)nul - field) : size;
+  if (!nul) notes.push_back(name + " has no terminator inside its " + std::to_string(size) + " bytes");
+  return Escape(field, n);
+}
+
+std::string Float(float f) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
+}
+
+void Print(const SettingsRecord &s) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  auto add = [&](const std::string &name, const std::string &value) { lines.emplace_back(name, value); };
+  add("source", std::to_string(s.source));
+  for (int i = 0; i < 3; ++i) {
+    std::string name = "url[" + std::to_string(i) + "]";
+    add(name, Text(name, s.url[i], sizeof s.url[i]));
+  }
+  add("showIcon", std::to_string(s.showIcon));
+  add("charsetCodepage", std::to_string(s.charsetCodepage));
+  add("celsius", std::to_string(s.celsius));
+  int dayCount = s.forecast.dayCount;
+  add("dayCount", std::to_string(dayCount));
+  int shown = dayCount;
+  if (dayCount < 0 || dayCount > 10) {
+    notes.push_back("dayCount " + std::to_string(dayCount) + " is outside 0..10; all 10 days shown");
+    shown = 10;
+  }
+  for (int i = 0; i < shown; ++i) {
+    const ForecastDay &d = s.forecast.days[i];
+    std::string p = "day[" + std::to_string(i) + "].";
+    add(p + "dayName", Text(p + "dayName", d.dayName, sizeof d.dayName));
+    add(p + "condition", Text(p + "condition", d.condition, sizeof d.condition));
+    add(p + "conditionClass", std::to_string(d.conditionClass));
+    add(p + "high", Float(d.high));
+    add(p + "low", Float(d.low));
+  }
+  add("viewCommand", std::to_string(s.viewCommand));
+  add("proxyHost", Text("proxyHost", s.proxyHost, sizeof s.proxyHost));
+  add("proxyPort", std::to_string(s.proxyPort));
+  add("proxyUser", Text("proxyUser", s.proxyUser, sizeof s.proxyUser));
+  size_t pw = strnlen(s.proxyPassword, sizeof s.proxyPassword);
+  add("proxyPassword", "(length " + std::to_string(pw) + ")");
+  add("windowX", std::to_string(s.windowX));
+  add("windowY", std::to_string(s.windowY));
+  add("statusText", Text("statusText", s.statusText, sizeof s.statusText));
+  add("lastRefreshFailed", std::to_string(s.lastRefreshFailed));
+  for (const auto &n : notes) printf("note: %s\n", n.c_str());
+  for (const auto &[name, value] : lines) printf("%s %s\n", name.c_str(), value.c_str());
+}
+
+// ---- reading ---------------------------------------------------------------------------
+
+// Reads FILE into *s the way the program does: its first bytes fill the record and the rest
+// stays zero. Returns false when the file does not exist; other failures end the tool.
+bool Read(const char *path, SettingsRecord *s, size_t *fileSize, int failCode) {
+  memset(s, 0, sizeof *s);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    Fail(failCode, std::string("cannot open ") + path + ": " + strerror(errno));
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail(failCode, std::string(path) + " is not a regular file");
+  }
+  size_t got = 0;
+  while (got < kRecordSize) {
+    ssize_t n = read(fd, (char *)s + got, kRecordSize - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      close(fd);
+      Fail(failCode, std::string("cannot read ") + path + ": " + strerror(e));
+    }
+    if (n == 0) break;
+    got += (size_t)n;
+  }
+  close(fd);
+  *fileSize = (size_t)st.st_size;
+  return true;
+}
+
+void Defaults(SettingsRecord *s) {
+  memset(s, 0, sizeof *s);
+  s->source = 0;
+  WinLoadString(NULLHANDLE, NULLHANDLE, IDS_URL0, sizeof s->url[0], s->url[0]);
+  WinLoadString(NULLHANDLE, NULLHANDLE, IDS_URL1, sizeof s->url[1], s->url[1]);
+  WinLoadString(NULLHANDLE, NULLHANDLE, IDS_URL2, sizeof s->url[2], s->url[2]);
+  s->celsius = 1;
+  s->viewCommand = 504;
+  s->proxyPort = 8080;
+}
+
+// ---- setting ---------------------------------------------------------------------------
+
+bool ParseInt(std::string_view v, long long lo, long long hi, long long *out) {
+  if (v.empty()) return false;
+  long long x = 0;
+  auto r = std::from_chars(v.data(), v.data() + v.size(), x);
+  if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return false;
+  if (x < lo || x > hi) return false;
+  *out = x;
+  return true;
+}
+
+enum class Kind { Number, Text };
+struct Field {
+  const char *name;
+  Kind kind;
+  long long lo, hi;        // numbers
+  bool noSpaces;           // texts that end up in a request line or a host name
+  void (*setNumber)(SettingsRecord *, long long);
+  char *(*text)(SettingsRecord *, size_t *size);
+};
+
+#define NUM(n, lo, hi, expr) \
+  {n, Kind::Number, lo, hi, false, [](SettingsRecord *s, long long v) { expr; }, nullptr}
+#define TXT(n, nospace, fld)                                                  \
+  {n, Kind::Text, 0, 0, nospace, nullptr, [](SettingsRecord *s, size_t *size) { \
+     *size = sizeof(s->fld);                                                  \
+     return s->fld;                                                           \
+   }}
+
+const long long kIntMin = std::numeric_limits<int32_t>::min();
+const long long kIntMax = std::numeric_limits<int32_t>::max();
+
+const Field fields[] = {
+    NUM("source", 0, 2, s->source = (uint16_t)v),
+    TXT("url[0]", true, url[0]),
+    TXT("url[1]", true, url[1]),
+    TXT("url[2]", true, url[2]),
+    NUM("showIcon", 0, 1, s->showIcon = (int32_t)v),
+    NUM("charsetCodepage", 0, 65535, s->charsetCodepage = (uint32_t)v),
+    NUM("celsius", 0, 1, s->celsius = (int32_t)v),
+    NUM("dayCount", 0, 10, s->forecast.dayCount = (int16_t)v),
+    NUM("viewCommand", 502, 504, s->viewCommand = (uint32_t)v),
+    TXT("proxyHost", true, proxyHost),
+    NUM("proxyPort", 0, 65535, s->proxyPort = (uint32_t)v),
+    TXT("proxyUser", false, proxyUser),
+    NUM("windowX", kIntMin, kIntMax, s->windowX = (int32_t)v),
+    NUM("windowY", kIntMin, kIntMax, s->windowY = (int32_t)v),
+};
+
+// Applies one "field=value"; returns an error message, or "" when it was applied.
+std::string Apply(SettingsRecord *s, std::string_view arg) {
+  size_t eq = arg.find('=');
+  if (eq == std::string_view::npos || eq == 0)
+    return "expected field=value, got '" + std::string(arg) + "'";
+  std::string_view name = arg.substr(0, eq), value = arg.substr(eq + 1);
+  if (name == "proxyPassword")
+    return "proxyPassword cannot be set from the command line";
+  for (const Field &f : fields) {
+    if (name != f.name) continue;
+    if (f.kind == Kind::Number) {
+      long long v;
+      if (!ParseInt(value, f.lo, f.hi, &v))
+        return std::string(f.name) + ": '" + std::string(value) + "' is not a number from " +
+               std::to_string(f.lo) + " to " + std::to_string(f.hi);
+      f.setNumber(s, v);
+      return "";
+    }
+    size_t size = 0;
+    char *dst = f.text(s, &size);
+    if (value.size() > size - 1)
+      return std::string(f.name) + ": " + std::to_string(value.size()) + " characters, at most " +
+             std::to_string(size - 1) + " fit";
+    for (unsigned char c : value) {
+      // Printable ASCII only: a control byte (CR, LF) would end up inside the HTTP request.
+      if (c < 0x20 || c >= 0x7F)
+        return std::string(f.name) + ": only printable ASCII characters are allowed";
+      if (c == ' ' && f.noSpaces) return std::string(f.name) + ": spaces are not allowed";
+    }
+    memset(dst, 0, size);
+    memcpy(dst, value.data(), value.size());
+    return "";
+  }
+  return "unknown or read-only field '" + std::string(name) + "'";
+}
+
+std::string Directory(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void Write(const char *path, const SettingsRecord &s, bool existed) {
+  mode_t mode;
+  struct stat st;
+  if (existed && stat(path, &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string tmp = std::string(path) + ".XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) Fail(1, "cannot create a temporary file in " + Directory(path) + ": " + strerror(errno));
+  auto fail = [&](const char *what) {
+    int e = errno;
+    close(fd);
+    unlink(name.data());
+    Fail(1, std::string(what) + " " + name.data() + ": " + strerror(e));
+  };
+  size_t done = 0;
+  while (done < kRecordSize) {
+    ssize_t n = write(fd, (const char *)&s + done, kRecordSize - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("cannot write");
+    done += (size_t)n;
+  }
+  if (fchmod(fd, mode) != 0) fail("cannot set the mode of");
+  if (fsync(fd) != 0) fail("cannot flush");
+  if (close(fd) != 0) {
+    int e = errno;
+    unlink(name.data());
+    Fail(1, std::string("cannot close ") + name.data() + ": " + strerror(e));
+  }
+  if (rename(name.data(), path) != 0) {
+    int e = errno;
+    unlink(name.data());
+    Fail(1, std::string("cannot replace ") + path + ": " + strerror(e));
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2 || argv[1][0] == '\0') Usage();
+  const char *path = argv[1];
+  SettingsRecord s;
+  size_t fileSize = 0;
+
+  if (argc == 2) {
+    if (!Read(path, &s, &fileSize, 2)) Fail(2, std::string("cannot open ") + path + ": no such file");
+    if (fileSize < kRecordSize)
+      notes.push_back("file is " + std::to_string(fileSize) + " bytes; the fields beyond its end read as zero");
+    else if (fileSize > kRecordSize)
+      notes.push_back("file is " + std::to_string(fileSize) + " bytes; the bytes after " +
+                      std::to_string(kRecordSize) + " are ignored");
+    Print(s);
+    return 0;
+  }
+
+  if (strcmp(argv[2], "set") != 0) Usage();
+  bool existed = Read(path, &s, &fileSize, 1);
+  if (!existed) Defaults(&s);
+  else if (access(path, W_OK) != 0)
+    Fail(1, std::string(path) + " is read-only: " + strerror(errno));
+  // Every assignment is checked before anything is written: one bad one changes nothing.
+  for (int i = 3; i < argc; ++i) {
+    std::string err = Apply(&s, argv[i]);
+    if (!err.empty()) Fail(2, err);
+  }
+  Write(path, s, existed);
+  return 0;
+}

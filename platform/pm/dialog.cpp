@@ -129,9 +129,15 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
   QFont font = FontFromNameSize(frame->fontNameSize.empty() ? EffectiveFont(hwndParent)
                                                              : frame->fontNameSize);
   widget->setFont(font);
+  // A dialog unit is a quarter of the font's average character width across and an eighth of
+  // its character height down. The templates were laid out for a narrow system font; the
+  // fonts that stand in for it here are about a fifth wider and taller for the same average,
+  // so the units grow by that much and every text fits its control as it did.
   QFontMetrics fm(font);
-  frame->pxPerDuX = fm.averageCharWidth() / 4.0;
-  frame->pxPerDuY = fm.height() / 8.0;
+  double average = fm.horizontalAdvance(
+                       QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
+  frame->pxPerDuX = average * 1.2 / 4.0;
+  frame->pxPerDuY = fm.height() * 1.3 / 8.0;
   if (frame->hasBackground) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Window, ColorFromIndex(frame->backgroundIndex));
@@ -187,6 +193,9 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
     if (!raw->fontNameSize.empty()) cw->setFont(FontFromNameSize(raw->fontNameSize));
     PlaceWidget(raw, ToPixels(it.x, dux), ToPixels(it.y, duy), ToPixels(it.cx, dux),
                 ToPixels(it.cy, duy));
+    // An entry field's margin is drawn around the area the template gives it.
+    if (raw->cls == WC_CLASSID(WC_ENTRYFIELD) && (it.style & ES_MARGIN))
+      cw->setGeometry(cw->geometry().adjusted(-2, -3, 2, 3));
     if (it.style & WS_DISABLED) cw->setEnabled(false);
     if (cw->focusPolicy() != Qt::NoFocus) {
       if (!(it.style & WS_TABSTOP)) cw->setFocusPolicy(Qt::ClickFocus);

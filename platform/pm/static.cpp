@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <algorithm>
 
 #include "pmint.h"
 
@@ -67,8 +68,16 @@ MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   switch (msg) {
   case PMM_TEXTCHANGED:
-    if (auto *label = qobject_cast<QLabel *>(w->widget.data()))
+    if (auto *label = qobject_cast<QLabel *>(w->widget.data())) {
       label->setText(PlainText(w->text));
+      // Wrapped text that needs more lines than its box holds grows downwards rather than
+      // being cut.
+      if (label->wordWrap()) {
+        if (!label->property("pm_height").isValid()) label->setProperty("pm_height", label->height());
+        int h = std::max(label->property("pm_height").toInt(), label->heightForWidth(label->width()));
+        if (h != label->height()) label->resize(label->width(), h);
+      }
+    }
     else if (auto *box = qobject_cast<QGroupBox *>(w->widget.data()))
       box->setTitle(PlainText(w->text));
     return 0;

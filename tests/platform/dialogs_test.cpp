@@ -45,12 +45,16 @@ TEST_P(Dialogs, BuildsEveryControlInTemplateOrder) {
     if (WC_CLASSID(it.cls) == WC_CLASSID(WC_STATIC) || WC_CLASSID(it.cls) == WC_CLASSID(WC_BUTTON))
       EXPECT_EQ(pmtest::Text(c), it.text ? it.text : "");
     // Placed where the template says, in dialog units of the dialog's font.
+    // (An entry field's margin lies around that area; wrapped text may grow downwards.)
     RECTL g = pmtest::Geometry(c);
-    EXPECT_NEAR(g.xLeft, it.x * dux, 1.5);
-    EXPECT_NEAR(g.yBottom, it.y * duy, 1.5);
-    EXPECT_NEAR(g.xRight - g.xLeft, it.cx * dux, 1.5);
-    if (WC_CLASSID(it.cls) != WC_CLASSID(WC_COMBOBOX)) // its height includes the list
-      EXPECT_NEAR(g.yTop - g.yBottom, it.cy * duy, 1.5);
+    bool margin = WC_CLASSID(it.cls) == WC_CLASSID(WC_ENTRYFIELD) && (it.style & ES_MARGIN);
+    double mx = margin ? 2 : 0, my = margin ? 3 : 0;
+    bool wraps = WC_CLASSID(it.cls) == WC_CLASSID(WC_STATIC) && (it.style & DT_WORDBREAK);
+    EXPECT_NEAR(g.xLeft, it.x * dux - mx, 1.5);
+    EXPECT_NEAR(g.xRight - g.xLeft, it.cx * dux + 2 * mx, 1.5);
+    EXPECT_NEAR(g.yTop, (it.y + it.cy) * duy + my, 1.5);
+    if (WC_CLASSID(it.cls) != WC_CLASSID(WC_COMBOBOX) && !wraps) // a combo's height holds its list
+      EXPECT_NEAR(g.yTop - g.yBottom, it.cy * duy + 2 * my, 1.5);
     // Presentation parameters are kept, and inherited from the frame otherwise.
     std::string font = pmtest::FontOf(c);
     for (USHORT k = 0; k < it.cPresParams; ++k)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Tarsel on its demo set-up: a copy of the
+# program in demo/, a sample page server on a free loopback port, and a settings file in
+# demo/ that names that server as the proxy. Stops the page server when Tarsel closes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Tarsel is a desktop program and no display was found (DISPLAY is not set): run it in" \
+       "a desktop session, or under a virtual X server with: xvfb-run -a scripts/run.sh" >&2
+  exit 1
+fi
+
+scripts/deps.sh
+scripts/build.sh
+bin="$root/${BUILD_DIR:-build}/bin"
+
+demo="$root/demo"
+mkdir -p "$demo"
+cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$demo/"
+
+portfile=$(mktemp)
+"$bin/pagesrv" --bind 127.0.0.1 --port 0 --port-file "$portfile" --log "$demo/pagesrv.log" \
+  >/dev/null &
+server=$!
+trap 'kill $server 2>/dev/null || true; rm -f "$portfile"' EXIT
+for _ in $(seq 100); do [ -s "$portfile" ] && break; sleep 0.05; done
+port=$(tr -dc '0-9' < "$portfile")
+if [ -z "$port" ]; then
+  echo "The sample page server did not start." >&2
+  exit 1
+fi
+
+# Only the demo folder's own settings file is ever written here.
+"$bin/tarsel-ini" "$demo/tarsel.ini" set proxyHost=127.0.0.1 "proxyPort=$port" >/dev/null
+echo "Sample pages on 127.0.0.1:$port; right-click the forecast and pick a source under Refresh."
+"$demo/tarsel"

@@ -1,5 +1,90 @@
-// Placeholder: the parsers are being written.
+// The page of source 0: every piece of a day is marked by a comment that carries the day's
+// number. Pass 1 finds the labels, seeking each day's from the top of the page; pass 2 takes
+// conditions and temperatures in one forward read.
+#include <stdio.h>
+#include <string.h>
+
+#include "app/tarsel.h"
+#include "parsers/parsercommon.h"
 #include "parsers/parsers.h"
-int16_t ParseSource0Page(FILE *, ForecastDay *) { return 0; }
-int16_t ParseSource1Page(FILE *, ForecastDay *) { return 0; }
-int16_t ParseSource2Page(FILE *, ForecastDay *) { return 0; }
+
+int16_t ParseSource0Page(FILE *page, ForecastDay *days) {
+  char loaded[5][256]; // strings 100 to 104, formats with the day number
+  char sought[256];    // the label marker of the day sought; later string 105
+  char dayMarkers[4][256];
+  char line[LINE_SIZE];
+  int16_t n = 0;
+  LineReader reader;
+  Marker marker;
+
+  if (!LoadMarkers(100, 5, loaded)) {
+    ReportMissingString();
+    return 0;
+  }
+  LineReaderInit(&reader, page);
+
+  // Pass 1.
+  snprintf(sought, sizeof sought, loaded[0], (short)(n + 1));
+  MarkerInit(&marker, sought);
+  for (;;) {
+    int length = ReadLine(&reader, line);
+    if (length < 0) break;
+    if (n >= 10) break;
+    const char *at = FindMarker(&marker, line, length);
+    if (!at) continue;
+    CopyDayLabel(days[n].dayName, at + marker.length);
+    RewindPage(&reader);
+    ++n;
+    snprintf(sought, sizeof sought, loaded[0], (short)(n + 1));
+    MarkerInit(&marker, sought);
+  }
+  if (n == 0) {
+    LineReaderFinish(&reader);
+    return 0;
+  }
+
+  // Pass 2.
+  RewindPage(&reader);
+  if (!LoadStr(105, sought)) {
+    LineReaderFinish(&reader);
+    return 0;
+  }
+  Marker iconEnd;
+  MarkerInit(&iconEnd, sought);
+  for (int16_t i = 0; i < n; ++i) {
+    Marker forecast, icon, high, low;
+    for (int k = 0; k < 4; ++k)
+      snprintf(dayMarkers[k], sizeof dayMarkers[k], loaded[k + 1], (short)(i + 1));
+    MarkerInit(&forecast, dayMarkers[0]);
+    MarkerInit(&icon, dayMarkers[1]);
+    MarkerInit(&high, dayMarkers[2]);
+    MarkerInit(&low, dayMarkers[3]);
+    ForecastDay *day = &days[i];
+    for (;;) {
+      int length = ReadLine(&reader, line);
+      if (length < 0) break; // this day and every later one keep what they have
+      const char *at;
+      if ((at = FindMarker(&forecast, line, length)) != nullptr) {
+        CopyCondition(day->condition, at + forecast.length, '<');
+      } else if ((at = FindMarker(&icon, line, length)) != nullptr) {
+        int from = (int)(at - line);
+        const char *gif = FindMarker(&iconEnd, at, length - from);
+        if (gif) {
+          line[gif - line] = '\0';
+          char *slash = strrchr(line, '/');
+          if (slash) {
+            strncpy(day->condition, slash + 1, 20);
+            day->condition[20] = '\0';
+          }
+        }
+      } else if ((at = FindMarker(&high, line, length)) != nullptr) {
+        day->high = FahrenheitToCelsius(ReadNumber(at + high.length));
+      } else if ((at = FindMarker(&low, line, length)) != nullptr) {
+        day->low = FahrenheitToCelsius(ReadNumber(at + low.length));
+        break;
+      }
+    }
+  }
+  LineReaderFinish(&reader);
+  return n;
+}

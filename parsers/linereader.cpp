@@ -1,0 +1,190 @@
+// The shared reading and copying rules of the page parsers.
+#include "parsers/linereader.h"
+
+#include <charconv>
+#include <math.h>
+#include <string.h>
+
+void LineReaderInit(LineReader *reader, FILE *file) {
+  reader->file = file;
+  reader->pos = 0;
+  reader->len = 0;
+  reader->special = 0;
+  reader->specialValid = false;
+  reader->ended = false;
+  reader->buf[0] = '\0';
+}
+
+static bool Fill(LineReader *reader) {
+  reader->pos = 0;
+  reader->len = fread(reader->buf, 1, sizeof reader->buf - 1, reader->file);
+  reader->buf[reader->len] = '\0';
+  reader->specialValid = false;
+  return reader->len > 0;
+}
+
+int ReadLine(LineReader *reader, char *line) {
+  if (reader->ended) return -1;
+  size_t n = 0;
+  long firstNul = -1;
+  for (;;) {
+    if (reader->pos == reader->len && !Fill(reader)) {
+      reader->ended = true;
+      break;
+    }
+    const char *p = reader->buf + reader->pos;
+    if (!reader->specialValid || reader->special < reader->pos) {
+      // Carriage returns, 0x1A and NUL bytes are rare; one scan finds the next of them and
+      // every piece before it is copied whole.
+      reader->special = reader->pos + strcspn(p, "\r\x1a");
+      reader->specialValid = true;
+    }
+    size_t room = LINE_SIZE - 1 - n;
+    size_t clean = reader->special - reader->pos;
+    if (clean > room) clean = room;
+    const char *lf = (const char *)memchr(p, '\n', clean);
+    if (lf) {
+      size_t k = (size_t)(lf - p) + 1;
+      memcpy(line + n, p, k);
+      n += k;
+      reader->pos += k;
+      break;
+    }
+    memcpy(line + n, p, clean);
+    n += clean;
+    reader->pos += clean;
+    if (n == LINE_SIZE - 1) break;
+    if (reader->pos == reader->len) continue;
+    char c = reader->buf[reader->pos++];
+    if (c == '\r') continue;
+    if (c == '\x1a') {
+      reader->ended = true;
+      break;
+    }
+    // A NUL byte of the page: kept, as the C library keeps it, but it ends the line's text.
+    if (firstNul < 0) firstNul = (long)n;
+    line[n++] = '\0';
+    if (n == LINE_SIZE - 1) break;
+  }
+  if (n == 0) return -1;
+  line[n] = '\0';
+  return firstNul >= 0 ? (int)firstNul : (int)n;
+}
+
+void RewindPage(LineReader *reader) {
+  fseek(reader->file, 0, SEEK_SET);
+  clearerr(reader->file);
+  reader->pos = reader->len = 0;
+  reader->specialValid = false;
+  reader->ended = false;
+}
+
+void LineReaderFinish(LineReader *reader) {
+  if (reader->pos < reader->len)
+    fseek(reader->file, -(long)(reader->len - reader->pos), SEEK_CUR);
+  reader->pos = reader->len = 0;
+  reader->specialValid = false;
+}
+
+void MarkerInit(Marker *marker, const char *text) {
+  int m = (int)strlen(text);
+  marker->text = text;
+  marker->length = m;
+  memset(marker->skip, m > 255 ? 255 : m, sizeof marker->skip);
+  for (int i = 0; i < m - 1; ++i) {
+    int s = m - 1 - i;
+    marker->skip[(unsigned char)text[i]] = (unsigned char)(s > 255 ? 255 : s);
+  }
+}
+
+const char *FindMarker(const Marker *marker, const char *text, int length) {
+  int m = marker->length;
+  if (m == 0) return text;
+  if (m > length) return nullptr;
+  const unsigned char *s = (const unsigned char *)text;
+  const unsigned char last = (unsigned char)marker->text[m - 1];
+  int i = m - 1;
+  while (i < length) {
+    unsigned char c = s[i];
+    if (c == last && memcmp(s + i - (m - 1), marker->text, (size_t)(m - 1)) == 0)
+      return text + i - (m - 1);
+    i += marker->skip[c];
+  }
+  return nullptr;
+}
+
+void CopyDayLabel(char *dayName, const char *field) {
+  strncpy(dayName, field, 15);
+  dayName[15] = '\0';
+  char *lt = strchr(dayName, '<');
+  if (lt) *lt = '\0';
+}
+
+void CopyCondition(char *condition, const char *field, char stop) {
+  strncpy(condition, field, 20);
+  condition[20] = '\0';
+  char *cut = strchr(condition, stop);
+  if (cut) *cut = '\0';
+}
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number as the C library's string-to-double conversion reads it in the "C"
+// locale, whatever locale the process runs under: white space, a sign, digits with an
+// optional point, an optional exponent; anything else reads as 0.0.
+double ReadNumber(const char *field) {
+  const char *s = field;
+  while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+  bool negative = false;
+  if (*s == '+' || *s == '-') negative = *s++ == '-';
+  if (!IsDigit(*s) && !(*s == '.' && IsDigit(s[1]))) return 0.0;
+
+  const char *e = s;
+  const char *firstSignificant = nullptr;
+  long intDigits = 0; // digits before the point, from the first significant one on
+  long leadingZerosAfterPoint = 0;
+  while (IsDigit(*e)) {
+    if (!firstSignificant && *e != '0') firstSignificant = e;
+    if (firstSignificant) ++intDigits;
+    ++e;
+  }
+  if (*e == '.') {
+    ++e;
+    while (IsDigit(*e)) {
+      if (!firstSignificant) {
+        if (*e != '0')
+          firstSignificant = e;
+        else
+          ++leadingZerosAfterPoint;
+      }
+      ++e;
+    }
+  }
+  long exponent = 0;
+  if (*e == 'e' || *e == 'E') {
+    const char *x = e + 1;
+    bool expNegative = false;
+    if (*x == '+' || *x == '-') expNegative = *x++ == '-';
+    if (IsDigit(*x)) {
+      while (IsDigit(*x)) {
+        if (exponent < 100000) exponent = exponent * 10 + (*x - '0');
+        ++x;
+      }
+      if (expNegative) exponent = -exponent;
+      e = x;
+    }
+  }
+
+  double value = 0.0;
+  std::from_chars_result r = std::from_chars(s, e, value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large gives infinity and too small gives zero, as the C library does.
+    long magnitude = intDigits > 0 ? intDigits + exponent : exponent - leadingZerosAfterPoint;
+    value = (firstSignificant && magnitude > 0) ? HUGE_VAL : 0.0;
+  } else if (r.ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+float FahrenheitToCelsius(double f) { return (float)((f - 32.0) * 0.5555887); }

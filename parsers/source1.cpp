@@ -1,0 +1,117 @@
+// The page of source 1: a forecast section with a label line and a condition line per day,
+// then a section of highs and one of lows, each between banner comments. One forward read.
+#include <stdio.h>
+#include <string.h>
+
+#include "parsers/parsercommon.h"
+#include "parsers/parsers.h"
+
+enum {
+  FORECAST_OPEN,
+  FORECAST_CLOSE,
+  LABEL,
+  CONDITION,
+  HIGHS_CLOSE,
+  HIGHS_OPEN,
+  HIGH,
+  LOWS_CLOSE,
+  LOWS_OPEN,
+  LOW,
+  MARKER_COUNT
+};
+
+int16_t ParseSource1Page(FILE *page, ForecastDay *days) {
+  char loaded[MARKER_COUNT][256]; // strings 110 to 119
+  char line[LINE_SIZE];
+  int16_t n = 0;
+  int16_t i;
+  int length = -1;
+  LineReader reader;
+  Marker mk[MARKER_COUNT];
+
+  if (!LoadMarkers(110, MARKER_COUNT, loaded)) {
+    ReportMissingString();
+    return 0;
+  }
+  for (int k = 0; k < MARKER_COUNT; ++k) MarkerInit(&mk[k], loaded[k]);
+  LineReaderInit(&reader, page);
+  line[0] = '\0';
+
+// Each scan reads first and tests after; a line read when a count has been reached is
+// consumed without being looked at.
+#define READ_OR(target)                                     \
+  do {                                                      \
+    int got = ReadLine(&reader, line);                      \
+    if (got < 0) goto target;                               \
+    length = got;                                           \
+  } while (0)
+#define IN_LINE(k) FindMarker(&mk[k], line, length)
+
+  // Scan 1: the forecast section's opening banner.
+  for (;;) {
+    READ_OR(done);
+    if (IN_LINE(FORECAST_OPEN)) break;
+  }
+
+  // Scan 2: labels, each with its condition on the next line.
+  for (;;) {
+    READ_OR(highs);
+    if (n >= 10) goto highs;
+    if (IN_LINE(FORECAST_CLOSE)) goto highs;
+    const char *at = IN_LINE(LABEL);
+    if (!at) continue;
+    CopyDayLabel(days[n].dayName, at + mk[LABEL].length);
+    // Whatever this read yields: at the end of the input the label's line is tested again.
+    {
+      int got = ReadLine(&reader, line);
+      if (got >= 0) length = got;
+    }
+    at = IN_LINE(CONDITION);
+    if (at) CopyCondition(days[n].condition, at + mk[CONDITION].length, '"');
+    ++n;
+  }
+
+highs:
+  // Scan 3: up to the highs' closing banner; each opening banner starts the days afresh.
+  for (;;) {
+    READ_OR(lows);
+    if (IN_LINE(HIGHS_CLOSE)) goto lows;
+    if (!IN_LINE(HIGHS_OPEN)) continue;
+    i = 0;
+    for (;;) {
+      READ_OR(next_high_line);
+      if (i >= n) break;
+      const char *at = IN_LINE(HIGH);
+      if (at) {
+        days[i].high = FahrenheitToCelsius(ReadNumber(at + mk[HIGH].length));
+        ++i;
+      }
+    }
+  next_high_line:;
+  }
+
+lows:
+  // Scan 4: the same for the lows, up to their closing banner.
+  for (;;) {
+    READ_OR(done);
+    if (IN_LINE(LOWS_CLOSE)) goto done;
+    if (!IN_LINE(LOWS_OPEN)) continue;
+    i = 0;
+    for (;;) {
+      READ_OR(next_low_line);
+      if (i >= n) break;
+      const char *at = IN_LINE(LOW);
+      if (at) {
+        days[i].low = FahrenheitToCelsius(ReadNumber(at + mk[LOW].length));
+        ++i;
+      }
+    }
+  next_low_line:;
+  }
+
+#undef READ_OR
+#undef IN_LINE
+done:
+  LineReaderFinish(&reader);
+  return n;
+}

@@ -1,0 +1,66 @@
+// The page of source 2: a table that opens with an empty grey cell, then the labels, the
+// highs, the lows and the condition images, each in day order. Temperatures are in Celsius.
+#include <stdio.h>
+#include <string.h>
+
+#include "parsers/parsercommon.h"
+#include "parsers/parsers.h"
+
+enum { OPENING_CELL, LABEL, TEMPERATURE, CONDITION, MARKER_COUNT };
+
+int16_t ParseSource2Page(FILE *page, ForecastDay *days) {
+  char loaded[MARKER_COUNT][256]; // strings 120 to 123
+  char line[LINE_SIZE];
+  int16_t n = 0, i = 0, j = 0, k = 0;
+  int length;
+  const char *at;
+  LineReader reader;
+  Marker mk[MARKER_COUNT];
+
+  if (!LoadMarkers(120, MARKER_COUNT, loaded)) {
+    ReportMissingString();
+    return 0;
+  }
+  for (int m = 0; m < MARKER_COUNT; ++m) MarkerInit(&mk[m], loaded[m]);
+  LineReaderInit(&reader, page);
+
+  // Scan 1: the opening cell.
+  for (;;) {
+    if ((length = ReadLine(&reader, line)) < 0) goto done;
+    if (FindMarker(&mk[OPENING_CELL], line, length)) break;
+  }
+  // Scan 2: one label line after another; the first other line ends them unexamined.
+  for (;;) {
+    if ((length = ReadLine(&reader, line)) < 0) goto highs;
+    if (n >= 10) goto highs;
+    if (!(at = FindMarker(&mk[LABEL], line, length))) goto highs;
+    CopyDayLabel(days[n].dayName, at + mk[LABEL].length);
+    ++n;
+  }
+highs:
+  // Scans 3 and 4 share one marker: the first n values are the highs, the next n the lows.
+  for (;;) {
+    if ((length = ReadLine(&reader, line)) < 0) goto lows;
+    if (i >= n) goto lows;
+    if ((at = FindMarker(&mk[TEMPERATURE], line, length)))
+      days[i++].high = (float)ReadNumber(at + mk[TEMPERATURE].length);
+  }
+lows:
+  for (;;) {
+    if ((length = ReadLine(&reader, line)) < 0) goto conditions;
+    if (j >= n) goto conditions;
+    if ((at = FindMarker(&mk[TEMPERATURE], line, length)))
+      days[j++].low = (float)ReadNumber(at + mk[TEMPERATURE].length);
+  }
+conditions:
+  // Scan 5: the images' alternative texts, only after the lows.
+  for (;;) {
+    if ((length = ReadLine(&reader, line)) < 0) goto done;
+    if (k >= n) goto done;
+    if ((at = FindMarker(&mk[CONDITION], line, length)))
+      CopyCondition(days[k++].condition, at + mk[CONDITION].length, '"');
+  }
+done:
+  LineReaderFinish(&reader);
+  return n;
+}

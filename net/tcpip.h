@@ -2,7 +2,43 @@
 #pragma once
 #include "../app/settings.h"
 
-struct hostent32;   // the resolver's host entry; its fifth member is the address list
+// The resolver's host entry; its fifth member is the address list.
+struct hostent32 {
+  char *h_name;
+  char **h_aliases;
+  int h_addrtype;
+  int h_length;
+  char **h_addr_list;
+};
+
+// The stack's 16-byte socket address: family, port and address in network byte order, and
+// eight bytes of zero.
+#pragma pack(push, 1)
+struct sockaddr_in32 {
+  USHORT sin_family;
+  USHORT sin_port;
+  ULONG sin_addr;
+  char sin_zero[8];
+};
+#pragma pack(pop)
+static_assert(sizeof(sockaddr_in32) == 16);
+
+// The stack's values (the same as the host's, where a file has both in view).
+#ifndef AF_INET
+#define AF_INET 2
+#endif
+#ifndef SOCK_STREAM
+#define SOCK_STREAM 1
+#endif
+#ifndef IPPROTO_TCP
+#define IPPROTO_TCP 6
+#endif
+#ifndef INADDR_ANY
+#define INADDR_ANY 0UL
+#endif
+#ifndef INADDR_NONE
+#define INADDR_NONE 0xFFFFFFFFUL
+#endif
 
 struct TcpIpProcs {
   int (*sock_init)(void);

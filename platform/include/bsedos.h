@@ -47,6 +47,11 @@ APIRET APIENTRY DosClose(HFILE hFile);
 // system's own form, with backslashes between directories.
 APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
 
+// Creates a new, empty file under a fresh unique name in the host's folder for temporary
+// files, readable and writable by its owner only, and closes it again; pszName gets its
+// name. The file cannot have existed before. On failure errno is left as the host set it.
+APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName);
+
 // Threads.
 typedef void(APIENTRY *PFNTHREAD)(ULONG);
 #define CREATE_READY 0

@@ -1,0 +1,764 @@
+// The configuration dialog as the user meets it: opened from the main window's "~Settings",
+// filled from the record, written back on OK, the Log page, and its failures.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/eventlog.h"
+#include "app/mainwnd.h"
+#include "app/settings.h"
+#include "app/tarsel.h"
+#include "app/view.h"
+#include "config/config.h"
+#include "pm/pmint.h"
+#include "pmtest.h"
+#include "pmtest_notebook.h"
+#include "res/resids.h"
+
+namespace {
+
+std::string Dir() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/tarsel-config-XXXXXX";
+    return std::string(mkdtemp(tmpl));
+  }();
+  return dir;
+}
+std::string IniPath() { return Dir() + "/tarsel.ini"; }
+
+void UseSettingsFile() {
+  static std::string sysPath;
+  sysPath = IniPath();
+  for (char &c : sysPath)
+    if (c == '/') c = '\\';
+  settingsPath = sysPath.data();
+}
+
+HWND Item(HWND page, ULONG id) { return WinWindowFromID(page, id); }
+
+// Types into an entry field the way a user does: select all, delete, then key by key.
+void TypeInto(HWND field, const std::string &text) {
+  auto *edit = qobject_cast<QLineEdit *>(pmtest::Widget(field));
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, pm::ToQt(text.c_str(), (int)text.size()));
+}
+
+int IndexOf(const std::vector<std::string> &items, const std::string &text) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == text) return (int)i;
+  return -1;
+}
+
+HWND ConfigDialog() {
+  return pmtest::ParentOf(pmtest::ParentOf(hwndHostsPage));
+}
+
+HWND Notebook(HWND dlg) { return WinWindowFromID(dlg, IDC_NOTEBOOK); }
+
+std::vector<std::string> LogLines() {
+  std::vector<std::string> lines;
+  WalkEventLog([](const char *line, void *ctx) {
+    ((std::vector<std::string> *)ctx)->push_back(line);
+  }, &lines);
+  return lines;
+}
+
+class Config : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pmtest::Init();
+    pmtest::RecordMessageBoxes();
+    pmtest::TakeMessageBoxes();
+    pmtest::ClearFailures();
+    unlink(IniPath().c_str());
+    UseSettingsFile();
+    // The main window loads the settings (first start: no file) and makes the log.
+    hwndMain = main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, NULL);
+    ASSERT_NE(main, 0u);
+    pmtest::RunUntilIdle();
+  }
+  void TearDown() override {
+    if (pmtest::IsHandleValid(main)) WinDestroyWindow(main);
+    pmtest::RunUntilIdle();
+    pmtest::ClearFailures();
+  }
+
+  // Opens the dialog with the main window's "~Settings" command and runs `body` inside its
+  // modal loop. The body ends the dialog; whatever it leaves open is cancelled afterwards, so
+  // a failed check cannot hang the run.
+  void Session(const std::function<void(HWND)> &body) {
+    bool ran = false;
+    QTimer::singleShot(0, qApp, [&] {
+      ran = true;
+      HWND dlg = ConfigDialog();
+      pmtest::RunUntilIdle();
+      body(dlg);
+      QTimer::singleShot(3000, qApp, [dlg] {
+        if (pmtest::IsHandleValid(dlg) && pmtest::Visible(dlg)) {
+          ADD_FAILURE() << "the dialog was left open";
+          WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+        }
+      });
+    });
+    WinSendMsg(main, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(2, FALSE));
+    EXPECT_TRUE(ran) << "the dialog did not run its loop";
+    pmtest::RunUntilIdle();
+  }
+
+  static void Ok(HWND dlg) { pmtest::Click(Item(dlg, DID_OK)); }
+  static void Cancel(HWND dlg) { pmtest::Click(Item(dlg, DID_CANCEL)); }
+
+  HWND main = 0;
+};
+
+// ---- filling ----------------------------------------------------------------------------
+
+TEST_F(Config, FirstStartShowsTheDefaultsAndOkKeepsEveryByte) {
+  SettingsRecord before = settings;
+  ASSERT_STRNE(before.url[0], "") << "first start has the default URLs";
+  Session([&](HWND dlg) {
+    HWND hosts = hwndHostsPage, options = hwndOptionsPage;
+    EXPECT_TRUE(pmtest::Checked(Item(hosts, IDC_SOURCE0)));
+    EXPECT_FALSE(pmtest::Checked(Item(hosts, IDC_SOURCE1)));
+    EXPECT_FALSE(pmtest::Checked(Item(hosts, IDC_SOURCE2)));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(pmtest::WidgetText(Item(hosts, IDC_URL0 + i)), before.url[i]);
+      EXPECT_EQ(std::string(before.url[i]).rfind("http://", 0), 0u);
+    }
+    EXPECT_EQ(pmtest::WidgetText(Item(hosts, IDC_PROXYHOST)), "");
+    EXPECT_EQ(pmtest::SpinText(Item(hosts, IDC_PROXYPORT)), "8080");
+    EXPECT_EQ(pmtest::WidgetText(Item(hosts, IDC_PROXYUSER)), "");
+    EXPECT_EQ(pmtest::WidgetText(Item(hosts, IDC_PROXYPASSWORD)), "");
+    EXPECT_FALSE(pmtest::Checked(Item(options, IDC_SHOWICON)));
+
+    HWND charset = Item(options, IDC_CHARSET);
+    std::vector<std::string> items = pmtest::ComboItems(charset);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items[0], "");
+    EXPECT_EQ(pmtest::ComboSelection(charset), -1) << "no code page selected";
+    EXPECT_EQ(pmtest::ComboShownText(charset), "");
+    // Every code page the platform offers, in its order, as "cp<n>".
+    ULONG n = WinQueryCpList(WinQueryAnchorBlock(options), 0, NULL);
+    std::vector<ULONG> cps(n);
+    WinQueryCpList(WinQueryAnchorBlock(options), n, cps.data());
+    ASSERT_EQ(items.size(), n + 1);
+    for (ULONG i = 0; i < n; ++i) EXPECT_EQ(items[i + 1], "cp" + std::to_string(cps[i]));
+
+    HWND units = Item(options, IDC_UNITS);
+    EXPECT_EQ(pmtest::ComboItems(units),
+              (std::vector<std::string>{"\xF8" "Celsium", "\xF8" "Fahrenheit"}));
+    EXPECT_EQ(pmtest::ComboSelection(units), 0);
+    auto *unitBox = pmtest::Widget(units)->findChild<QComboBox *>();
+    ASSERT_NE(unitBox, nullptr);
+    EXPECT_EQ(unitBox->itemText(1), QString::fromUtf8("\u00B0Fahrenheit")) << "0xF8 shows as °";
+    Ok(dlg);
+  });
+  EXPECT_EQ(memcmp(&before, &settings, sizeof(settings)), 0) << "OK without changes changed bytes";
+  EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
+}
+
+// ---- collecting -------------------------------------------------------------------------
+
+struct CollectCase {
+  const char *name;
+  void (*prepare)(SettingsRecord &);  // the record before the dialog opens
+  void (*act)(HWND dlg);              // what the user does, then OK
+  void (*expect)(SettingsRecord &);   // the record after OK, from the one before
+};
+
+void ChooseUnit(int index) {
+  EXPECT_TRUE(pmtest::ComboChoose(Item(hwndOptionsPage, IDC_UNITS), index));
+}
+
+void ChooseCodePage(const char *text) {
+  HWND charset = Item(hwndOptionsPage, IDC_CHARSET);
+  int i = IndexOf(pmtest::ComboItems(charset), text);
+  ASSERT_GE(i, 0) << text << " is not in the list";
+  EXPECT_TRUE(pmtest::ComboChoose(charset, i));
+}
+
+const CollectCase collectCases[] = {
+    {"a damaged source checks the third radio button and stores 2",
+     [](SettingsRecord &r) { r.source = 7; },
+     [](HWND) {
+       EXPECT_FALSE(pmtest::Checked(Item(hwndHostsPage, IDC_SOURCE0)));
+       EXPECT_FALSE(pmtest::Checked(Item(hwndHostsPage, IDC_SOURCE1)));
+       EXPECT_TRUE(pmtest::Checked(Item(hwndHostsPage, IDC_SOURCE2)));
+     },
+     [](SettingsRecord &r) { r.source = 2; }},
+    {"the second source clicked stores 1", nullptr,
+     [](HWND) { pmtest::Click(Item(hwndHostsPage, IDC_SOURCE1)); },
+     [](SettingsRecord &r) { r.source = 1; }},
+    {"an edited URL is stored, the rest of its field zero", nullptr,
+     [](HWND) { TypeInto(Item(hwndHostsPage, IDC_URL1), "http://127.0.0.1:8000/x"); },
+     [](SettingsRecord &r) {
+       memset(r.url[1], 0, sizeof(r.url[1]));
+       strcpy(r.url[1], "http://127.0.0.1:8000/x");
+     }},
+    {"a proxy host loses the blanks around it, keeps those inside", nullptr,
+     [](HWND) { WinSetDlgItemText(hwndHostsPage, IDC_PROXYHOST, "\t proxy .example \t"); },
+     [](SettingsRecord &r) { strcpy(r.proxyHost, "proxy .example"); }},
+    {"a typed proxy host with spaces around it", nullptr,
+     [](HWND) { TypeInto(Item(hwndHostsPage, IDC_PROXYHOST), "  localhost  "); },
+     [](SettingsRecord &r) { strcpy(r.proxyHost, "localhost"); }},
+    {"a host of blanks only becomes empty",
+     [](SettingsRecord &r) { strcpy(r.proxyHost, "old.proxy"); },
+     [](HWND) { WinSetDlgItemText(hwndHostsPage, IDC_PROXYHOST, " \t  "); },
+     [](SettingsRecord &r) { memset(r.proxyHost, 0, sizeof(r.proxyHost)); }},
+    {"an emptied port gives 8080", [](SettingsRecord &r) { r.proxyPort = 3128; },
+     [](HWND) {
+       EXPECT_EQ(pmtest::SpinText(Item(hwndHostsPage, IDC_PROXYPORT)), "3128");
+       pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "");
+     },
+     [](SettingsRecord &r) { r.proxyPort = 8080; }},
+    {"a typed port is stored", nullptr,
+     [](HWND) { pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "3129"); },
+     [](SettingsRecord &r) { r.proxyPort = 3129; }},
+    {"a port over 65535 gives 8080", [](SettingsRecord &r) { r.proxyPort = 81; },
+     [](HWND) { pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "70000"); },
+     [](SettingsRecord &r) { r.proxyPort = 8080; }},
+    {"a port above 16 bits shows and stores its low 16 bits",
+     [](SettingsRecord &r) { r.proxyPort = 65536 + 3128; }, [](HWND) {},
+     [](SettingsRecord &r) { r.proxyPort = 3128; }},
+    {"the check box ticked stores 1", nullptr,
+     [](HWND) { pmtest::Click(Item(hwndOptionsPage, IDC_SHOWICON)); },
+     [](SettingsRecord &r) { r.showIcon = 1; }},
+    {"choosing cp866 stores 866", nullptr, [](HWND) { ChooseCodePage("cp866"); },
+     [](SettingsRecord &r) { r.charsetCodepage = 866; }},
+    {"the empty entry stores 0", [](SettingsRecord &r) { r.charsetCodepage = 866; },
+     [](HWND) {
+       HWND charset = Item(hwndOptionsPage, IDC_CHARSET);
+       EXPECT_EQ(pmtest::ComboShownText(charset), "cp866");
+       EXPECT_TRUE(pmtest::ComboChoose(charset, 0));
+     },
+     [](SettingsRecord &r) { r.charsetCodepage = 0; }},
+    {"a code page the list lacks shows no selection and stores 0",
+     [](SettingsRecord &r) { r.charsetCodepage = 12345; },
+     [](HWND) { EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_CHARSET)), -1); },
+     [](SettingsRecord &r) { r.charsetCodepage = 0; }},
+    {"Fahrenheit stores 0", nullptr, [](HWND) { ChooseUnit(1); },
+     [](SettingsRecord &r) { r.celsius = 0; }},
+    {"any non-zero celsius shows Celsium and stores 1", [](SettingsRecord &r) { r.celsius = 5; },
+     [](HWND) { EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_UNITS)), 0); },
+     [](SettingsRecord &r) { r.celsius = 1; }},
+    {"Fahrenheit in the record shows and stays", [](SettingsRecord &r) { r.celsius = 0; },
+     [](HWND) { EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_UNITS)), 1); },
+     nullptr},
+    {"text typed into Refresh: and Hint: goes nowhere", nullptr,
+     [](HWND) {
+       TypeInto(Item(hwndOptionsPage, IDC_REFRESHTIME), "15");
+       TypeInto(Item(hwndOptionsPage, IDC_HINT), "a note");
+     },
+     nullptr},
+};
+
+TEST_F(Config, OkCollectsThePages) {
+  SettingsRecord base = settings;
+  for (const CollectCase &c : collectCases) {
+    SCOPED_TRACE(c.name);
+    settings = base;
+    if (c.prepare) c.prepare(settings);
+    SettingsRecord expected = settings;
+    if (c.expect) c.expect(expected);
+    Session([&](HWND dlg) {
+      c.act(dlg);
+      Ok(dlg);
+    });
+    for (size_t i = 0; i < sizeof(settings); ++i)
+      if (((unsigned char *)&settings)[i] != ((unsigned char *)&expected)[i]) {
+        ADD_FAILURE() << "first differing byte at offset " << i;
+        break;
+      }
+  }
+}
+
+TEST_F(Config, CancelChangesNothing) {
+  settings.proxyPort = 3128;
+  SettingsRecord before = settings;
+  Session([&](HWND dlg) {
+    pmtest::Click(Item(hwndHostsPage, IDC_SOURCE2));
+    TypeInto(Item(hwndHostsPage, IDC_PROXYHOST), "proxy");
+    pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "");
+    ChooseUnit(1);
+    Cancel(dlg);
+  });
+  EXPECT_EQ(memcmp(&before, &settings, sizeof(settings)), 0);
+}
+
+TEST_F(Config, RefreshAndHintAreEmptyAtTheNextOpening) {
+  Session([&](HWND dlg) {
+    TypeInto(Item(hwndOptionsPage, IDC_REFRESHTIME), "15");
+    TypeInto(Item(hwndOptionsPage, IDC_HINT), "a note");
+    Ok(dlg);
+  });
+  Session([&](HWND dlg) {
+    EXPECT_EQ(pmtest::WidgetText(Item(hwndOptionsPage, IDC_REFRESHTIME)), "");
+    EXPECT_EQ(pmtest::WidgetText(Item(hwndOptionsPage, IDC_HINT)), "");
+    Cancel(dlg);
+  });
+}
+
+// A refresh reads these fields on the worker; OK must not write them while it holds the
+// record's lock.
+TEST_F(Config, OkWaitsForTheRecordLock) {
+  settings.proxyPort = 3128;
+  std::atomic<bool> locked{false};
+  ULONG portSeenUnderLock = 0;
+  std::thread holder;
+  Session([&](HWND dlg) {
+    pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "4444");
+    holder = std::thread([&] {
+      LockSettings();
+      locked = true;
+      usleep(300 * 1000);
+      portSeenUnderLock = settings.proxyPort;
+      UnlockSettings();
+    });
+    while (!locked) usleep(1000);
+    Ok(dlg);
+  });
+  holder.join();
+  EXPECT_EQ(portSeenUnderLock, 3128u) << "OK wrote the port while another thread held the lock";
+  EXPECT_EQ(settings.proxyPort, 4444u);
+}
+
+TEST_F(Config, AFailedCodePageListShowsOnlyTheEmptyEntry) {
+  struct Case {
+    const ULONG *list; // null: the block could not be allocated
+    ULONG count;
+    std::vector<std::string> items;
+    int selection;
+  };
+  static const ULONG some[] = {437, 866};
+  const Case cases[] = {
+      {nullptr, 5, {""}, -1},
+      {some, 2, {"", "cp437", "cp866"}, 2},
+      {some, 0, {""}, -1},
+  };
+  for (const Case &c : cases) {
+    PVOID tmpl = nullptr;
+    ASSERT_EQ(DosGetResource(NULLHANDLE, RT_DIALOG, IDD_OPTIONSPAGE, &tmpl), NO_ERROR);
+    HWND page = WinCreateDlg(HWND_DESKTOP, NULLHANDLE, PageDlgProc, (PDLGTEMPLATE)tmpl, NULL);
+    DosFreeResource(tmpl);
+    ASSERT_NE(page, 0u);
+    FillCodePageList(page, c.list, c.count, 866);
+    EXPECT_EQ(pmtest::ComboItems(Item(page, IDC_CHARSET)), c.items);
+    EXPECT_EQ(pmtest::ComboSelection(Item(page, IDC_CHARSET)), c.selection);
+    WinDestroyWindow(page);
+  }
+}
+
+// ---- the notebook -----------------------------------------------------------------------
+
+TEST_F(Config, NotebookHasFourPagesUnderThreeTabs) {
+  Session([&](HWND dlg) {
+    HWND book = Notebook(dlg);
+    EXPECT_EQ(pmtest::NotebookTabs(book),
+              (std::vector<std::string>{"~Settings", "~Log", "~About"}));
+    auto pages = pmtest::NotebookPages(book);
+    ASSERT_EQ(pages.size(), 4u);
+    const HWND windows[] = {hwndHostsPage, hwndOptionsPage, hwndLogPage, hwndAboutPage};
+    const char *status[] = {"Page 1 of 2", "Page 2 of 2", "", ""};
+    const int tab[] = {0, 0, 1, 2};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NE(windows[i], 0u);
+      EXPECT_EQ(pages[i].window, windows[i]);
+      EXPECT_EQ(pages[i].statusText, status[i]);
+      EXPECT_TRUE(pages[i].statusOn);
+      EXPECT_EQ(pages[i].tab, tab[i]);
+      EXPECT_EQ(pmtest::ParentOf(windows[i]), book);
+    }
+    // Turned to one by one, each page shows its own status line.
+    EXPECT_EQ(pmtest::NotebookStatusText(book), "Page 1 of 2");
+    EXPECT_TRUE(pmtest::NotebookClickArrow(book, true));
+    EXPECT_EQ(pmtest::NotebookCurrentPage(book), pages[1].id);
+    EXPECT_EQ(pmtest::NotebookStatusText(book), "Page 2 of 2");
+    EXPECT_TRUE(pmtest::NotebookClickTab(book, 1));
+    EXPECT_EQ(pmtest::NotebookStatusText(book), "");
+    EXPECT_TRUE(pmtest::NotebookClickTab(book, 2));
+    EXPECT_EQ(pmtest::NotebookStatusText(book), "");
+
+    LONG color = 0;
+    EXPECT_TRUE(pmtest::NotebookPageColor(book, &color));
+    EXPECT_EQ(color, SYSCLR_DIALOGBACKGROUND);
+    EXPECT_TRUE(pmtest::NotebookMajorTabColor(book, &color));
+    EXPECT_EQ(color, SYSCLR_DIALOGBACKGROUND);
+    if (conditionIcons[0])
+      EXPECT_EQ(LONGFROMMR(WinSendMsg(dlg, WM_QUERYICON, 0, 0)), conditionIcons[0]);
+    Cancel(dlg);
+  });
+}
+
+TEST_F(Config, EveryTabHasTheSizeMeasuredForSettings) {
+  Session([&](HWND dlg) {
+    HPS hps = WinGetPS(dlg);
+    FONTMETRICS fm;
+    ASSERT_TRUE(GpiQueryFontMetrics(hps, sizeof(fm), &fm));
+    RECTL r = {0, 0, 1024, 1024};
+    WinDrawText(hps, -1, "~Settings", &r, CLR_BLACK, CLR_BLACK, DT_QUERYEXTENT | DT_BOTTOM);
+    WinReleasePS(hps);
+    LONG width = r.xRight - r.xLeft, height = (r.yTop - r.yBottom) + fm.lMaxBaselineExt;
+    HWND book = Notebook(dlg);
+    SIZEL set = pmtest::NotebookTabDimensions(book);
+    EXPECT_EQ(set.cx, width);
+    EXPECT_EQ(set.cy, height);
+    QFontMetrics tabFont(pmtest::Widget(book)->font());
+    const char *labels[] = {"Settings", "Log", "About"};
+    for (int t = 0; t < 3; ++t) {
+      SIZEL s = pmtest::NotebookTabSize(book, t);
+      EXPECT_EQ(s.cx, width) << labels[t];
+      EXPECT_EQ(s.cy, height) << labels[t];
+      EXPECT_LE(tabFont.horizontalAdvance(labels[t]), s.cx) << labels[t] << " fits its tab";
+    }
+    Cancel(dlg);
+  });
+}
+
+TEST_F(Config, UserIdAndPasswordAreDisabledAtEveryOpening) {
+  for (int opening = 0; opening < 2; ++opening) {
+    SCOPED_TRACE(opening);
+    Session([&](HWND dlg) {
+      for (ULONG id : {IDC_PROXYUSER, IDC_PROXYPASSWORD}) {
+        HWND field = Item(hwndHostsPage, id);
+        EXPECT_NE(field, 0u);
+        EXPECT_FALSE(pmtest::Enabled(field)) << id;
+        EXPECT_TRUE(pmtest::Visible(field)) << id;
+      }
+      // The others are usable.
+      EXPECT_TRUE(pmtest::Enabled(Item(hwndHostsPage, IDC_PROXYHOST)));
+      Ok(dlg);
+    });
+  }
+}
+
+TEST_F(Config, APasswordFromTheFileShowsMaskedAndIsNeverLogged) {
+  // A settings file of an earlier version that still holds a user and password.
+  SettingsRecord rec = settings;
+  strcpy(rec.proxyUser, "alice");
+  strcpy(rec.proxyPassword, "s3cret-pw");
+  {
+    std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
+    out.write((const char *)&rec, sizeof(rec));
+  }
+  WinDestroyWindow(main);
+  hwndMain = main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, NULL);
+  pmtest::RunUntilIdle();
+  ASSERT_STREQ(settings.proxyPassword, "s3cret-pw");
+  LogEvent("a line before the dialog");
+
+  for (int opening = 0; opening < 2; ++opening) {
+    Session([&](HWND dlg) {
+      HWND field = Item(hwndHostsPage, IDC_PROXYPASSWORD);
+      auto *edit = qobject_cast<QLineEdit *>(pmtest::Widget(field));
+      ASSERT_NE(edit, nullptr);
+      EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+      EXPECT_EQ(pm::FromQt(edit->text()), "s3cret-pw") << "it holds what the record holds";
+      EXPECT_FALSE(edit->displayText().contains("s3cret")) << "but shows it masked";
+      EXPECT_EQ(pmtest::WidgetText(Item(hwndHostsPage, IDC_PROXYUSER)), "alice");
+      EXPECT_EQ(pmtest::MleText(Item(hwndLogPage, IDC_LOG)).find("s3cret"), std::string::npos);
+      Ok(dlg);
+    });
+  }
+  EXPECT_STREQ(settings.proxyPassword, "s3cret-pw") << "OK gives back what it showed";
+  EXPECT_STREQ(settings.proxyUser, "alice");
+  for (const std::string &line : LogLines())
+    EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+  for (const pmtest::MessageBox &box : pmtest::TakeMessageBoxes())
+    EXPECT_EQ(box.text.find("s3cret"), std::string::npos) << box.text;
+}
+
+// ---- results and failures ---------------------------------------------------------------
+
+struct ResultCase {
+  const char *how;
+  void (*close)(HWND dlg);
+  ULONG result;
+};
+const ResultCase resultCases[] = {
+    {"OK", [](HWND dlg) { pmtest::Click(Item(dlg, DID_OK)); }, DID_OK},
+    {"Cancel", [](HWND dlg) { pmtest::Click(Item(dlg, DID_CANCEL)); }, DID_CANCEL},
+    {"Escape", [](HWND dlg) { pmtest::Key(Item(dlg, DID_CANCEL), Qt::Key_Escape); }, DID_CANCEL},
+    {"the close button", [](HWND dlg) { pmtest::CloseWindow(dlg); }, DID_CANCEL},
+    {"another command", [](HWND dlg) { WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(77), 0); }, 77},
+    {"Enter in a page field does nothing, then Cancel",
+     [](HWND dlg) {
+       pmtest::Key(Item(hwndHostsPage, IDC_URL0), Qt::Key_Return);
+       pmtest::RunUntilIdle();
+       EXPECT_TRUE(pmtest::Visible(dlg)) << "a page swallows its commands";
+       pmtest::Click(Item(dlg, DID_CANCEL));
+     },
+     DID_CANCEL},
+};
+
+TEST_F(Config, TheDialogResultSaysHowItEnded) {
+  for (const ResultCase &c : resultCases) {
+    SCOPED_TRACE(c.how);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, main, ConfigDlgProc, NULLHANDLE, IDD_CONFIG, NULL);
+    ASSERT_NE(dlg, 0u);
+    QTimer::singleShot(0, qApp, [&] { c.close(dlg); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [dlg] { WinDismissDlg(dlg, 9999); });
+    guard.start(5000);
+    EXPECT_EQ(WinProcessDlg(dlg), c.result);
+    WinDestroyWindow(dlg);
+    pmtest::RunUntilIdle();
+  }
+}
+
+TEST_F(Config, AMissingPageTemplateEndsTheDialogWithZeroAtOnce) {
+  // One opening first, so the page handles hold windows of an earlier opening.
+  Session([&](HWND dlg) { Cancel(dlg); });
+  struct Case {
+    ULONG templateId;
+    int pagesMade; // pages before the missing one
+  };
+  const Case cases[] = {{IDD_HOSTSPAGE, 0}, {IDD_OPTIONSPAGE, 1}, {IDD_LOGPAGE, 2},
+                        {IDD_ABOUTPAGE, 3}};
+  settings.proxyPort = 3128;
+  SettingsRecord before = settings;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.templateId);
+    pmtest::FailNext(("DosGetResource:" + std::to_string(c.templateId)).c_str(),
+                     ERROR_RESOURCE_NOT_FOUND);
+    HWND dlg = WinLoadDlg(HWND_DESKTOP, main, ConfigDlgProc, NULLHANDLE, IDD_CONFIG, NULL);
+    ASSERT_NE(dlg, 0u);
+    bool ranLoop = false;
+    QTimer::singleShot(0, qApp, [&] {
+      ranLoop = true;
+      WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+    });
+    EXPECT_EQ(WinProcessDlg(dlg), 0u);
+    EXPECT_FALSE(ranLoop) << "WinProcessDlg must return at once";
+    EXPECT_FALSE(pmtest::Visible(dlg));
+    // Pages after the missing one were never inserted, and no handle of the earlier
+    // opening stands in for them.
+    HWND book = Notebook(dlg);
+    EXPECT_EQ(pmtest::NotebookPages(book).size(), (size_t)c.pagesMade + 1);
+    const HWND handles[] = {hwndHostsPage, hwndOptionsPage, hwndLogPage, hwndAboutPage};
+    for (int i = 0; i < 4; ++i) {
+      if (i < c.pagesMade)
+        EXPECT_EQ(pmtest::ParentOf(handles[i]), book) << "page " << i;
+      else
+        EXPECT_EQ(handles[i], 0u) << "page " << i;
+    }
+    WinDestroyWindow(dlg);
+    pmtest::RunUntilIdle();
+  }
+  EXPECT_EQ(memcmp(&before, &settings, sizeof(settings)), 0);
+  EXPECT_TRUE(pmtest::TakeMessageBoxes().empty()) << "no message is shown";
+
+  // Through the menu command the same failure changes nothing either.
+  pmtest::FailNext("DosGetResource:270", ERROR_RESOURCE_NOT_FOUND);
+  WinSendMsg(main, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(2, FALSE));
+  pmtest::RunUntilIdle();
+  EXPECT_EQ(memcmp(&before, &settings, sizeof(settings)), 0);
+  EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
+  EXPECT_TRUE(pmtest::Enabled(main)) << "the main window is usable again";
+}
+
+TEST_F(Config, ADialogTemplateThatFailsShowsBox4) {
+  SettingsRecord before = settings;
+  pmtest::FailNext("WinLoadDlg:256", 0);
+  WinSendMsg(main, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(2, FALSE));
+  pmtest::RunUntilIdle();
+  auto boxes = pmtest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Could Not Create Config Window");
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_EQ(memcmp(&before, &settings, sizeof(settings)), 0);
+  for (QWidget *w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && w->windowTitle() == "Tarsel Configuration");
+}
+
+TEST_F(Config, ALostPageGivesNothingBack) {
+  // A page window that could not be made has no fields to collect: OK must not empty the
+  // record's fields of that page.
+  settings.proxyPort = 3128;
+  strcpy(settings.proxyHost, "keep.me");
+  settings.celsius = 0;
+  SettingsRecord before = settings;
+  hwndHostsPage = NULLHANDLE;
+  hwndOptionsPage = NULLHANDLE;
+  CollectPages();
+  EXPECT_EQ(memcmp(&before, &settings, sizeof(settings)), 0);
+}
+
+TEST(TrimBlanks, OnlySpacesAndTabsAtTheEnds) {
+  struct Case {
+    const char *in, *out;
+  };
+  const Case cases[] = {
+      {"proxy", "proxy"},           {"  proxy", "proxy"},       {"proxy \t", "proxy"},
+      {"\t a b \t", "a b"},         {"   ", ""},                {"", ""},
+      {"\r\nhost\n", "\r\nhost\n"}, {" \nhost", "\nhost"},      {"host\t\r ", "host\t\r"},
+  };
+  for (const Case &c : cases) {
+    char buf[64];
+    strcpy(buf, c.in);
+    TrimBlanks(buf);
+    EXPECT_STREQ(buf, c.out) << "'" << c.in << "'";
+  }
+}
+
+// ---- the Log page -----------------------------------------------------------------------
+
+std::string Joined(const std::vector<std::string> &lines) {
+  std::string all;
+  for (const std::string &l : lines) all += l;
+  return all;
+}
+
+// The log lives for the whole run, so each test looks at the lines it added, at the end.
+TEST_F(Config, TheLogPageShowsTheLinesOldestOnTop) {
+  size_t earlier = LogLines().size();
+  LogEvent("GET http://first.example/a");
+  LogEvent("connect() error: rc = 61");
+  LogEvent("GET http://third.example/c");
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), earlier + 3);
+  Session([&](HWND dlg) {
+    HWND mle = Item(hwndLogPage, IDC_LOG);
+    std::string shown = pmtest::MleText(mle);
+    EXPECT_EQ(shown, Joined(lines));
+    std::string tail = lines[earlier] + lines[earlier + 1] + lines[earlier + 2];
+    ASSERT_GE(shown.size(), tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << "the newest at the bottom";
+    EXPECT_NE(tail.find("first.example/a\n"), std::string::npos);
+    EXPECT_EQ(pmtest::MleLineCount(mle), (int)lines.size() + 1)
+        << "each line on its own, and the empty one after the last line end";
+    EXPECT_FALSE(pmtest::MleWraps(mle));
+    EXPECT_TRUE(pmtest::MleReadOnly(mle));
+    pmtest::MleType(mle, "typed");
+    EXPECT_EQ(pmtest::MleText(mle), shown) << "the user cannot change the text";
+    Cancel(dlg);
+  });
+}
+
+TEST_F(Config, ALongLogLineScrollsInsteadOfWrapping) {
+  LogEvent(std::string(200, 'x').c_str());
+  size_t count = LogLines().size();
+  Session([&](HWND dlg) {
+    EXPECT_TRUE(pmtest::NotebookClickTab(Notebook(dlg), 1));
+    pmtest::RunUntilIdle();
+    HWND mle = Item(hwndLogPage, IDC_LOG);
+    EXPECT_EQ(pmtest::MleLineCount(mle), (int)count + 1) << "the long line is not wrapped";
+    EXPECT_GT(pmtest::MleHorizontalScrollRange(mle), 0);
+    Cancel(dlg);
+  });
+}
+
+TEST_F(Config, ALineLoggedWhileTheDialogIsOpenShowsAtTheNextOpening) {
+  LogEvent("GET http://before.example/");
+  std::string atOpening = Joined(LogLines());
+  Session([&](HWND dlg) {
+    // The end of a refresh that was running: the worker logs its line.
+    std::thread worker([] { LogEvent("GET http://during.example/"); });
+    worker.join();
+    pmtest::RunUntilIdle();
+    EXPECT_EQ(pmtest::MleText(Item(hwndLogPage, IDC_LOG)), atOpening);
+    Cancel(dlg);
+  });
+  std::string now = Joined(LogLines());
+  EXPECT_NE(now.find("during.example"), std::string::npos);
+  Session([&](HWND dlg) {
+    EXPECT_EQ(pmtest::MleText(Item(hwndLogPage, IDC_LOG)), now);
+    Cancel(dlg);
+  });
+}
+
+TEST_F(Config, WithoutALogTheMleStaysEmpty) {
+  LogEvent("GET http://somewhere.example/");
+  PtrArray *saved = eventLog;
+  eventLog = nullptr;
+  Session([&](HWND dlg) {
+    EXPECT_EQ(pmtest::MleText(Item(hwndLogPage, IDC_LOG)), "");
+    Cancel(dlg);
+  });
+  eventLog = saved;
+}
+
+} // namespace
+
+// ---- how it looks -----------------------------------------------------------------------
+
+namespace {
+
+// Every control inside its page, and every text readable in full at the size the template
+// gives it.
+void ExpectNothingCutOff(HWND page, const char *name) {
+  QWidget *pw = pmtest::Widget(page);
+  ASSERT_NE(pw, nullptr);
+  QRect inside(QPoint(0, 0), pw->size());
+  for (HWND child : pmtest::Children(page)) {
+    QWidget *w = pmtest::Widget(child);
+    if (!w || !w->isVisible()) continue;
+    std::string what = std::string(name) + " control " + std::to_string(pmtest::IdOf(child)) +
+                       " '" + pmtest::WidgetText(child) + "'";
+    EXPECT_TRUE(inside.contains(w->geometry())) << what << " leaves its page";
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+      if (label->text().isEmpty()) continue;
+      if (label->wordWrap())
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << what;
+      else
+        EXPECT_LE(label->sizeHint().width(), label->width()) << what;
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+      EXPECT_LE(button->sizeHint().width(), button->width()) << what;
+    }
+  }
+}
+
+} // namespace
+
+TEST_F(Config, ScreenshotsOfTheFourPages) {
+  LogEvent("GET http://www.usatoday.com/weather/basemaps/europe/nw260630.htm");
+  LogEvent("Bad host lookup: rc = 1");
+  LogEvent("GET http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html");
+  LogEvent("connect() error: rc = 61");
+  LogEvent("GET http://weather.rambler.ru/db/weather/index.html?id=248");
+  Session([&](HWND dlg) {
+    HWND book = Notebook(dlg);
+    struct Shot {
+      const char *name;
+      int tab;       // -1: the forward arrow from the page before
+      HWND *page;
+    };
+    const Shot shots[] = {
+        {"config-1-hosts", 0, &hwndHostsPage},
+        {"config-2-options", -1, &hwndOptionsPage},
+        {"config-3-log", 1, &hwndLogPage},
+        {"config-4-about", 2, &hwndAboutPage},
+    };
+    for (const Shot &s : shots) {
+      if (s.tab >= 0) {
+        EXPECT_TRUE(pmtest::NotebookClickTab(book, s.tab)) << s.name;
+      } else {
+        EXPECT_TRUE(pmtest::NotebookClickArrow(book, true)) << s.name;
+      }
+      pmtest::RunUntilIdle();
+      EXPECT_TRUE(pmtest::Visible(*s.page)) << s.name;
+      ExpectNothingCutOff(*s.page, s.name);
+      EXPECT_NE(pmtest::Screenshot(dlg, s.name), "") << s.name;
+    }
+    Cancel(dlg);
+  });
+}

@@ -304,6 +304,14 @@ void Write(const char *path, const SettingsRecord &s, bool existed) {
   }
 }
 
+// The program never replaces a read-only settings file, and neither do we, even where the
+// directory would allow the rename (or we run as root, which access() waves through).
+bool Writable(const char *path) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  return (st.st_mode & 0222) != 0 && access(path, W_OK) == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -326,8 +334,8 @@ int main(int argc, char **argv) {
   if (strcmp(argv[2], "set") != 0) Usage();
   bool existed = Read(path, &s, &fileSize, 1);
   if (!existed) Defaults(&s);
-  else if (access(path, W_OK) != 0)
-    Fail(1, std::string(path) + " is read-only: " + strerror(errno));
+  else if (!Writable(path))
+    Fail(1, std::string(path) + " is read-only; it is left as it is");
   // Every assignment is checked before anything is written: one bad one changes nothing.
   for (int i = 3; i < argc; ++i) {
     std::string err = Apply(&s, argv[i]);

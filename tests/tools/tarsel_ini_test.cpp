@@ -1,0 +1,404 @@
+// tarsel-ini, run as the real binary: its defaults are the program's, fields round-trip
+// through the program's own LoadSettings, bad assignments change nothing, the password is
+// never shown, and odd files are printed soundly.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/tarsel.h"
+#include "res/resids.h"
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Spit(const std::string &path, const void *data, size_t n) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write((const char *)data, (std::streamsize)n);
+}
+
+class TarselIni : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char *bin = getenv("TARSEL_BIN");
+    ASSERT_NE(bin, nullptr) << "TARSEL_BIN is not set";
+    tool = std::string(bin) + "/tarsel-ini";
+    ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool;
+    char tmpl[] = "/tmp/tarsel-ini-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    file = dir + "/tarsel.ini";
+  }
+  void TearDown() override {
+    for (const std::string &n : Entries()) unlink((dir + "/" + n).c_str());
+    rmdir(dir.c_str());
+  }
+
+  Result Run(std::vector<std::string> args) {
+    Result r;
+    std::string outPath = dir + "/.out", errPath = dir + "/.err";
+    pid_t pid = fork();
+    if (pid == 0) {
+      int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char *> argv{(char *)tool.c_str()};
+      for (std::string &a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(tool.c_str(), argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outPath);
+    r.err = Slurp(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return r;
+  }
+
+  std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  }
+
+  std::set<std::string> Entries() {
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+      while (dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.insert(e->d_name);
+      closedir(d);
+    }
+    return names;
+  }
+
+  // The record as the program itself reads it.
+  SettingsRecord ProgramLoad(const std::string &path) {
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    settingsPath = name.data();
+    LoadSettings();
+    settingsPath = nullptr;
+    return settings;
+  }
+
+  SettingsRecord Defaults() { return ProgramLoad(dir + "/missing.ini"); }
+
+  std::string tool, dir, file;
+};
+
+std::string Url(ULONG id) {
+  char buf[256] = {};
+  WinLoadString(NULLHANDLE, NULLHANDLE, id, sizeof buf, buf);
+  return buf;
+}
+
+TEST_F(TarselIni, SetOnAMissingFileWritesTheProgramsDefaults) {
+  Result r = Run({file, "set"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string image = Slurp(file);
+  ASSERT_EQ(image.size(), sizeof(SettingsRecord));
+  SettingsRecord d = Defaults();
+  EXPECT_EQ(memcmp(image.data(), &d, sizeof d), 0);
+
+  r = Run({file});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> expected = {
+      "source 0",
+      "url[0] " + Url(IDS_URL0),
+      "url[1] " + Url(IDS_URL1),
+      "url[2] " + Url(IDS_URL2),
+      "showIcon 0",
+      "charsetCodepage 0",
+      "celsius 1",
+      "dayCount 0",
+      "viewCommand 504",
+      "proxyHost ",
+      "proxyPort 8080",
+      "proxyUser ",
+      "proxyPassword (length 0)",
+      "windowX 0",
+      "windowY 0",
+      "statusText ",
+      "lastRefreshFailed 0",
+  };
+  EXPECT_EQ(Lines(r.out), expected);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TarselIni, EverySettableFieldRoundTripsThroughTheProgram) {
+  std::string longUrl = "http://127.0.0.1:8081/" + std::string(255 - 22, 'a');
+  ASSERT_EQ(longUrl.size(), 255u);
+  struct Case {
+    std::string arg, line;
+    bool (*loaded)(const SettingsRecord &, const std::string &);
+  };
+  const std::vector<Case> cases = {
+      {"source=2", "source 2", [](const SettingsRecord &s, const std::string &) { return s.source == 2; }},
+      {"url[0]=" + longUrl, "url[0] " + longUrl,
+       [](const SettingsRecord &s, const std::string &v) { return v == s.url[0]; }},
+      {"url[1]=http://127.0.0.1:8081/cnn", "url[1] http://127.0.0.1:8081/cnn",
+       [](const SettingsRecord &s, const std::string &) { return !strcmp(s.url[1], "http://127.0.0.1:8081/cnn"); }},
+      {"url[2]=http://h/db?id=1", "url[2] http://h/db?id=1",
+       [](const SettingsRecord &s, const std::string &) { return !strcmp(s.url[2], "http://h/db?id=1"); }},
+      {"showIcon=1", "showIcon 1", [](const SettingsRecord &s, const std::string &) { return s.showIcon == 1; }},
+      {"charsetCodepage=1251", "charsetCodepage 1251",
+       [](const SettingsRecord &s, const std::string &) { return s.charsetCodepage == 1251; }},
+      {"celsius=0", "celsius 0", [](const SettingsRecord &s, const std::string &) { return s.celsius == 0; }},
+      {"dayCount=10", "dayCount 10",
+       [](const SettingsRecord &s, const std::string &) { return s.forecast.dayCount == 10; }},
+      {"viewCommand=502", "viewCommand 502",
+       [](const SettingsRecord &s, const std::string &) { return s.viewCommand == 502; }},
+      {"proxyHost=" + std::string(63, 'p'), "proxyHost " + std::string(63, 'p'),
+       [](const SettingsRecord &s, const std::string &) { return strlen(s.proxyHost) == 63; }},
+      {"proxyPort=65535", "proxyPort 65535",
+       [](const SettingsRecord &s, const std::string &) { return s.proxyPort == 65535; }},
+      {"proxyUser=" + std::string(31, 'u'), "proxyUser " + std::string(31, 'u'),
+       [](const SettingsRecord &s, const std::string &) { return strlen(s.proxyUser) == 31; }},
+      {"windowX=-2147483648", "windowX -2147483648",
+       [](const SettingsRecord &s, const std::string &) { return s.windowX == INT32_MIN; }},
+      {"windowY=2147483647", "windowY 2147483647",
+       [](const SettingsRecord &s, const std::string &) { return s.windowY == INT32_MAX; }},
+  };
+  std::vector<std::string> args = {file, "set"};
+  for (const Case &c : cases) args.push_back(c.arg);
+  Result r = Run(args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Slurp(file).size(), sizeof(SettingsRecord));
+
+  r = Run({file});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  SettingsRecord loaded = ProgramLoad(file);
+  for (const Case &c : cases) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
+    EXPECT_TRUE(c.loaded(loaded, longUrl)) << c.arg;
+  }
+  // The ten (empty) days are listed once dayCount says there are ten.
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "day[9].low 0"), lines.end());
+}
+
+TEST_F(TarselIni, SetKeepsEveryOtherByteOfAnExistingFile) {
+  SettingsRecord s = Defaults();
+  s.forecast.dayCount = 1;
+  strcpy(s.forecast.days[0].dayName, "Monday");
+  s.forecast.days[0].high = 7.5f;
+  strcpy(s.proxyPassword, "kept");
+  strcpy(s.statusText, "Done.");
+  Spit(file, &s, sizeof s);
+  Result r = Run({file, "set", "proxyPort=3128"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string after = Slurp(file);
+  ASSERT_EQ(after.size(), sizeof s);
+  s.proxyPort = 3128;
+  EXPECT_EQ(memcmp(after.data(), &s, sizeof s), 0);
+  EXPECT_EQ(Entries(), std::set<std::string>{"tarsel.ini"}) << "a temporary file was left behind";
+}
+
+TEST_F(TarselIni, BadAssignmentsLeaveTheFileByteIdentical) {
+  SettingsRecord s = Defaults();
+  strcpy(s.statusText, "before");
+  Spit(file, &s, sizeof s);
+  const std::string before = Slurp(file);
+  struct stat st0;
+  ASSERT_EQ(stat(file.c_str(), &st0), 0);
+  const char *bad[] = {
+      "nosuchfield=1",     "source=3",          "source=-1",        "source=abc",
+      "source=",           "source=1x",         "=1",               "source",
+      "proxyPort=65536",   "proxyPort=-1",      "viewCommand=501",  "viewCommand=0",
+      "celsius=2",         "showIcon=-1",       "dayCount=11",      "windowX=2147483648",
+      "windowY=-2147483649", "charsetCodepage=70000", "proxyPassword=secret", "statusText=x",
+      "lastRefreshFailed=1", "day[0].high=1",   "url[3]=http://x/", "url[0]=http://a b/",
+      "url[0]=http://a/\r\nX: y", "proxyHost=host name", "proxyUser=tab\there",
+  };
+  std::vector<std::string> tooLong = {
+      "url[1]=http://" + std::string(256 - 7, 'a'), // 256 characters: no room for the NUL
+      "proxyHost=" + std::string(64, 'h'),
+      "proxyUser=" + std::string(32, 'u'),
+  };
+  std::vector<std::string> all(std::begin(bad), std::end(bad));
+  all.insert(all.end(), tooLong.begin(), tooLong.end());
+  for (const std::string &arg : all) {
+    SCOPED_TRACE(arg);
+    // A good assignment before the bad one must not be written either.
+    Result r = Run({file, "set", "source=1", arg});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Slurp(file), before);
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, st0.st_ino) << "the file was replaced";
+    EXPECT_EQ(Entries(), std::set<std::string>{"tarsel.ini"});
+  }
+  // The password value never shows up in the refusal either.
+  Result r = Run({file, "set", "proxyPassword=hunter2"});
+  EXPECT_EQ(r.err.find("hunter2"), std::string::npos) << r.err;
+}
+
+TEST_F(TarselIni, PasswordIsShownAsItsLengthOnly) {
+  struct Case {
+    std::string password;
+    const char *line;
+  } cases[] = {
+      {"s3cr3t-pw", "proxyPassword (length 9)"},
+      {std::string(32, 'Z'), "proxyPassword (length 32)"}, // no terminator: still bounded
+      {"", "proxyPassword (length 0)"},
+  };
+  for (const Case &c : cases) {
+    SettingsRecord s = Defaults();
+    memcpy(s.proxyPassword, c.password.data(), c.password.size());
+    Spit(file, &s, sizeof s);
+    Result r = Run({file});
+    ASSERT_EQ(r.code, 0);
+    std::vector<std::string> lines = Lines(r.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
+    if (!c.password.empty()) {
+      EXPECT_EQ(r.out.find(c.password.substr(0, 6)), std::string::npos);
+      EXPECT_EQ(r.err.find(c.password.substr(0, 6)), std::string::npos);
+    }
+  }
+}
+
+TEST_F(TarselIni, TextsAreEscapedAndFloatsPrintedInTheirShortestForm) {
+  SettingsRecord s = Defaults();
+  s.forecast.dayCount = 2;
+  ForecastDay &d0 = s.forecast.days[0], &d1 = s.forecast.days[1];
+  memcpy(d0.dayName, "Mo\t\\\xF8\x01\x7F", 8);
+  strcpy(d0.condition, "Rain\r\n");
+  d0.conditionClass = 2;
+  d0.high = 7.222653f;
+  d0.low = -17.77884f;
+  memset(d1.dayName, 0, sizeof d1.dayName);
+  memset(d1.condition, 'x', sizeof d1.condition); // no terminator inside the field
+  d1.conditionClass = 6;
+  d1.high = 5.0f;
+  d1.low = 1e8f;
+  Spit(file, &s, sizeof s);
+  Result r = Run({file});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  const char *expected[] = {
+      "day[0].dayName Mo\\t\\\\\\xf8\\x01\\x7f",
+      "day[0].condition Rain\\r\\n",
+      "day[0].conditionClass 2",
+      "day[0].high 7.222653",
+      "day[0].low -17.77884",
+      "day[1].dayName ",
+      "day[1].conditionClass 6",
+      "day[1].high 5",
+      "day[1].low 1e+08",
+      "note: day[1].condition has no terminator inside its 21 bytes",
+  };
+  for (const char *e : expected) EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "day[1].condition " + std::string(21, 'x')), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "day[2].dayName "), lines.end());
+}
+
+TEST_F(TarselIni, ShortAndLongFilesAreReadAsTheProgramReadsThem) {
+  SettingsRecord d = Defaults();
+  std::string full((const char *)&d, sizeof d);
+  struct Case {
+    size_t size;
+    const char *note;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {0, "note: file is 0 bytes; the fields beyond its end read as zero",
+       {"url[0] ", "celsius 0", "viewCommand 0", "proxyPort 0"}},
+      {100, "note: file is 100 bytes; the fields beyond its end read as zero",
+       {"url[0] " + Url(IDS_URL0), "url[1] ", "celsius 0", "viewCommand 0"}},
+      {2000, "note: file is 2000 bytes; the bytes after 1678 are ignored",
+       {"url[2] " + Url(IDS_URL2), "celsius 1", "proxyPort 8080", "lastRefreshFailed 0"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string image = full.substr(0, std::min(c.size, full.size()));
+    image.resize(c.size, '\x7f');
+    Spit(file, image.data(), image.size());
+    Result r = Run({file});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.note);
+    for (const std::string &l : c.lines) EXPECT_NE(std::find(lines.begin(), lines.end(), l), lines.end()) << l;
+  }
+}
+
+TEST_F(TarselIni, DayCountOutOfRangeShowsAllTenDaysWithANote) {
+  for (int16_t count : {(int16_t)-1, (int16_t)11, (int16_t)32767}) {
+    SettingsRecord s = Defaults();
+    s.forecast.dayCount = count;
+    Spit(file, &s, sizeof s);
+    Result r = Run({file});
+    ASSERT_EQ(r.code, 0);
+    std::vector<std::string> lines = Lines(r.out);
+    std::string note = "note: dayCount " + std::to_string(count) + " is outside 0..10; all 10 days shown";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), note), lines.end()) << count;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "day[9].conditionClass 0"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "day[10].conditionClass 0"), lines.end());
+  }
+}
+
+TEST_F(TarselIni, BadCommandLinesExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {""},
+      {file},              // print: the file does not exist
+      {file, "get"},
+      {file, "print", "x"},
+  };
+  for (const auto &args : cases) {
+    Result r = Run(args);
+    EXPECT_EQ(r.code, 2) << args.size();
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_EQ(access(file.c_str(), F_OK), -1) << "nothing may be created by a bad command line";
+}
+
+TEST_F(TarselIni, ReadOnlyFileIsLeftAloneAndModesAreKept) {
+  SettingsRecord s = Defaults();
+  Spit(file, &s, sizeof s);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  const std::string before = Slurp(file);
+  Result r = Run({file, "set", "source=1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(file), before);
+
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  r = Run({file, "set", "source=1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ProgramLoad(file).source, 1);
+}
+
+} // namespace

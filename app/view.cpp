@@ -1,7 +1,149 @@
-// Placeholder: the forecast view is being written.
+// The forecast view: container 251 of the main window, one record per forecast day.
 #include "app/view.h"
+
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "app/settings.h"
+#include "app/tarsel.h"
+#include "res/resids.h"
+
 HPOINTER conditionIcons[7];
 DayTexts dayTexts[10];
-void LoadConditionIcons(void) {}
-int SetupForecastView(HWND) { return 1; }
-void FillForecastView(void) {}
+
+// The exact reciprocal of the factor the parsers turn Fahrenheit into Celsius with, so a
+// page's 212 F comes back as 212.0 and not 212.1.
+static const double kFahrenheitFactor = 1.7998926184063857;
+static const double kFahrenheitAddend = 32.0;
+
+static const char kCelsiusUnit[] = "\xF8"
+                                   "C";
+static const char kFahrenheitUnit[] = "\xF8"
+                                      "F";
+
+void LoadConditionIcons(void) {
+  for (int i = 0; i < 7; ++i)
+    conditionIcons[i] = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON_SUNNY + i);
+}
+
+int SetupForecastView(HWND hwnd) {
+  static char titleDate[] = "Date", titleHigh[] = "Hi", titleLow[] = "Lo",
+              titleCondition[] = "Cloudy";
+  static const struct {
+    char *title;
+    ULONG offset;
+  } columns[4] = {
+      {titleDate, offsetof(ForecastRecord, pszDate)},
+      {titleHigh, offsetof(ForecastRecord, pszHigh)},
+      {titleLow, offsetof(ForecastRecord, pszLow)},
+      {titleCondition, offsetof(ForecastRecord, pszCondition)},
+  };
+
+  PFIELDINFO first =
+      (PFIELDINFO)WinSendDlgItemMsg(hwnd, IDC_CONTAINER, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(4), 0);
+  PFIELDINFO field = first;
+  for (int i = 0; i < 4 && field; ++i, field = field->pNextFieldInfo) {
+    field->cb = sizeof(FIELDINFO);
+    field->flData = CFA_STRING | CFA_HORZSEPARATOR | CFA_SEPARATOR | CFA_LEFT;
+    field->flTitle = CFA_LEFT;
+    field->pTitleData = columns[i].title;
+    field->offStruct = columns[i].offset;
+  }
+  if (first) {
+    FIELDINFOINSERT insert;
+    memset(&insert, 0, sizeof(insert));
+    insert.cb = sizeof(FIELDINFOINSERT);
+    insert.pFieldInfoOrder = (PFIELDINFO)CMA_FIRST;
+    insert.fInvalidateFieldInfo = TRUE;
+    insert.cFieldInfoInsert = 4;
+    WinSendDlgItemMsg(hwnd, IDC_CONTAINER, CM_INSERTDETAILFIELDINFO, MPFROMP(first),
+                      MPFROMP(&insert));
+  }
+
+  static char title[] = "Weather forecast";
+  CNRINFO info;
+  memset(&info, 0, sizeof(info));
+  info.pszCnrTitle = title;
+  info.flWindowAttr = CV_DETAIL | CA_TITLESEPARATOR | CA_DETAILSVIEWTITLES;
+  WinSendDlgItemMsg(hwnd, IDC_CONTAINER, CM_SETCNRINFO, MPFROMP(&info),
+                    MPFROMLONG(CMA_CNRTITLE | CMA_FLWINDOWATTR));
+  return 1;
+}
+
+// Copies a stored text that may lack its terminator into a field of the same size.
+static void CopyText(char *dest, const char *src, size_t size) {
+  size_t n = strnlen(src, size - 1);
+  memcpy(dest, src, n);
+  dest[n] = '\0';
+}
+
+static float Shown(float celsiusValue, int32_t celsius) {
+  if (celsius) return celsiusValue;
+  return (float)((double)celsiusValue * kFahrenheitFactor + kFahrenheitAddend);
+}
+
+void FillForecastView(void) {
+  HWND container = WinWindowFromID(hwndMain, IDC_CONTAINER);
+  WinSendMsg(container, CM_REMOVERECORD, 0, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
+
+  // The worker rewrites the table during a refresh, so the view works from a copy taken under
+  // the lock; the records then point at dayTexts alone.
+  ForecastTable table;
+  int32_t celsius;
+  LockSettings();
+  memcpy(&table, &settings.forecast, sizeof(table));
+  celsius = settings.celsius;
+  UnlockSettings();
+
+  int count = table.dayCount;
+  if (count > 10) count = 10;
+  const char *unit = celsius ? kCelsiusUnit : kFahrenheitUnit;
+  for (int i = 0; i < count; ++i) {
+    ForecastRecord *rec = (ForecastRecord *)WinSendMsg(
+        container, CM_ALLOCRECORD, MPFROMLONG(sizeof(ForecastRecord) - sizeof(RECORDCORE)),
+        MPFROMSHORT(1));
+    if (!rec) {
+      char format[256], text[256];
+      int code = (int)WinGetLastError(hab);
+      if (LoadStr(IDS_ALLOCRECORD, format)) {
+        snprintf(text, sizeof(text), format, code);
+        ShowErrorText(text);
+      }
+      return;
+    }
+    rec->core.cb = sizeof(RECORDCORE);
+
+    const ForecastDay &day = table.days[i];
+    DayTexts &texts = dayTexts[i];
+    CopyText(texts.dayName, day.dayName, sizeof(texts.dayName));
+    CopyText(texts.condition, day.condition, sizeof(texts.condition));
+    double high = Shown(day.high, celsius);
+    double low = Shown(day.low, celsius);
+    snprintf(texts.highText, sizeof(texts.highText), "%.1f%s", high, unit);
+    snprintf(texts.lowText, sizeof(texts.lowText), "%.1f%s", low, unit);
+    snprintf(texts.label, sizeof(texts.label), "%s: %.1f%s ... %.1f%s", texts.dayName, high, unit,
+             low, unit);
+
+    int32_t cls = day.conditionClass;
+    if (cls < 0 || cls > 6) cls = 6; // the icon of an unrecognised condition
+    rec->core.pszIcon = texts.label;
+    rec->core.pszText = texts.label;
+    rec->core.pszName = texts.label;
+    rec->core.hptrIcon = conditionIcons[cls];
+    rec->pszDate = texts.dayName;
+    rec->pszHigh = texts.highText;
+    rec->pszLow = texts.lowText;
+    rec->pszCondition = texts.condition;
+
+    RECORDINSERT insert;
+    memset(&insert, 0, sizeof(insert));
+    insert.cb = sizeof(RECORDINSERT);
+    insert.pRecordOrder = (PRECORDCORE)CMA_END;
+    insert.pRecordParent = nullptr;
+    insert.fInvalidateRecord = TRUE;
+    insert.zOrder = CMA_TOP;
+    insert.cRecordsInsert = 1;
+    WinSendMsg(container, CM_INSERTRECORD, MPFROMP(rec), MPFROMP(&insert));
+  }
+}

@@ -80,6 +80,12 @@ extern "C" {
 #define FCF_ICON 0x00004000UL
 #define FCF_CLOSEBUTTON 0x04000000UL
 
+// Sources of a WM_COMMAND, in the low half of its mp2.
+#define CMDSRC_PUSHBUTTON 1
+#define CMDSRC_MENU 2
+#define CMDSRC_ACCELERATOR 3
+#define CMDSRC_OTHER 0
+
 // Dialog item ids and results.
 #define DID_OK 1
 #define DID_CANCEL 2

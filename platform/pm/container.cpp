@@ -1,0 +1,637 @@
+// WC_CONTAINER: records in icon, name and detail views over one model. The records are the
+// caller's memory laid out as RECORDCORE plus its own bytes; the views read their texts
+// through the record's pointers whenever they paint, so nothing is copied.
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <stdlib.h>
+#include <string.h>
+
+#include "pmcnr.h"
+
+namespace pm {
+
+// ---- state ---------------------------------------------------------------------------------
+
+ContainerState::~ContainerState() {
+  for (auto &a : allocated) free(a.first);
+  for (FIELDINFO *f : allocatedFields) free(f);
+}
+
+bool ContainerState::Owns(const RECORDCORE *rec) const {
+  return rec && allocated.count(const_cast<RECORDCORE *>(rec)) != 0;
+}
+
+bool ContainerState::IsInserted(const RECORDCORE *rec) const {
+  return std::find(records.begin(), records.end(), rec) != records.end();
+}
+
+bool ContainerState::OwnsField(const FIELDINFO *fi) const {
+  return fi && std::find(allocatedFields.begin(), allocatedFields.end(), fi) != allocatedFields.end();
+}
+
+const char *ContainerState::FieldText(const RECORDCORE *rec, const FIELDINFO *fi) const {
+  auto it = allocated.find(const_cast<RECORDCORE *>(rec));
+  if (it == allocated.end() || !fi || !(fi->flData & CFA_STRING)) return nullptr;
+  if ((size_t)fi->offStruct + sizeof(PSZ) > it->second) return nullptr;
+  PSZ text;
+  memcpy(&text, (const char *)rec + fi->offStruct, sizeof(text));
+  return text;
+}
+
+ContainerState *ContainerOf(HWND hwnd) {
+  Window *w = FromHandle(hwnd);
+  if (!w || w->cls != WC_CLASSID(WC_CONTAINER)) return nullptr;
+  return dynamic_cast<ContainerState *>(w->state.get());
+}
+
+// ---- model ---------------------------------------------------------------------------------
+
+namespace {
+
+Qt::Alignment FieldAlignment(ULONG fl) {
+  Qt::Alignment h = Qt::AlignLeft;
+  if (fl & CFA_RIGHT) h = Qt::AlignRight;
+  else if (fl & CFA_CENTER) h = Qt::AlignHCenter;
+  Qt::Alignment v = Qt::AlignVCenter;
+  if (fl & CFA_TOP) v = Qt::AlignTop;
+  else if (fl & CFA_BOTTOM) v = Qt::AlignBottom;
+  return h | v;
+}
+
+const FIELDINFO *FieldOfColumn(const ContainerState *st, int column) {
+  int f = column - kFirstFieldColumn;
+  if (!st || f < 0 || f >= (int)st->fields.size()) return nullptr;
+  return st->fields[f];
+}
+
+} // namespace
+
+int RecordModel::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() || !st ? 0 : (int)st->records.size();
+}
+
+int RecordModel::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() || !st ? 0 : kFirstFieldColumn + (int)st->fields.size();
+}
+
+QPixmap RecordModel::Icon(HPOINTER hptr, int size) const {
+  // The pointer layer keeps the rendered sizes; a destroyed pointer shows no icon.
+  if (!hptr || !IsValidPointer(hptr)) return QPixmap();
+  return PixmapFromPointer(hptr, size);
+}
+
+QVariant RecordModel::data(const QModelIndex &index, int role) const {
+  if (!st || !index.isValid() || index.row() >= (int)st->records.size()) return QVariant();
+  const RECORDCORE *rec = st->records[index.row()];
+  int col = index.column();
+  if (col == kIconColumn || col == kNameColumn) {
+    switch (role) {
+    case Qt::DisplayRole:
+      return ToQt(col == kIconColumn ? rec->pszIcon : rec->pszName);
+    case Qt::DecorationRole: {
+      QPixmap pm = Icon(rec->hptrIcon, col == kIconColumn ? kIconViewIcon : kNameViewIcon);
+      return pm.isNull() ? QVariant() : QVariant(pm);
+    }
+    case Qt::TextAlignmentRole:
+      return col == kIconColumn ? QVariant(Qt::AlignHCenter | Qt::AlignTop)
+                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+      return QVariant();
+    }
+  }
+  const FIELDINFO *fi = FieldOfColumn(st, col);
+  if (!fi) return QVariant();
+  switch (role) {
+  case Qt::DisplayRole:
+    return ToQt(st->FieldText(rec, fi));
+  case Qt::TextAlignmentRole:
+    return QVariant(FieldAlignment(fi->flData));
+  default:
+    return QVariant();
+  }
+}
+
+QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal) return QVariant();
+  const FIELDINFO *fi = FieldOfColumn(st, section);
+  if (!fi) return QVariant();
+  switch (role) {
+  case Qt::DisplayRole:
+    // Titles are read through their pointer as well; only text titles are used here.
+    return (fi->flTitle & CFA_BITMAPORICON) ? QString() : ToQt((const char *)fi->pTitleData);
+  case Qt::TextAlignmentRole:
+    return QVariant(FieldAlignment(fi->flTitle));
+  default:
+    return QVariant();
+  }
+}
+
+Qt::ItemFlags RecordModel::flags(const QModelIndex &index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void RecordModel::Detach() {
+  beginResetModel();
+  st = nullptr;
+  endResetModel();
+}
+
+// ---- widget ------------------------------------------------------------------------------
+
+namespace {
+
+// Detail cells with CFA_SEPARATOR get a line on their right edge, as the columns of the
+// system's detail view are ruled.
+class DetailDelegate : public QStyledItemDelegate {
+public:
+  DetailDelegate(CnrWidget *cw) : QStyledItemDelegate(cw), cw(cw) {}
+  CnrWidget *cw;
+  void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override {
+    QStyledItemDelegate::paint(p, opt, index);
+    const FIELDINFO *fi = FieldOfColumn(cw->model->st, index.column());
+    if (fi && (fi->flData & CFA_SEPARATOR)) {
+      p->save();
+      p->setPen(opt.palette.color(QPalette::Mid));
+      p->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+      p->restore();
+    }
+  }
+};
+
+const int kCellMargin = 12; // room the item delegate keeps around a text, both sides together
+
+} // namespace
+
+CnrWidget::CnrWidget(ContainerState *state, Window *w, QWidget *parent)
+    : QFrame(parent), st(state) {
+  setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  model = new RecordModel(st, this);
+
+  QColor back = w->hasBackground ? ColorFromIndex(w->backgroundIndex)
+                                 : QApplication::palette().color(QPalette::Base);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Base, back);
+  pal.setColor(QPalette::Window, back);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(frameWidth(), frameWidth(), frameWidth(), frameWidth());
+  layout->setSpacing(0);
+  title = new QLabel(this);
+  title->setTextFormat(Qt::PlainText);
+  title->setWordWrap(true);
+  title->setContentsMargins(4, 2, 4, 2);
+  separator = new QFrame(this);
+  separator->setFrameShape(QFrame::HLine);
+  separator->setFrameShadow(QFrame::Plain);
+  QPalette sepPal = separator->palette();
+  sepPal.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::Mid));
+  separator->setPalette(sepPal);
+  stack = new QStackedWidget(this);
+  layout->addWidget(title);
+  layout->addWidget(separator);
+  layout->addWidget(stack, 1);
+
+  iconView = new QListView(stack);
+  iconView->setViewMode(QListView::IconMode);
+  iconView->setFlow(QListView::LeftToRight);
+  iconView->setWrapping(true);
+  iconView->setResizeMode(QListView::Adjust);
+  iconView->setMovement(QListView::Static);
+  iconView->setWordWrap(true);
+  iconView->setIconSize(QSize(kIconViewIcon, kIconViewIcon));
+  iconView->setSpacing(2);
+
+  nameView = new QListView(stack);
+  nameView->setViewMode(QListView::ListMode);
+  nameView->setFlow(QListView::TopToBottom);
+  nameView->setWrapping(false);
+  nameView->setIconSize(QSize(kNameViewIcon, kNameViewIcon));
+  nameView->setSpacing(1);
+
+  detailView = new DetailTreeView(stack);
+  detailView->setRootIsDecorated(false);
+  detailView->setItemsExpandable(false);
+  detailView->setUniformRowHeights(true);
+  detailView->setAllColumnsShowFocus(true);
+  detailView->setItemDelegate(new DetailDelegate(this));
+  detailView->header()->setSectionsMovable(false);
+  detailView->header()->setStretchLastSection(false);
+  detailView->header()->setSectionResizeMode(QHeaderView::Fixed);
+
+  ULONG style = w->style;
+  QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection;
+  if (style & CCS_EXTENDSEL) mode = QAbstractItemView::ExtendedSelection;
+  if (style & CCS_MULTIPLESEL) mode = QAbstractItemView::MultiSelection;
+  if (style & CCS_SINGLESEL) mode = QAbstractItemView::SingleSelection;
+
+  QItemSelectionModel *selection = nullptr;
+  for (QAbstractItemView *v : {(QAbstractItemView *)iconView, (QAbstractItemView *)nameView,
+                               (QAbstractItemView *)detailView}) {
+    v->setModel(model);
+    // One selection shared by the three views, as one set of records is shown three ways.
+    if (!selection)
+      selection = v->selectionModel();
+    else {
+      QItemSelectionModel *own = v->selectionModel();
+      v->setSelectionModel(selection);
+      delete own;
+    }
+    v->setFrameShape(QFrame::NoFrame);
+    v->setSelectionMode(mode);
+    // The records' texts are the caller's; nothing here edits them.
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setTextElideMode(Qt::ElideNone);
+    v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setContextMenuPolicy(Qt::PreventContextMenu);
+    v->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    v->setPalette(pal);
+    v->viewport()->setPalette(pal);
+    v->installEventFilter(this);
+    v->viewport()->installEventFilter(this);
+    v->setFocusPolicy(Qt::StrongFocus);
+    stack->addWidget(v);
+  }
+  // Only a column the model has can be chosen, so this waits for the model.
+  iconView->setModelColumn(kIconColumn);
+  nameView->setModelColumn(kNameColumn);
+  detailView->setColumnHidden(kIconColumn, true);
+  detailView->setColumnHidden(kNameColumn, true);
+
+  auto later = [this] { QTimer::singleShot(0, this, [this] { Relayout(); }); };
+  connect(model, &QAbstractItemModel::rowsInserted, this, later);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, later);
+  connect(model, &QAbstractItemModel::modelReset, this, later);
+  connect(model, &QAbstractItemModel::dataChanged, this, later);
+  setFocusPolicy(Qt::StrongFocus);
+  ApplyAttributes();
+}
+
+QAbstractItemView *CnrWidget::CurrentView() const {
+  return qobject_cast<QAbstractItemView *>(stack->currentWidget());
+}
+
+void CnrWidget::ApplyAttributes() {
+  ULONG attr = st ? st->windowAttr : 0;
+  QAbstractItemView *view = iconView;
+  if (attr & CV_DETAIL)
+    view = detailView;
+  else if (attr & (CV_NAME | CV_TEXT))
+    view = nameView;
+  bool hadFocus = CurrentView() && CurrentView()->hasFocus();
+  stack->setCurrentWidget(view);
+  setFocusProxy(view);
+  if (hadFocus) view->setFocus(Qt::OtherFocusReason);
+
+  bool showTitle = (attr & CA_CONTAINERTITLE) != 0;
+  title->setText(st ? ToQt(st->title.c_str(), (int)st->title.size()) : QString());
+  Qt::Alignment align = Qt::AlignHCenter;
+  if (attr & CA_TITLELEFT) align = Qt::AlignLeft;
+  else if (attr & CA_TITLERIGHT) align = Qt::AlignRight;
+  title->setAlignment(align | Qt::AlignVCenter);
+  title->setVisible(showTitle);
+  separator->setVisible(showTitle && (attr & CA_TITLESEPARATOR));
+  detailView->setHeaderHidden(!(attr & CA_DETAILSVIEWTITLES));
+  Relayout();
+}
+
+void CnrWidget::FieldsChanged() {
+  detailView->setColumnHidden(kIconColumn, true);
+  detailView->setColumnHidden(kNameColumn, true);
+  for (int c = kFirstFieldColumn; c < model->columnCount(); ++c) {
+    const FIELDINFO *fi = FieldOfColumn(st, c);
+    detailView->setColumnHidden(c, fi && (fi->flData & CFA_INVISIBLE));
+  }
+  Relayout();
+}
+
+// Sizes that depend on the texts: the detail columns fit their widest cell or title, and the
+// icon view's grid fits its labels without cutting a word.
+void CnrWidget::Relayout() {
+  if (!st) return;
+  QHeaderView *header = detailView->header();
+  int visible = 0, used = 0, last = -1;
+  for (int c = kFirstFieldColumn; c < model->columnCount(); ++c) {
+    if (detailView->isColumnHidden(c)) continue;
+    int w = std::max(detailView->sizeHintForColumn(c), header->sectionSizeHint(c));
+    header->resizeSection(c, w);
+    used += w;
+    last = c;
+    ++visible;
+  }
+  int room = detailView->viewport()->width();
+  if (last >= 0 && used < room) header->resizeSection(last, header->sectionSize(last) + room - used);
+
+  QFontMetrics fm(iconView->font());
+  int widest = 0, widestWord = 0;
+  for (RECORDCORE *rec : st->records) {
+    QString text = ToQt(rec->pszIcon);
+    widest = std::max(widest, fm.horizontalAdvance(text));
+    for (const QString &word : text.split(' ', Qt::SkipEmptyParts))
+      widestWord = std::max(widestWord, fm.horizontalAdvance(word));
+  }
+  int avail = std::max(1, iconView->viewport()->width() - 2 * iconView->spacing() - 1);
+  int cellW = std::max({kIconViewIcon + 16, widestWord + kCellMargin,
+                        std::min(widest + kCellMargin, avail / 3)});
+  int lines = 1;
+  for (RECORDCORE *rec : st->records) {
+    QRect r = fm.boundingRect(QRect(0, 0, cellW - kCellMargin, 10000),
+                              Qt::AlignHCenter | Qt::TextWordWrap, ToQt(rec->pszIcon));
+    lines = std::max(lines, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
+  }
+  QSize grid(cellW, kIconViewIcon + 10 + lines * fm.lineSpacing());
+  if (iconView->gridSize() != grid) iconView->setGridSize(grid);
+  iconView->doItemsLayout();
+  nameView->doItemsLayout();
+}
+
+bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
+  QAbstractItemView *view = CurrentView();
+  if (!view || !st) return QFrame::eventFilter(obj, e);
+  const RECORDCORE *rec = nullptr;
+  bool notify = false;
+  switch (e->type()) {
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick: {
+    auto *me = static_cast<QMouseEvent *>(e);
+    if (me->button() != Qt::RightButton || obj != view->viewport()) break;
+    // The right button asks for the context menu; it does not select.
+    if (e->type() == QEvent::MouseButtonPress) {
+      QModelIndex at = view->indexAt(me->position().toPoint());
+      if (at.isValid() && at.row() < (int)st->records.size()) rec = st->records[at.row()];
+      notify = true;
+    }
+    e->accept();
+    if (!notify) return true;
+    break;
+  }
+  case QEvent::KeyPress: {
+    auto *ke = static_cast<QKeyEvent *>(e);
+    bool menuKey = ke->key() == Qt::Key_Menu ||
+                   (ke->key() == Qt::Key_F10 && (ke->modifiers() & Qt::ShiftModifier));
+    if (!menuKey) break;
+    QModelIndex cur = view->currentIndex();
+    if (cur.isValid() && cur.row() < (int)st->records.size()) rec = st->records[cur.row()];
+    notify = true;
+    e->accept();
+    break;
+  }
+  case QEvent::ContextMenu:
+    return true;
+  case QEvent::Resize:
+    if (obj == iconView->viewport() || obj == detailView->viewport())
+      QTimer::singleShot(0, this, [this] { Relayout(); });
+    break;
+  default:
+    break;
+  }
+  if (!notify) return QFrame::eventFilter(obj, e);
+  HWND hwnd = st->hwnd;
+  if (Window *w = FromHandle(hwnd)) NotifyOwner(w, CN_CONTEXTMENU, MPFROMP(rec));
+  return true;
+}
+
+// ---- class procedure -------------------------------------------------------------------------
+
+QWidget *CreateContainer(Window *w, QWidget *parent, const void *, ULONG) {
+  auto st = std::make_unique<ContainerState>();
+  st->hwnd = w->hwnd;
+  ContainerState *raw = st.get();
+  w->state = std::move(st);
+  auto *cw = new CnrWidget(raw, w, parent);
+  raw->widget = cw;
+  return cw;
+}
+
+namespace {
+
+const size_t kMaxRecordBytes = 1u << 20; // own bytes behind one record
+
+PRECORDCORE AllocRecords(ContainerState *st, ULONG extra, ULONG count) {
+  ULONG code = PMERR_INSUFFICIENT_MEMORY;
+  if (InjectedFailure("CM_ALLOCRECORD", (ULONG)st->records.size(), &code)) {
+    SetLastError(code);
+    return nullptr;
+  }
+  if (count == 0 || count > 0xFFFF || extra > kMaxRecordBytes) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  size_t size = sizeof(RECORDCORE) + extra;
+  std::vector<RECORDCORE *> made;
+  for (ULONG i = 0; i < count; ++i) {
+    auto *rec = (RECORDCORE *)calloc(1, size);
+    if (!rec) {
+      for (RECORDCORE *r : made) free(r);
+      SetLastError(PMERR_INSUFFICIENT_MEMORY);
+      return nullptr;
+    }
+    rec->cb = sizeof(RECORDCORE);
+    if (!made.empty()) made.back()->preccNextRecord = rec;
+    made.push_back(rec);
+  }
+  for (RECORDCORE *r : made) st->allocated[r] = size;
+  return made.front();
+}
+
+PFIELDINFO AllocFields(ContainerState *st, ULONG count) {
+  if (count == 0 || count > 0xFFFF) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::vector<FIELDINFO *> made;
+  for (ULONG i = 0; i < count; ++i) {
+    auto *fi = (FIELDINFO *)calloc(1, sizeof(FIELDINFO));
+    if (!fi) {
+      for (FIELDINFO *f : made) free(f);
+      SetLastError(PMERR_INSUFFICIENT_MEMORY);
+      return nullptr;
+    }
+    fi->cb = sizeof(FIELDINFO);
+    if (!made.empty()) made.back()->pNextFieldInfo = fi;
+    made.push_back(fi);
+  }
+  st->allocatedFields.insert(st->allocatedFields.end(), made.begin(), made.end());
+  return made.front();
+}
+
+// The chain to insert: `count` items from `first` along the next pointers, each one ours and
+// not yet inserted. Anything else fails the whole insertion.
+template <typename T, typename Owns, typename Inserted, typename Next>
+bool Chain(T *first, ULONG count, Owns owns, Inserted inserted, Next next, std::vector<T *> *out) {
+  T *p = first;
+  for (ULONG i = 0; i < count; ++i) {
+    if (!p || !owns(p) || inserted(p) || std::find(out->begin(), out->end(), p) != out->end())
+      return false;
+    out->push_back(p);
+    p = next(p);
+  }
+  return !out->empty();
+}
+
+MRESULT InsertFields(ContainerState *st, PFIELDINFO first, const FIELDINFOINSERT *ins) {
+  if (!ins || ins->cb < sizeof(FIELDINFOINSERT)) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::vector<FIELDINFO *> chain;
+  auto inserted = [st](FIELDINFO *f) {
+    return std::find(st->fields.begin(), st->fields.end(), f) != st->fields.end();
+  };
+  if (!Chain(first, ins->cFieldInfoInsert, [st](FIELDINFO *f) { return st->OwnsField(f); },
+             inserted, [](FIELDINFO *f) { return f->pNextFieldInfo; }, &chain)) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t at;
+  if (ins->pFieldInfoOrder == (PFIELDINFO)CMA_FIRST)
+    at = 0;
+  else if (ins->pFieldInfoOrder == (PFIELDINFO)CMA_END || ins->pFieldInfoOrder == (PFIELDINFO)CMA_LAST)
+    at = st->fields.size();
+  else {
+    auto it = std::find(st->fields.begin(), st->fields.end(), ins->pFieldInfoOrder);
+    if (it == st->fields.end()) {
+      SetLastError(PMERR_INVALID_PARAMETER);
+      return 0;
+    }
+    at = (size_t)(it - st->fields.begin()) + 1;
+  }
+  RecordModel *model = st->widget ? st->widget->model : nullptr;
+  int col = kFirstFieldColumn + (int)at;
+  if (model) model->beginInsertColumns(QModelIndex(), col, col + (int)chain.size() - 1);
+  st->fields.insert(st->fields.begin() + (long)at, chain.begin(), chain.end());
+  if (model) model->endInsertColumns();
+  if (st->widget && ins->fInvalidateFieldInfo) st->widget->FieldsChanged();
+  return MRFROMLONG(st->fields.size());
+}
+
+MRESULT InsertRecords(ContainerState *st, PRECORDCORE first, const RECORDINSERT *ins) {
+  if (!ins || ins->cb < sizeof(RECORDINSERT) || ins->pRecordParent) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::vector<RECORDCORE *> chain;
+  if (!Chain(first, ins->cRecordsInsert, [st](RECORDCORE *r) { return st->Owns(r); },
+             [st](RECORDCORE *r) { return st->IsInserted(r); },
+             [](RECORDCORE *r) { return r->preccNextRecord; }, &chain)) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t at;
+  if (ins->pRecordOrder == (PRECORDCORE)CMA_FIRST)
+    at = 0;
+  else if (ins->pRecordOrder == (PRECORDCORE)CMA_END)
+    at = st->records.size();
+  else {
+    auto it = std::find(st->records.begin(), st->records.end(), ins->pRecordOrder);
+    if (it == st->records.end()) {
+      SetLastError(PMERR_INVALID_PARAMETER);
+      return 0;
+    }
+    at = (size_t)(it - st->records.begin()) + 1;
+  }
+  RecordModel *model = st->widget ? st->widget->model : nullptr;
+  if (model) model->beginInsertRows(QModelIndex(), (int)at, (int)(at + chain.size() - 1));
+  st->records.insert(st->records.begin() + (long)at, chain.begin(), chain.end());
+  if (model) model->endInsertRows();
+  return MRFROMLONG(st->records.size());
+}
+
+// mp1 is an array of record pointers; a null array with a count of 0 means every record.
+MRESULT RemoveRecords(ContainerState *st, PRECORDCORE *array, USHORT count, USHORT flags) {
+  std::vector<RECORDCORE *> gone;
+  if (!array) {
+    if (count != 0) {
+      SetLastError(PMERR_INVALID_PARAMETER);
+      return MRFROMLONG(-1);
+    }
+    gone = st->records;
+  } else {
+    for (USHORT i = 0; i < count; ++i) {
+      RECORDCORE *r = array[i];
+      if (!st->IsInserted(r) || std::find(gone.begin(), gone.end(), r) != gone.end()) {
+        SetLastError(PMERR_INVALID_PARAMETER);
+        return MRFROMLONG(-1);
+      }
+      gone.push_back(r);
+    }
+  }
+  RecordModel *model = st->widget ? st->widget->model : nullptr;
+  if (gone.size() == st->records.size()) {
+    if (model) model->beginResetModel();
+    st->records.clear();
+    if (model) model->endResetModel();
+  } else {
+    for (RECORDCORE *r : gone) {
+      int row = (int)(std::find(st->records.begin(), st->records.end(), r) - st->records.begin());
+      if (model) model->beginRemoveRows(QModelIndex(), row, row);
+      st->records.erase(st->records.begin() + row);
+      if (model) model->endRemoveRows();
+    }
+  }
+  if (flags & CMA_FREE)
+    for (RECORDCORE *r : gone) {
+      st->allocated.erase(r);
+      free(r);
+    }
+  if ((flags & CMA_INVALIDATE) && st->widget) st->widget->update();
+  return MRFROMLONG(st->records.size());
+}
+
+} // namespace
+
+MRESULT EXPENTRY ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  Window *w = FromHandle(hwnd);
+  if (!w) return 0;
+  ContainerState *st = dynamic_cast<ContainerState *>(w->state.get());
+  if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  switch (msg) {
+  case CM_ALLOCDETAILFIELDINFO:
+    return MRFROMP(AllocFields(st, SHORT1FROMMP(mp1)));
+  case CM_INSERTDETAILFIELDINFO:
+    return InsertFields(st, (PFIELDINFO)mp1, (const FIELDINFOINSERT *)mp2);
+  case CM_SETCNRINFO: {
+    auto *info = (const CNRINFO *)mp1;
+    ULONG fl = LONGFROMMP(mp2);
+    if (!info) {
+      SetLastError(PMERR_INVALID_PARAMETER);
+      return MRFROMLONG(FALSE);
+    }
+    if (fl & CMA_CNRTITLE) st->title = info->pszCnrTitle ? info->pszCnrTitle : "";
+    if (fl & CMA_FLWINDOWATTR) st->windowAttr = info->flWindowAttr;
+    if (st->widget) st->widget->ApplyAttributes();
+    return MRFROMLONG(TRUE);
+  }
+  case CM_ALLOCRECORD:
+    return MRFROMP(AllocRecords(st, LONGFROMMP(mp1), SHORT1FROMMP(mp2)));
+  case CM_INSERTRECORD:
+    return InsertRecords(st, (PRECORDCORE)mp1, (const RECORDINSERT *)mp2);
+  case CM_REMOVERECORD:
+    return RemoveRecords(st, (PRECORDCORE *)mp1, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+  case WM_DESTROY:
+    // The views must not read records that are about to be freed with this window.
+    if (st->widget) st->widget->model->Detach();
+    if (st->widget) st->widget->st = nullptr;
+    return 0;
+  default:
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+} // namespace pm

@@ -1,0 +1,349 @@
+// The forecast view on the main window's real template: columns, texts in both units, icons,
+// record order, the records' own copies of the texts, and an allocation that fails part-way.
+#include <gtest/gtest.h>
+#include <QImage>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/tarsel.h"
+#include "app/view.h"
+#include "pmtest.h"
+#include "pmtest_container.h"
+#include "res/resids.h"
+
+namespace {
+
+const std::string kC = "\xF8"
+                       "C";
+const std::string kF = "\xF8"
+                       "F";
+
+// The dialog procedure of a bare main window: the view is set up as the real window does it,
+// everything else goes to the default.
+MRESULT EXPENTRY BareMainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    SetupForecastView(hwnd);
+    LoadConditionIcons();
+    return MRFROMLONG(FALSE);
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+void SetDay(int i, const char *name, const char *condition, int cls, float high, float low) {
+  ForecastDay &d = settings.forecast.days[i];
+  memset(&d, 0, sizeof(d));
+  strncpy(d.dayName, name, sizeof(d.dayName) - 1);
+  strncpy(d.condition, condition, sizeof(d.condition) - 1);
+  d.conditionClass = cls;
+  d.high = high;
+  d.low = low;
+}
+
+void SetAttributes(HWND cnr, ULONG attr) {
+  CNRINFO info;
+  memset(&info, 0, sizeof(info));
+  info.flWindowAttr = attr;
+  WinSendMsg(cnr, CM_SETCNRINFO, MPFROMP(&info), MPFROMLONG(CMA_FLWINDOWATTR));
+}
+
+const ULONG kViews[] = {CV_ICON | CA_CONTAINERTITLE | CA_TITLESEPARATOR,
+                        CV_NAME | CA_CONTAINERTITLE | CA_TITLESEPARATOR,
+                        CV_DETAIL | CA_DETAILSVIEWTITLES};
+
+class View : public ::testing::Test {
+protected:
+  void SetUp() override {
+    hab = pmtest::Init();
+    pmtest::RecordMessageBoxes();
+    pmtest::TakeMessageBoxes();
+    memset(&settings, 0, sizeof(settings));
+    settings.celsius = 1;
+    hwndMain = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, BareMainProc, NULLHANDLE, IDD_MAIN, nullptr);
+    ASSERT_NE(hwndMain, 0u);
+    cnr = WinWindowFromID(hwndMain, IDC_CONTAINER);
+    ASSERT_NE(cnr, 0u);
+    WinShowWindow(hwndMain, TRUE);
+  }
+  void TearDown() override {
+    pmtest::ClearFailures();
+    WinDestroyWindow(hwndMain);
+    hwndMain = NULLHANDLE;
+    pmtest::RunUntilIdle();
+  }
+  void Fill() {
+    FillForecastView();
+    pmtest::RunUntilIdle();
+  }
+  HWND cnr = 0;
+};
+
+TEST_F(View, SetupGivesFourColumnsAndStartsInDetailView) {
+  EXPECT_EQ(pmtest::ContainerWindowAttributes(cnr), 0x8408u);
+  EXPECT_EQ(pmtest::ContainerTitleText(cnr), "Weather forecast");
+  EXPECT_EQ(pmtest::ContainerShownView(cnr), pmtest::ContainerView::Detail);
+  EXPECT_EQ(pmtest::ContainerHeadings(cnr),
+            (std::vector<std::string>{"Date", "Hi", "Lo", "Cloudy"}));
+  // CA_TITLESEPARATOR alone shows nothing: there is no title to separate.
+  EXPECT_FALSE(pmtest::ContainerTitleShown(cnr));
+  EXPECT_FALSE(pmtest::ContainerSeparatorShown(cnr));
+  EXPECT_TRUE(pmtest::ContainerRecords(cnr).empty());
+}
+
+TEST_F(View, TextsInBothUnits) {
+  struct Case {
+    int celsius;
+    const char *day;
+    float high, low;
+    std::string hi, lo; // without the unit
+  } cases[] = {
+      {1, "Mon", 12.5f, 3.0f, "12.5", "3.0"},
+      {0, "Tue", 0.0f, 37.0f, "32.0", "98.6"},
+      {0, "Wed", 100.0f, -40.0f, "212.0", "-40.0"},
+      // What the parsers store for 212 F and 50 F reads back as the page had it.
+      {0, "Thu", 100.00597f, 10.000597f, "212.0", "50.0"},
+      {1, "Thu", 100.00597f, 10.000597f, "100.0", "10.0"},
+      // 1.8 would give 932.0: the factor is the parsers' exact reciprocal.
+      {0, "Fri", 500.0f, -100.0f, "931.9", "-148.0"},
+      // The result is rounded to a float before it is formatted: 253.25 exactly, not 253.2500067.
+      {0, "Sat", 122.924f, -17.77884f, "253.2", "-0.0"},
+      {1, "Sun", -0.04f, 0.05f, "-0.0", "0.1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.day) + (c.celsius ? " C " : " F ") + c.hi);
+    settings.celsius = c.celsius;
+    SetDay(0, c.day, "Cloudy", 1, c.high, c.low);
+    settings.forecast.dayCount = 1;
+    Fill();
+    auto recs = pmtest::ContainerRecords(cnr);
+    ASSERT_EQ(recs.size(), 1u);
+    const std::string &unit = c.celsius ? kC : kF;
+    std::string label = std::string(c.day) + ": " + c.hi + unit + " ... " + c.lo + unit;
+    EXPECT_EQ(recs[0].fields, (std::vector<std::string>{c.day, c.hi + unit, c.lo + unit, "Cloudy"}));
+    EXPECT_EQ(recs[0].iconText, label);
+    EXPECT_EQ(recs[0].nameText, label);
+    EXPECT_EQ(std::string(recs[0].record->pszText), label);
+    EXPECT_EQ(recs[0].record->cb, sizeof(RECORDCORE));
+  }
+  // The stored temperatures stay in Celsius whatever is shown.
+  EXPECT_FLOAT_EQ(settings.forecast.days[0].high, -0.04f);
+}
+
+TEST_F(View, TheViewsShowTheFormattedTexts) {
+  SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
+  settings.forecast.dayCount = 1;
+  Fill();
+  std::string label = "Mon: 12.5" + kC + " ... 3.0" + kC;
+  struct Case {
+    ULONG attr;
+    std::string shown;
+  } cases[] = {
+      {kViews[0], label},
+      {kViews[1], label},
+      {kViews[2], "Mon | 12.5" + kC + " | 3.0" + kC + " | Sunny"},
+  };
+  for (const Case &c : cases) {
+    SetAttributes(cnr, c.attr);
+    pmtest::RunUntilIdle();
+    EXPECT_EQ(pmtest::ContainerShownTexts(cnr), std::vector<std::string>{c.shown}) << c.attr;
+  }
+}
+
+TEST_F(View, EachClassShowsItsConditionIcon) {
+  for (int n = 0; n < 7; ++n) SetDay(n, "Day", "Text", n, 1.0f, 0.0f);
+  SetDay(7, "Bad", "Text", 9, 1.0f, 0.0f);  // a class no icon stands for
+  SetDay(8, "Bad", "Text", -1, 1.0f, 0.0f);
+  settings.forecast.dayCount = 9;
+  Fill();
+  auto recs = pmtest::ContainerRecords(cnr);
+  ASSERT_EQ(recs.size(), 9u);
+  for (int n = 0; n < 7; ++n) {
+    ASSERT_NE(conditionIcons[n], 0u) << n;
+    EXPECT_EQ(recs[n].icon, conditionIcons[n]) << n;
+    HPOINTER fresh = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON_SUNNY + n);
+    EXPECT_EQ(pmtest::PointerImage(recs[n].icon, 32), pmtest::PointerImage(fresh, 32))
+        << "class " << n << " shows icon " << ID_ICON_SUNNY + n;
+    if (n > 0)
+      EXPECT_NE(pmtest::PointerImage(conditionIcons[n], 32),
+                pmtest::PointerImage(conditionIcons[n - 1], 32));
+    WinDestroyPointer(fresh);
+  }
+  EXPECT_EQ(recs[7].icon, conditionIcons[6]);
+  EXPECT_EQ(recs[8].icon, conditionIcons[6]);
+}
+
+TEST_F(View, IconsAreDrawnAtTheSizeOfEachView) {
+  SetDay(0, "Mon", "Rain", 2, 5.0f, 1.0f);
+  settings.forecast.dayCount = 1;
+  Fill();
+  struct Case {
+    ULONG attr;
+    int size;
+  } cases[] = {{kViews[0], 40}, {kViews[1], 24}};
+  for (const Case &c : cases) {
+    SetAttributes(cnr, c.attr);
+    pmtest::RunUntilIdle();
+    EXPECT_EQ(pmtest::ContainerIconSize(cnr), c.size);
+    QImage painted = pmtest::ContainerPaintedIcon(cnr, 0);
+    EXPECT_EQ(painted.size(), QSize(c.size, c.size));
+    EXPECT_EQ(painted, pmtest::PointerImage(conditionIcons[2], c.size));
+  }
+}
+
+TEST_F(View, DayCountZeroIsEmptyInEveryView) {
+  SetDay(0, "Mon", "Rain", 2, 5.0f, 1.0f);
+  settings.forecast.dayCount = 1;
+  Fill();
+  ASSERT_EQ(pmtest::ContainerRecords(cnr).size(), 1u);
+  settings.forecast.dayCount = 0;
+  Fill();
+  for (ULONG attr : kViews) {
+    SetAttributes(cnr, attr);
+    pmtest::RunUntilIdle();
+    EXPECT_TRUE(pmtest::ContainerRecords(cnr).empty());
+    EXPECT_TRUE(pmtest::ContainerShownTexts(cnr).empty());
+  }
+}
+
+TEST_F(View, TenDaysInTableOrderAndRefillsReplaceThem) {
+  const char *names[] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9"};
+  for (int i = 0; i < 10; ++i) SetDay(i, names[i], "Fog", 6, (float)i, 0.0f);
+  settings.forecast.dayCount = 10;
+  for (int round = 0; round < 2; ++round) {
+    Fill();
+    auto recs = pmtest::ContainerRecords(cnr);
+    ASSERT_EQ(recs.size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(recs[i].fields[0], names[i]);
+  }
+  // A damaged count never reaches past the ten days.
+  settings.forecast.dayCount = 12;
+  Fill();
+  EXPECT_EQ(pmtest::ContainerRecords(cnr).size(), 10u);
+  settings.forecast.dayCount = -3;
+  Fill();
+  EXPECT_TRUE(pmtest::ContainerRecords(cnr).empty());
+}
+
+TEST_F(View, RecordsShowCopiesNotTheTableTheWorkerWrites) {
+  SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
+  settings.forecast.dayCount = 1;
+  Fill();
+  // A refresh clears and rewrites the table while the records are shown.
+  LockSettings();
+  SetDay(0, "Xyz", "Garbage", 4, 99.0f, 99.0f);
+  settings.forecast.dayCount = 0;
+  UnlockSettings();
+  auto recs = pmtest::ContainerRecords(cnr);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].fields, (std::vector<std::string>{"Mon", "12.5" + kC, "3.0" + kC, "Sunny"}));
+  EXPECT_EQ(recs[0].record->pszText, dayTexts[0].label);
+  // Texts that fill their field to the last byte are ended inside their copy.
+  ForecastDay &d = settings.forecast.days[0];
+  memset(d.dayName, 'A', sizeof(d.dayName));
+  memset(d.condition, 'B', sizeof(d.condition));
+  settings.forecast.dayCount = 1;
+  Fill();
+  recs = pmtest::ContainerRecords(cnr);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].fields[0], std::string(15, 'A'));
+  EXPECT_EQ(recs[0].fields[3], std::string(20, 'B'));
+}
+
+TEST_F(View, AllocationFailingAtDayKShowsOneBoxAndKeepsTheDaysBefore) {
+  for (int i = 0; i < 10; ++i) SetDay(i, ("D" + std::to_string(i)).c_str(), "Fog", 6, 1.0f, 0.0f);
+  settings.forecast.dayCount = 10;
+  for (int k : {0, 3, 9}) {
+    SCOPED_TRACE(k);
+    pmtest::FailNext(("CM_ALLOCRECORD:" + std::to_string(k)).c_str(), PMERR_INSUFFICIENT_MEMORY);
+    Fill();
+    auto boxes = pmtest::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Don't allocate memory for a container record: rc=" +
+                                 std::to_string(PMERR_INSUFFICIENT_MEMORY));
+    EXPECT_EQ(boxes[0].caption, "Error");
+    auto recs = pmtest::ContainerRecords(cnr);
+    ASSERT_EQ(recs.size(), (size_t)k);
+    for (int i = 0; i < k; ++i) EXPECT_EQ(recs[i].fields[0], "D" + std::to_string(i));
+  }
+  // The next refill is whole again.
+  Fill();
+  EXPECT_EQ(pmtest::ContainerRecords(cnr).size(), 10u);
+  EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
+}
+
+TEST_F(View, AllocationFailureWithoutItsStringStopsSilently) {
+  for (int i = 0; i < 4; ++i) SetDay(i, "Day", "Fog", 6, 1.0f, 0.0f);
+  settings.forecast.dayCount = 4;
+  pmtest::FailNext("CM_ALLOCRECORD:2", 7);
+  pmtest::FailNext("WinLoadString:34");
+  Fill();
+  EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
+  EXPECT_EQ(pmtest::ContainerRecords(cnr).size(), 2u);
+}
+
+TEST_F(View, TheContextMenuIsAskedForByMouseAndKeyboard) {
+  SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
+  SetDay(1, "Tue", "Rain", 2, 10.0f, 2.0f);
+  settings.forecast.dayCount = 2;
+  Fill();
+  pmtest::SpyOn(hwndMain);
+  auto recs = pmtest::ContainerRecords(cnr);
+  struct Case {
+    const char *what;
+    std::function<void()> act;
+    bool asks;
+  } cases[] = {
+      {"right click on a record", [&] { pmtest::ContainerRightClick(cnr, 1); }, true},
+      {"right click on empty space", [&] { pmtest::ContainerRightClick(cnr, -1); }, true},
+      {"menu key", [&] { pmtest::ContainerKey(cnr, Qt::Key_Menu); }, true},
+      {"shift+F10", [&] { pmtest::ContainerKey(cnr, Qt::Key_F10, Qt::ShiftModifier); }, true},
+      {"F10 alone", [&] { pmtest::ContainerKey(cnr, Qt::Key_F10); }, false},
+      {"left click", [&] { pmtest::Click(cnr); }, false},
+  };
+  for (ULONG attr : kViews) {
+    SetAttributes(cnr, attr);
+    pmtest::RunUntilIdle();
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " in view " + std::to_string(attr));
+      pmtest::TakeSpied(hwndMain);
+      c.act();
+      pmtest::RunUntilIdle();
+      int asks = 0;
+      for (const auto &m : pmtest::TakeSpied(hwndMain))
+        if (m.msg == WM_CONTROL) {
+          EXPECT_EQ(SHORT1FROMMP(m.mp1), IDC_CONTAINER);
+          EXPECT_EQ(SHORT2FROMMP(m.mp1), CN_CONTEXTMENU);
+          if (std::string(c.what) == "right click on a record") EXPECT_EQ(m.mp2, recs[1].record);
+          if (std::string(c.what) == "right click on empty space") EXPECT_EQ(m.mp2, nullptr);
+          ++asks;
+        }
+      EXPECT_EQ(asks, c.asks ? 1 : 0);
+    }
+  }
+  pmtest::SpyOff(hwndMain);
+}
+
+TEST_F(View, NoTextIsCutInAnyView) {
+  const char *names[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+                         "Saturday", "Sunday", "Mon", "Tue", "Wed"};
+  const char *conds[] = {"Sunny", "Mostly Cloudy", "Rain", "Scattered Showers", "T-Storms",
+                         "Snow", "Fog", "Partly Cloudy", "Rain/Snow", "Clear"};
+  for (int i = 0; i < 10; ++i) SetDay(i, names[i], conds[i], i % 7, -12.5f - i, -30.0f - i);
+  settings.forecast.dayCount = 10;
+  for (int celsius : {1, 0}) {
+    settings.celsius = celsius;
+    Fill();
+    for (ULONG attr : kViews) {
+      SetAttributes(cnr, attr);
+      pmtest::RunUntilIdle();
+      EXPECT_EQ(pmtest::ContainerCutTexts(cnr), std::vector<std::string>{})
+          << "view " << attr << (celsius ? " C" : " F");
+      EXPECT_EQ(pmtest::ContainerShownTexts(cnr).size(), 10u);
+    }
+  }
+}
+
+} // namespace

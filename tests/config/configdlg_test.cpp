@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -25,8 +27,11 @@
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
+#include "dos/modinit.h"
+#include "net/fetch.h"
 #include "pm/pmint.h"
 #include "pmtest.h"
+#include "pmtest_container.h"
 #include "pmtest_notebook.h"
 #include "res/resids.h"
 
@@ -698,6 +703,117 @@ TEST_F(Config, WithoutALogTheMleStaysEmpty) {
 }
 
 } // namespace
+
+// ---- the view after OK ------------------------------------------------------------------
+
+namespace {
+
+// The label of the first day as the forecast view shows it.
+std::string FirstDayShown() {
+  auto records = pmtest::ContainerRecords(WinWindowFromID(hwndMain, IDC_CONTAINER));
+  return records.empty() ? std::string() : records[0].nameText;
+}
+
+void OneDayForecast() {
+  LockSettings();
+  memset(&settings.forecast, 0, sizeof(settings.forecast));
+  strcpy(settings.forecast.days[0].dayName, "Mon");
+  strcpy(settings.forecast.days[0].condition, "Sunny");
+  settings.forecast.days[0].high = 20.0f;
+  settings.forecast.days[0].low = 10.0f;
+  settings.forecast.dayCount = 1;
+  UnlockSettings();
+  WinPostMsg(hwndMain, UM_SHOW_FORECAST, 0, 0);
+  pmtest::RunUntilIdle();
+}
+
+} // namespace
+
+TEST_F(Config, FahrenheitShowsAtOnceAfterOkAndSurvivesARestart) {
+  OneDayForecast();
+  ASSERT_NE(FirstDayShown().find("20.0\xF8" "C"), std::string::npos) << FirstDayShown();
+  Session([&](HWND dlg) {
+    ChooseUnit(1);
+    Ok(dlg);
+  });
+  EXPECT_EQ(settings.celsius, 0);
+  EXPECT_NE(FirstDayShown().find("68.0\xF8" "F"), std::string::npos) << FirstDayShown();
+
+  // Closing the main window writes the file; the next start shows Fahrenheit again.
+  pmtest::CloseWindow(main);
+  pmtest::RunUntilIdle();
+  WinDestroyWindow(main);
+  memset(&settings, 0, sizeof(settings));
+  hwndMain = main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, NULL);
+  ASSERT_NE(main, 0u);
+  pmtest::RunUntilIdle();
+  EXPECT_EQ(settings.celsius, 0);
+  EXPECT_NE(FirstDayShown().find("68.0\xF8" "F"), std::string::npos) << FirstDayShown();
+  Session([&](HWND dlg) {
+    EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_UNITS)), 1);
+    Cancel(dlg);
+  });
+}
+
+TEST_F(Config, CancelDoesNotRebuildTheView) {
+  OneDayForecast();
+  // The record says Fahrenheit, the view still shows Celsius: only a rebuild would change it.
+  settings.celsius = 0;
+  Session([&](HWND dlg) { Cancel(dlg); });
+  EXPECT_NE(FirstDayShown().find("20.0\xF8" "C"), std::string::npos) << FirstDayShown();
+  Session([&](HWND dlg) { Ok(dlg); });
+  EXPECT_NE(FirstDayShown().find("68.0\xF8" "F"), std::string::npos) << FirstDayShown();
+}
+
+TEST_F(Config, ARefreshAfterOkLogsNoPassword) {
+  // The password comes from a settings file; the proxy is a local port nobody listens on.
+  SettingsRecord rec = settings;
+  strcpy(rec.proxyPassword, "s3cret-pw");
+  {
+    std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
+    out.write((const char *)&rec, sizeof(rec));
+  }
+  WinDestroyWindow(main);
+  hwndMain = main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, NULL);
+  pmtest::RunUntilIdle();
+  ASSERT_STREQ(settings.proxyPassword, "s3cret-pw");
+
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof(addr);
+  ASSERT_EQ(bind(s, (sockaddr *)&addr, sizeof(addr)), 0);
+  getsockname(s, (sockaddr *)&addr, &len);
+  close(s);
+  std::string port = std::to_string(ntohs(addr.sin_port));
+
+  Session([&](HWND dlg) {
+    TypeInto(Item(hwndHostsPage, IDC_PROXYHOST), "127.0.0.1");
+    pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), port);
+    Ok(dlg);
+  });
+  ASSERT_STREQ(settings.proxyHost, "127.0.0.1");
+  const char *bin = getenv("TARSEL_BIN");
+  dos::SetModuleDirectory(bin ? bin : "../bin");
+  size_t before = LogLines().size();
+  StartRefresh(main, IDM_SOURCE0);
+  pmtest::RunUntil([](void *) { return !refreshRunning; }, nullptr, 10000);
+  pmtest::RunUntilIdle();
+  dos::SetModuleDirectory(nullptr);
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), before + 1) << "the refresh logs one line";
+  EXPECT_NE(lines.back().find("connect() error"), std::string::npos)
+      << "the refresh went to the proxy: " << lines.back();
+  for (const std::string &line : lines)
+    EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+  Session([&](HWND dlg) {
+    std::string shown = pmtest::MleText(Item(hwndLogPage, IDC_LOG));
+    EXPECT_NE(shown.find(lines.back()), std::string::npos);
+    EXPECT_EQ(shown.find("s3cret"), std::string::npos);
+    Cancel(dlg);
+  });
+}
 
 // ---- how it looks -----------------------------------------------------------------------
 

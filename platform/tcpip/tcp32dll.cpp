@@ -62,6 +62,13 @@ MODULE_EXPORT void PlatformModuleInit(const PlatformModuleHooks *hooks) {
 
 #ifndef OMIT_GETHOSTBYNAME
 MODULE_EXPORT void *GETHOSTBYNAME(const char *name) {
+#ifdef RESOLVER_DOWN
+  // A stack whose resolver cannot reach any name server: for the tests that show which
+  // addresses are used without a look-up.
+  (void)name;
+  lastHostError = NO_RECOVERY;
+  return nullptr;
+#endif
   if (!name || !*name || strlen(name) >= sizeof(hostRecord.name)) {
     lastHostError = HOST_NOT_FOUND;
     return nullptr;

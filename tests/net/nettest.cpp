@@ -1,0 +1,167 @@
+#include "nettest.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char **environ;
+
+namespace nettest {
+
+std::string Env(const char *name, const char *fallback) {
+  const char *v = getenv(name);
+  return v && *v ? v : fallback;
+}
+
+std::string BinDir() { return Env("TARSEL_BIN", "../bin"); }
+
+std::string VariantDir(const std::string &missingExport) {
+  return BinDir() + "/../tests/modules/without_" + missingExport;
+}
+
+static void RemoveTree(const std::string &path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    if (DIR *d = opendir(path.c_str())) {
+      while (struct dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") RemoveTree(path + "/" + n);
+      }
+      closedir(d);
+    }
+    rmdir(path.c_str());
+  } else {
+    unlink(path.c_str());
+  }
+}
+
+TempDir::TempDir() {
+  std::string base = Env("TMPDIR_FOR_TESTS", "/tmp");
+  std::string tmpl = base + "/tarsel-test-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data())) path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+  if (!path_.empty()) RemoveTree(path_);
+}
+
+std::vector<std::string> TempDir::List() const {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(path_.c_str())) {
+    while (struct dirent *e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+void TempDir::Link(const std::string &target, const std::string &name) const {
+  char real[4096];
+  std::string t = realpath(target.c_str(), real) ? real : target;
+  if (symlink(t.c_str(), (path_ + "/" + name).c_str()) != 0) perror("symlink");
+}
+
+bool PageServer::Start(const std::vector<std::string> &args, int port) {
+  std::string exe = BinDir() + "/pagesrv";
+  std::vector<std::string> argv = {exe, "--port", std::to_string(port), "--log",
+                                   dir_.path() + "/requests"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char *> cargv;
+  for (auto &a : argv) cargv.push_back(&a[0]);
+  cargv.push_back(nullptr);
+
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  int rc = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    pid_ = -1;
+    return false;
+  }
+  std::string line;
+  char c;
+  struct pollfd p = {out[0], POLLIN, 0};
+  while (line.find('\n') == std::string::npos && poll(&p, 1, 5000) > 0) {
+    if (read(out[0], &c, 1) != 1) break;
+    line += c;
+  }
+  close(out[0]);
+  if (sscanf(line.c_str(), "PORT %d", &port_) != 1) {
+    Stop();
+    return false;
+  }
+  return true;
+}
+
+void PageServer::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+}
+
+PageServer::~PageServer() { Stop(); }
+
+std::string PageServer::Requests() const {
+  std::ifstream f(dir_.path() + "/requests", std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void PageServer::ClearRequests() const { truncate((dir_.path() + "/requests").c_str(), 0); }
+
+int ClosedPort() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in sa;
+  memset(&sa, 0, sizeof(sa));
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, (struct sockaddr *)&sa, sizeof(sa));
+  socklen_t len = sizeof(sa);
+  getsockname(s, (struct sockaddr *)&sa, &len);
+  close(s);
+  return ntohs(sa.sin_port);
+}
+
+long RssKb() {
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  while (f >> key) {
+    if (key == "VmRSS:") {
+      long kb = 0;
+      f >> kb;
+      return kb;
+    }
+    std::string rest;
+    std::getline(f, rest);
+  }
+  return -1;
+}
+
+} // namespace nettest

@@ -1,0 +1,738 @@
+// The refresh end to end inside the process: the real main window procedure, the real
+// modules and the page server over loopback sockets.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/eventlog.h"
+#include "app/mainwnd.h"
+#include "app/settings.h"
+#include "app/tarsel.h"
+#include "config/config.h"
+#include "net/fetch.h"
+#include "net/tcpip.h"
+#include "nettest.h"
+#include "platform/dos/modinit.h"
+#include "pmtest.h"
+#include "pmtest_container.h"
+#include "res/resids.h"
+
+namespace {
+
+using nettest::PageServer;
+using nettest::TempDir;
+
+const char kUrl0[] = "http://www.usatoday.com/weather/basemaps/europe/nw260630.htm";
+const char kUrl1[] = "http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html";
+const char kUrl2[] = "http://weather.rambler.ru/db/weather/index.html?id=248";
+
+struct Event {
+  ULONG msg;
+  std::string status; // the status line right after the message was handled
+};
+std::vector<Event> events;
+
+MRESULT EXPENTRY SpyDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  MRESULT r = MainDlgProc(hwnd, msg, mp1, mp2);
+  if (msg == UM_SHOW_STATUS || msg == UM_SHOW_FORECAST) {
+    char text[256] = "";
+    WinQueryDlgItemText(hwnd, IDC_STATUS, sizeof(text), text);
+    events.push_back({msg, text});
+  }
+  return r;
+}
+
+bool Running() { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE) != 0; }
+
+std::vector<std::string> LogLines() {
+  std::vector<std::string> lines;
+  WalkEventLog([](const char *line, void *ctx) {
+    ((std::vector<std::string> *)ctx)->push_back(line);
+  }, &lines);
+  return lines;
+}
+
+// The text of a log line after its time stamp; "" when the line is not a well-formed one.
+std::string LogText(const std::string &line) {
+  static const std::regex form(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d: ([^\n]*)\n$)");
+  std::smatch m;
+  return std::regex_match(line, m, form) ? m[1].str() : "<malformed: " + line + ">";
+}
+
+std::string StatusText(HWND hwnd) {
+  char text[256] = "";
+  WinQueryDlgItemText(hwnd, IDC_STATUS, sizeof(text), text);
+  return text;
+}
+
+bool ModulesMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("SO32DLL.so") != std::string::npos ||
+        line.find("TCP32DLL.so") != std::string::npos)
+      return true;
+  return false;
+}
+
+std::string Request(const char *line, const char *proxyPrefix, const std::string &host) {
+  return std::string(line) + "\r\nUser-Agent: Wget/1.5.3\r\n" + proxyPrefix +
+         "Connection: Keep-Alive\r\nHost: " + host + ":80\r\nAccept: */*\r\n\r\n";
+}
+
+class Refresh : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    hab = pmtest::Init();
+    pmtest::RecordMessageBoxes();
+    // Temporary files of the worker land here, so a test can see that none is left behind.
+    static TempDir *temp = new TempDir;
+    tempDir = temp;
+    setenv("TMPDIR", temp->path().c_str(), 1);
+  }
+
+  void SetUp() override {
+    pmtest::ClearFailures();
+    pmtest::TakeMessageBoxes();
+    dos::SetModuleDirectory(nettest::BinDir().c_str());
+    settingsPath = strdup((home.path() + "/tarsel.ini").c_str());
+    window = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, SpyDlgProc, NULLHANDLE, IDD_MAIN, nullptr);
+    ASSERT_NE(window, NULLHANDLE);
+    hwndMain = window;
+    pmtest::RunUntilIdle();
+    events.clear();
+    logBefore = LogLines().size();
+  }
+
+  void TearDown() override {
+    if (Running()) {
+      WaitForEnd(10000);
+      if (Running()) StopRefresh();
+    }
+    if (pmtest::IsHandleValid(window)) WinDestroyWindow(window);
+    pmtest::RunUntilIdle();
+    hwndMain = NULLHANDLE;
+    free(settingsPath);
+    settingsPath = nullptr;
+    dos::SetModuleDirectory(nullptr);
+    pmtest::ClearFailures();
+  }
+
+  void Configure(int source, const std::string &url, const std::string &proxyHost = "",
+                 uint32_t proxyPort = 0) {
+    LockSettings();
+    snprintf(settings.url[source], sizeof(settings.url[source]), "%s", url.c_str());
+    snprintf(settings.proxyHost, sizeof(settings.proxyHost), "%s", proxyHost.c_str());
+    settings.proxyPort = proxyPort;
+    UnlockSettings();
+  }
+
+  void ViaProxy(const PageServer &proxy, int source, const std::string &url) {
+    Configure(source, url, "127.0.0.1", (uint32_t)proxy.port());
+  }
+
+  void Command(USHORT id) { WinSendMsg(window, WM_COMMAND, MPFROM2SHORT(id, CMDSRC_MENU), 0); }
+
+  bool WaitForEnd(int maxMs = 20000) {
+    bool ended = pmtest::RunUntil([](void *) { return !Running(); }, nullptr, maxMs);
+    pmtest::RunUntilIdle();
+    return ended;
+  }
+
+  // Picks the source's refresh command and waits for the run to end.
+  void RunRefresh(int source) {
+    Command((USHORT)(IDM_SOURCE0 + source));
+    ASSERT_TRUE(WaitForEnd()) << "the refresh did not end";
+  }
+
+  std::vector<std::string> NewLogTexts() const {
+    std::vector<std::string> lines = LogLines(), texts;
+    for (size_t i = logBefore; i < lines.size(); ++i) texts.push_back(LogText(lines[i]));
+    return texts;
+  }
+
+  int16_t DayCount() {
+    LockSettings();
+    int16_t n = settings.forecast.dayCount;
+    UnlockSettings();
+    return n;
+  }
+
+  size_t ShownDays() {
+    return pmtest::ContainerRecords(WinWindowFromID(window, IDC_CONTAINER)).size();
+  }
+
+  std::vector<std::string> TempFiles() const {
+    std::vector<std::string> left;
+    for (auto &n : tempDir->List())
+      if (n.rfind("tarsel-", 0) == 0) left.push_back(n);
+    return left;
+  }
+
+  // A failed run as the user meets it: one log line with `text`, "Error." and no days.
+  void ExpectFailedRun(const std::string &text, bool connected) {
+    EXPECT_EQ(NewLogTexts(), std::vector<std::string>{text});
+    EXPECT_EQ(StatusText(window), "Error.");
+    EXPECT_EQ(DayCount(), 0);
+    EXPECT_EQ(ShownDays(), 0u);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().msg, (ULONG)UM_SHOW_FORECAST);
+    size_t statuses = 0;
+    for (auto &e : events) statuses += e.msg == UM_SHOW_STATUS;
+    // Only "Connecting..." can come before the final "Error." when the run fails before it
+    // has a connection; the failure text itself never reaches the status line.
+    EXPECT_EQ(statuses, connected ? 2u : 1u);
+    for (auto &e : events) EXPECT_NE(e.status, text);
+    EXPECT_FALSE(ModulesMapped()) << "both modules are released on every path";
+    EXPECT_TRUE(TempFiles().empty());
+  }
+
+  static TempDir *tempDir;
+  TempDir home;
+  HWND window = NULLHANDLE;
+  size_t logBefore = 0;
+};
+TempDir *Refresh::tempDir;
+
+// ---- the request ---------------------------------------------------------------------------
+
+TEST_F(Refresh, ProxyRequestBytesAndNoCredentials) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 1, kUrl1);
+  LockSettings();
+  strcpy(settings.proxyUser, "alice");
+  strcpy(settings.proxyPassword, "s3cret");
+  UnlockSettings();
+  RunRefresh(1);
+  std::string req = proxy.Requests();
+  EXPECT_EQ(req, Request("GET http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html HTTP/1.0",
+                         "Proxy-", "www.cnn.com"));
+  EXPECT_EQ(req.find("alice"), std::string::npos);
+  EXPECT_EQ(req.find("s3cret"), std::string::npos);
+  EXPECT_EQ(StatusText(window), "Done.");
+}
+
+TEST_F(Refresh, DirectRequestBytes) {
+  PageServer origin;
+  if (!origin.Start({}, 80)) GTEST_SKIP() << "port 80 cannot be bound here (needs root or a private network namespace)";
+  Configure(2, "http://127.0.0.1/source2/index.html?id=248");
+  RunRefresh(2);
+  EXPECT_EQ(origin.Requests(),
+            Request("GET /source2/index.html?id=248 HTTP/1.0", "", "127.0.0.1"));
+  EXPECT_EQ(NewLogTexts(),
+            std::vector<std::string>{"GET http://127.0.0.1/source2/index.html?id=248"});
+  EXPECT_EQ(StatusText(window), "Done.");
+}
+
+struct SplitCase {
+  bool proxy;
+  const char *url;
+  const char *requestLine;
+  const char *host;
+};
+
+TEST_F(Refresh, UrlSplitThroughTheProxy) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const SplitCase cases[] = {
+      // without a scheme the URL still goes whole, as stored
+      {true, "www.example.test/db/index.html?id=248", "GET www.example.test/db/index.html?id=248",
+       "www.example.test"},
+      {true, "HTTP://Weather.Example.test/source2", "GET HTTP://Weather.Example.test/source2",
+       "Weather.Example.test"},
+      {true, "http://www.example.test", "GET http://www.example.test", "www.example.test"},
+      // a port stays part of the page host, and the Host line still adds ":80"
+      {true, "http://www.example.test:8080/x", "GET http://www.example.test:8080/x",
+       "www.example.test:8080"},
+  };
+  for (const SplitCase &c : cases) {
+    SCOPED_TRACE(c.url);
+    proxy.ClearRequests();
+    ViaProxy(proxy, 0, c.url);
+    RunRefresh(0);
+    EXPECT_EQ(proxy.Requests(), Request((std::string(c.requestLine) + " HTTP/1.0").c_str(),
+                                        "Proxy-", c.host));
+    EXPECT_EQ(StatusText(window), "Done.");
+  }
+}
+
+TEST_F(Refresh, DirectUrlSplit) {
+  PageServer origin;
+  if (!origin.Start({}, 80)) GTEST_SKIP() << "port 80 cannot be bound here (needs root or a private network namespace)";
+  const SplitCase cases[] = {
+      {false, "HTTP://127.0.0.1/source0?id=248&x=1", "GET /source0?id=248&x=1", "127.0.0.1"},
+      {false, "hTtP://127.0.0.1/", "GET /", "127.0.0.1"},
+      {false, "http://127.0.0.1", "GET /", "127.0.0.1"},
+      {false, "127.0.0.1/source1/page.html", "GET /source1/page.html", "127.0.0.1"},
+      {false, "127.0.0.1", "GET /", "127.0.0.1"},
+  };
+  for (const SplitCase &c : cases) {
+    SCOPED_TRACE(c.url);
+    origin.ClearRequests();
+    Configure(0, c.url);
+    RunRefresh(0);
+    EXPECT_EQ(origin.Requests(), Request((std::string(c.requestLine) + " HTTP/1.0").c_str(), "",
+                                         c.host));
+    EXPECT_EQ(StatusText(window), "Done.");
+  }
+}
+
+// The resolver's answer for `name`, through the real module on this thread.
+int HostErrorFor(const char *name) {
+  SettingsRecord rec;
+  memset(&rec, 0, sizeof(rec));
+  if (!LoadTcpIp(rec)) return -1;
+  int code = tcpIpProcs.gethostbyname(name) ? 0 : tcpIpProcs.tcp_h_errno();
+  FreeTcpIp();
+  return code;
+}
+
+TEST_F(Refresh, DirectHostWithPortFailsItsLookup) {
+  PageServer origin;
+  bool listening = origin.Start({}, 80);
+  Configure(0, "http://127.0.0.1:8080/source0");
+  int code = HostErrorFor("127.0.0.1:8080");
+  ASSERT_GT(code, 0);
+  RunRefresh(0);
+  ExpectFailedRun("Bad host lookup: rc = " + std::to_string(code), true);
+  if (listening) {
+    EXPECT_EQ(origin.Requests(), "");
+  }
+}
+
+TEST_F(Refresh, DottedAddressesNeedNoLookup) {
+  // A stack whose resolver is down: only a dotted proxy address can work.
+  TempDir modules;
+  modules.Link(nettest::BinDir() + "/SO32DLL.so", "SO32DLL.so");
+  modules.Link(nettest::BinDir() + "/../tests/modules/resolver_down/TCP32DLL.so", "TCP32DLL.so");
+  dos::SetModuleDirectory(modules.path().c_str());
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+
+  Configure(0, "http://www.example.test/source0", "127.0.0.1", (uint32_t)proxy.port());
+  RunRefresh(0);
+  EXPECT_EQ(StatusText(window), "Done.");
+  EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"GET http://www.example.test/source0"});
+
+  logBefore = LogLines().size();
+  events.clear();
+  Configure(0, "http://www.example.test/source0", "localhost", (uint32_t)proxy.port());
+  RunRefresh(0);
+  ExpectFailedRun("Bad host lookup: rc = 3", true);
+}
+
+// ---- failures --------------------------------------------------------------------------
+
+TEST_F(Refresh, MissingModulesAndExports) {
+  struct Case {
+    const char *so32;   // where SO32DLL.so comes from: "" none, "bin", or a variant
+    const char *tcp32;
+    const char *text;
+  } cases[] = {
+      {"", "", "No TCP/IP installed"},
+      {"bin", "", "No TCP/IP installed"},
+      {"", "bin", "No TCP/IP installed"},
+      {"SOCK_INIT", "bin", "Unable to find SOCK_INIT procedure in SO32DLL.Dll"},
+      {"RECV", "bin", "Unable to find RECV procedure in SO32DLL.Dll"},
+      {"SOCK_ERRNO", "bin", "Unable to find SOCK_ERRNO procedure in SO32DLL.Dll"},
+      {"bin", "GETHOSTBYNAME", "Unable to find GETHOSTBYNAME procedure in TCP32DLL.Dll"},
+      {"bin", "BSWAP", "Unable to find BSWAP procedure in TCP32DLL.Dll"},
+      {"bin", "TCP_H_ERRNO", "Unable to find TCP_H_ERRNO procedure in TCP32DLL.Dll"},
+  };
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text + std::string(" / ") + c.so32 + " / " + c.tcp32);
+    TempDir modules;
+    auto place = [&](const char *from, const char *name) {
+      if (!*from) return;
+      std::string dir = std::string(from) == "bin" ? nettest::BinDir() : nettest::VariantDir(from);
+      modules.Link(dir + "/" + name, name);
+    };
+    place(c.so32, "SO32DLL.so");
+    place(c.tcp32, "TCP32DLL.so");
+    dos::SetModuleDirectory(modules.path().c_str());
+    ViaProxy(proxy, 0, kUrl0);
+    logBefore = LogLines().size();
+    events.clear();
+    RunRefresh(0);
+    ExpectFailedRun(c.text, false);
+  }
+  EXPECT_EQ(proxy.Requests(), "") << "no run got as far as the network";
+}
+
+TEST_F(Refresh, NetworkFailures) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  int lookup = HostErrorFor("no-such-host.invalid");
+  ASSERT_GT(lookup, 0);
+  struct Case {
+    const char *proxyHost;
+    int port;
+    std::string text;
+  } cases[] = {
+      {"no-such-host.invalid", proxy.port(), "Bad host lookup: rc = " + std::to_string(lookup)},
+      {"127.0.0.1", nettest::ClosedPort(), "connect() error: rc = 111"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    Configure(0, kUrl0, c.proxyHost, (uint32_t)c.port);
+    logBefore = LogLines().size();
+    events.clear();
+    RunRefresh(0);
+    ExpectFailedRun(c.text, true);
+  }
+}
+
+TEST_F(Refresh, FailuresAfterTheConnection) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  struct Case {
+    const char *inject;
+    ULONG code;
+    uint32_t charset;
+    const char *text;
+  } cases[] = {
+      {"DosCreateTempFile", 5, 0, "fopen() error: rc = 13"},
+      {"DosQueryCtryInfo", 396, 1251, "DosQueryCtryInfo() error: rc = 396"},
+      // A parser that cannot load a marker makes the run fail, not end "Done."
+      {"WinLoadString:110", 0, 0, "Could not load string from resource"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.inject);
+    ViaProxy(proxy, 1, kUrl1);
+    LockSettings();
+    settings.charsetCodepage = c.charset;
+    UnlockSettings();
+    logBefore = LogLines().size();
+    events.clear();
+    pmtest::FailNext(c.inject, c.code);
+    RunRefresh(1);
+    pmtest::ClearFailures();
+    EXPECT_EQ(NewLogTexts(), std::vector<std::string>{c.text});
+    EXPECT_EQ(StatusText(window), "Error.");
+    EXPECT_EQ(DayCount(), 0);
+    EXPECT_EQ(ShownDays(), 0u);
+    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_FALSE(ModulesMapped());
+  }
+  LockSettings();
+  settings.charsetCodepage = 0;
+  UnlockSettings();
+}
+
+TEST_F(Refresh, ThreadThatCannotStart) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 2, kUrl2);
+  WinSetDlgItemText(window, IDC_STATUS, "earlier text");
+  pmtest::FailNext("DosCreateThread", 164);
+  Command(IDM_SOURCE2);
+  EXPECT_FALSE(Running()) << "refreshRunning is 0 again at once";
+  pmtest::RunUntilIdle();
+  EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"DosCreateThread() error: rc = 164"});
+  EXPECT_TRUE(events.empty()) << "no UM_SHOW_STATUS follows";
+  EXPECT_EQ(StatusText(window), "earlier text");
+  LockSettings();
+  EXPECT_STREQ(settings.statusText, "");
+  EXPECT_EQ(settings.lastRefreshFailed, 1);
+  EXPECT_EQ(settings.forecast.dayCount, 0);
+  EXPECT_EQ(settings.source, 2);
+  UnlockSettings();
+  EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
+
+  // The next command is accepted.
+  RunRefresh(2);
+  EXPECT_EQ(StatusText(window), "Done.");
+  EXPECT_EQ(NewLogTexts().size(), 2u);
+}
+
+// ---- good runs -------------------------------------------------------------------------
+
+std::string TodayLabel(int source) {
+  time_t now = time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  static const char *week[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char *month[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char buf[32];
+  if (source == 0)
+    snprintf(buf, sizeof(buf), "%s, %s %d", week[t.tm_wday], month[t.tm_mon], t.tm_mday);
+  else
+    snprintf(buf, sizeof(buf), "%s %d/%d", week[t.tm_wday], t.tm_mon + 1, t.tm_mday);
+  return buf;
+}
+
+TEST_F(Refresh, EachSourceShowsItsDaysThroughTheProxy) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const char *urls[] = {kUrl0, kUrl1, kUrl2};
+  const char *order[] = {"Connecting...", "Loading...", "Parsing...", "Done."};
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE(source);
+    ViaProxy(proxy, source, urls[source]);
+    logBefore = LogLines().size();
+    events.clear();
+    RunRefresh(source);
+
+    EXPECT_EQ(NewLogTexts(), std::vector<std::string>{std::string("GET ") + urls[source]});
+    // Four status posts and the forecast last. What each status showed depends on how far
+    // the worker had got when it was handled, but never goes backwards.
+    ASSERT_EQ(events.size(), 5u);
+    EXPECT_EQ(events[4].msg, (ULONG)UM_SHOW_FORECAST);
+    int last = -1;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(events[i].msg, (ULONG)UM_SHOW_STATUS);
+      int at = -1;
+      for (int k = 0; k < 4; ++k)
+        if (events[i].status == order[k]) at = k;
+      EXPECT_GE(at, last) << events[i].status;
+      last = at;
+    }
+    EXPECT_EQ(events[3].status, "Done.");
+    EXPECT_EQ(DayCount(), 10);
+    EXPECT_EQ(ShownDays(), 10u);
+    LockSettings();
+    ForecastTable f = settings.forecast;
+    EXPECT_EQ(settings.lastRefreshFailed, 0);
+    EXPECT_EQ(settings.source, source);
+    UnlockSettings();
+    if (source != 2) {
+      EXPECT_EQ(std::string(f.days[0].dayName), TodayLabel(source));
+    }
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_GT(strlen(f.days[i].condition), 0u) << i;
+      EXPECT_GT(f.days[i].high, f.days[i].low) << i;
+      EXPECT_GT(f.days[i].high, -45.0f);
+      EXPECT_LT(f.days[i].high, 45.0f);
+    }
+    EXPECT_TRUE(TempFiles().empty());
+  }
+
+  // A failed run after good ones leaves no days shown.
+  Configure(0, kUrl0, "127.0.0.1", (uint32_t)nettest::ClosedPort());
+  RunRefresh(0);
+  EXPECT_EQ(DayCount(), 0);
+  EXPECT_EQ(ShownDays(), 0u);
+}
+
+TEST_F(Refresh, RepliesWithoutAForecast) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const char *urls[] = {
+      "http://www.example.test/close",        // the server closes without a byte
+      "http://www.example.test/status/404",   // an error page is parsed like any page
+      "http://www.example.test/status/500",
+      "http://www.example.test/garbage",      // 256 KB of random bytes
+  };
+  for (const char *url : urls) {
+    SCOPED_TRACE(url);
+    ViaProxy(proxy, 1, url);
+    logBefore = LogLines().size();
+    events.clear();
+    RunRefresh(1);
+    EXPECT_EQ(NewLogTexts(), std::vector<std::string>{std::string("GET ") + url});
+    EXPECT_EQ(StatusText(window), "Done.");
+    EXPECT_EQ(DayCount(), 0);
+    EXPECT_EQ(ShownDays(), 0u);
+    EXPECT_TRUE(TempFiles().empty());
+  }
+}
+
+TEST_F(Refresh, ChangesConfirmedDuringARunApplyToTheNext) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const std::string first = "http://www.example.test/source0/drip?drip=1";
+  ViaProxy(proxy, 0, first);
+  Command(IDM_SOURCE0);
+  ASSERT_TRUE(pmtest::RunUntil([](void *w) { return StatusText(*(HWND *)w) == "Loading..."; },
+                               &window, 5000));
+  Configure(0, "http://www.example.test/source0", "127.0.0.1", (uint32_t)proxy.port());
+  ASSERT_TRUE(WaitForEnd());
+  EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"GET " + first});
+  EXPECT_EQ(DayCount(), 10);
+  RunRefresh(0);
+  EXPECT_EQ(NewLogTexts().back(), "GET http://www.example.test/source0");
+}
+
+TEST_F(Refresh, SecondRefreshDuringARunIsRefused) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 0, "http://www.example.test/hang");
+  Command(IDM_SOURCE0);
+  ASSERT_TRUE(pmtest::RunUntil([](void *w) { return StatusText(*(HWND *)w) == "Loading..."; },
+                               &window, 5000));
+  Command(IDM_SOURCE1);
+  auto boxes = pmtest::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Refresh is running now!");
+  EXPECT_EQ(boxes[0].caption, "Error");
+  EXPECT_EQ(boxes[0].style, 0x4040u);
+  EXPECT_EQ(boxes[0].owner, (HWND)HWND_DESKTOP);
+  LockSettings();
+  EXPECT_EQ(settings.source, 0) << "the refused command changes nothing";
+  UnlockSettings();
+  pmtest::RunFor(100);
+  EXPECT_EQ(proxy.Requests(), Request("GET http://www.example.test/hang HTTP/1.0", "Proxy-",
+                                      "www.example.test"))
+      << "exactly one request: no second worker";
+  EXPECT_TRUE(Running());
+  StopRefresh();
+  EXPECT_FALSE(Running());
+}
+
+// ---- hostile servers -------------------------------------------------------------------
+
+TEST_F(Refresh, ClosingDuringASilentServerEndsWithinASecond) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 0, "http://www.example.test/hang");
+  Command(IDM_SOURCE0);
+  ASSERT_TRUE(pmtest::RunUntil([](void *w) { return StatusText(*(HWND *)w) == "Loading..."; },
+                               &window, 5000));
+  pmtest::RunFor(100);
+  EXPECT_EQ(TempFiles().size(), 1u) << "the reply's file exists while the worker waits";
+  events.clear();
+
+  QElapsedTimer t;
+  t.start();
+  WinSendMsg(window, WM_CLOSE, 0, 0);
+  qint64 closeMs = t.elapsed();
+  EXPECT_LT(closeMs, 1000);
+  EXPECT_TRUE(pmtest::RunUntil([](void *) { return !Running(); }, nullptr, 1000));
+  pmtest::RunFor(50);
+  RecordProperty("close_ms", (int)closeMs);
+  EXPECT_TRUE(events.empty()) << "a stopped worker posts nothing";
+  EXPECT_TRUE(NewLogTexts().empty());
+  EXPECT_TRUE(TempFiles().empty()) << "its temporary file is deleted";
+  EXPECT_FALSE(ModulesMapped());
+  struct stat st;
+  ASSERT_EQ(stat(settingsPath, &st), 0) << "the settings were saved";
+  EXPECT_EQ(st.st_size, 1678);
+}
+
+TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 1, "http://www.example.test/source1/huge");
+  long before = nettest::RssKb();
+  static long peak;
+  peak = before;
+  Command(IDM_SOURCE1);
+  ASSERT_TRUE(pmtest::RunUntil([](void *) {
+    long now = nettest::RssKb();
+    if (now > peak) peak = now;
+    return !Running();
+  }, nullptr, 60000));
+  pmtest::RunUntilIdle();
+  RecordProperty("rss_growth_kb", (int)(peak - before));
+  EXPECT_LT(peak - before, 16 * 1024) << "50 MB passed through in 2 KB pieces";
+  EXPECT_EQ(StatusText(window), "Done.");
+  EXPECT_EQ(DayCount(), 10);
+  EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(Refresh, SlowDripKeepsTheWindowResponsive) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 2, "http://www.example.test/source2/drip?drip=1");
+  // The longest gap between two ticks of a 5 ms timer while the run goes on.
+  QElapsedTimer clock;
+  qint64 lastTick = 0, worst = 0;
+  QTimer timer;
+  timer.setInterval(5);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    qint64 now = clock.elapsed();
+    if (now - lastTick > worst) worst = now - lastTick;
+    lastTick = now;
+  });
+  Command(IDM_SOURCE2);
+  clock.start();
+  timer.start();
+  ASSERT_TRUE(pmtest::RunUntil([](void *) { return !Running(); }, nullptr, 60000));
+  timer.stop();
+  qint64 ranMs = clock.elapsed();
+  pmtest::RunUntilIdle();
+  RecordProperty("worst_gap_ms", (int)worst);
+  RecordProperty("run_ms", (int)ranMs);
+  EXPECT_GT(ranMs, 500) << "the drip is slow enough to matter";
+  EXPECT_LT(worst, 50);
+  EXPECT_EQ(StatusText(window), "Done.");
+  EXPECT_EQ(DayCount(), 10);
+}
+
+// Needs a name server that never answers: private_net.sh runs this test in its own network
+// and mount namespaces with one on loopback (it binds it here, port 53).
+TEST_F(Refresh, ClosingDuringANameLookup) {
+  if (nettest::Env("TARSEL_PRIVATE_NET").empty())
+    GTEST_SKIP() << "runs under private_net.sh, with a silent name server";
+  int dns = socket(AF_INET, SOCK_DGRAM, 0);
+  struct sockaddr_in sa;
+  memset(&sa, 0, sizeof(sa));
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(53);
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(dns, (struct sockaddr *)&sa, sizeof(sa)), 0);
+
+  Configure(0, kUrl0, "proxy.example.test", 8080);
+  Command(IDM_SOURCE0);
+  ASSERT_TRUE(pmtest::RunUntil([](void *w) { return StatusText(*(HWND *)w) == "Connecting..."; },
+                               &window, 5000));
+  pmtest::RunFor(300); // well inside the look-up
+  ASSERT_TRUE(Running());
+  events.clear();
+  QElapsedTimer t;
+  t.start();
+  WinSendMsg(window, WM_CLOSE, 0, 0);
+  qint64 closeMs = t.elapsed();
+  RecordProperty("close_ms", (int)closeMs);
+  EXPECT_LT(closeMs, 1000);
+  EXPECT_TRUE(pmtest::RunUntil([](void *) { return !Running(); }, nullptr, 1000));
+  pmtest::RunFor(50);
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(NewLogTexts().empty());
+  EXPECT_FALSE(ModulesMapped());
+  close(dns);
+}
+
+// The configuration dialog confirmed again and again while runs go on: the worker, the
+// dialog and the view refills meet on the record (the sanitizer build watches this one).
+TEST_F(Refresh, ConfigurationOkDuringRuns) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 2, "http://www.example.test/source2/drip?drip=1");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Command(IDM_SOURCE2);
+    int oks = 0;
+    while (Running() && oks < 20) {
+      QTimer::singleShot(0, qApp, [] {
+        HWND dlg = pmtest::ParentOf(pmtest::ParentOf(hwndHostsPage));
+        WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+      });
+      Command(IDM_SETTINGS);
+      ++oks;
+      pmtest::RunFor(50);
+    }
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(StatusText(window), "Done.");
+    EXPECT_EQ(ShownDays(), 10u);
+  }
+}
+
+} // namespace

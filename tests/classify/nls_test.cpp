@@ -1,0 +1,174 @@
+// Country information, code page lists and translation, and the CODEPAGE setting.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "nls/nls.h"
+#include "os2.h"
+#include "pmtest.h"
+#include "pmtest_nls.h"
+
+namespace {
+
+TEST(CodePageList, CountsThenFillsInAscendingOrder) {
+  ULONG n = WinQueryCpList(0, 0, nullptr);
+  ASSERT_GE(n, 10u);
+  std::vector<ULONG> list(n + 2, 0xDEAD);
+  EXPECT_EQ(WinQueryCpList(0, n, list.data()), n);
+  for (ULONG i = 1; i < n; ++i) EXPECT_LT(list[i - 1], list[i]);
+  EXPECT_EQ(list[n], 0xDEADu) << "written past the count";
+  for (ULONG cp : {437u, 850u, 852u, 866u, 878u, 915u, 1250u, 1251u, 1252u})
+    EXPECT_NE(std::find(list.begin(), list.begin() + n, cp), list.begin() + n) << cp;
+  // A short block is filled only as far as it goes; the answer is still the whole count.
+  std::vector<ULONG> two(3, 0xDEAD);
+  EXPECT_EQ(WinQueryCpList(0, 2, two.data()), n);
+  EXPECT_EQ(two[0], list[0]);
+  EXPECT_EQ(two[1], list[1]);
+  EXPECT_EQ(two[2], 0xDEADu);
+}
+
+TEST(Translate, ByteTablesBetweenCodePages) {
+  struct Case {
+    ULONG from, to;
+    const char *in;
+    ULONG cch;
+    BOOL ok;
+    std::string out;
+  } cases[] = {
+      {1251, 866, "\xc4\xee\xe6\xe4\xfc", 21, TRUE, "\x84\xae\xa6\xa4\xec"}, // Дождь
+      {866, 1251, "\x84\xae\xa6\xa4\xec", 21, TRUE, "\xc4\xee\xe6\xe4\xfc"},
+      {878, 866, "\xe4\xcf\xd6\xc4\xd8", 21, TRUE, "\x84\xae\xa6\xa4\xec"},  // KOI8-R
+      {915, 866, "\xb4\xde\xd6\xd4\xec", 21, TRUE, "\x84\xae\xa6\xa4\xec"},  // ISO 8859-5
+      {1252, 850, "Caf\xe9 \xb0", 21, TRUE, "Caf\x82 \xf8"},                 // é and °
+      {1251, 850, "\xc4\x41", 21, TRUE, "?A"},       // no Д in 850: substitution character
+      {1251, 866, "\x88", 21, TRUE, "?"},            // € has no place in 866
+      {1251, 866, "\xc4\xee\xe6\xe4\xfc", 3, TRUE, "\x84\xae"}, // cut: 2 and the NUL
+      {1251, 866, "abc", 1, TRUE, ""},
+      {9999, 866, "abc", 21, FALSE, "untouched"},
+      {1251, 9999, "abc", 21, FALSE, "untouched"},
+      {1251, 866, "abc", 0, FALSE, "untouched"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " " + c.in);
+    char out[32];
+    strcpy(out, "untouched");
+    EXPECT_EQ(WinCpTranslateString(0, c.from, c.in, c.to, c.cch, out), c.ok);
+    EXPECT_EQ(std::string(out), c.out);
+  }
+}
+
+TEST(Translate, InPlaceAndEveryByteRoundTripsBetween866And1251Cyrillic) {
+  char text[] = "\xc0\xc1\xc2\xe0\xe1\xe2\xa8\xb8"; // А Б В а б в Ё ё in 1251
+  ASSERT_TRUE(WinCpTranslateString(0, 1251, text, 866, sizeof text, text));
+  EXPECT_STREQ(text, "\x80\x81\x82\xa0\xa1\xa2\xf0\xf1");
+  for (int b = 0x80; b < 0x100; ++b) {
+    char one[2] = {(char)b, 0}, there[2], back[2];
+    WinCpTranslateString(0, 866, one, 1251, 2, there);
+    if ((unsigned char)there[0] == nls::kSubstitute) continue; // box drawing and the like
+    WinCpTranslateString(0, 1251, there, 866, 2, back);
+    EXPECT_EQ((unsigned char)back[0], b);
+  }
+}
+
+TEST(Nls, BytesAndUnicode) {
+  EXPECT_EQ(nls::ByteToUnicode(850, 0xF8), U'\u00b0');
+  EXPECT_EQ(nls::UnicodeToByte(850, U'\u00b0'), 0xF8);
+  EXPECT_EQ(nls::ByteToUnicode(866, 0xF8), U'\u00b0');
+  EXPECT_EQ(nls::ByteToUnicode(866, 0x86), U'\u0416');
+  EXPECT_EQ(nls::UnicodeToByte(866, U'\u0416'), 0x86);
+  EXPECT_EQ(nls::UnicodeToByte(850, U'\u0416'), -1);
+  EXPECT_EQ(nls::UnicodeToByte(850, U'A'), 'A');
+  EXPECT_EQ(nls::ByteToUnicode(1251, 0x98), U'\ufffd'); // a hole in 1251
+  EXPECT_EQ(nls::ByteToUnicode(4242, 'A'), U'\ufffd');
+  EXPECT_EQ(nls::UnicodeToByte(4242, U'A'), -1);
+  for (int b = 0; b < 256; ++b) {
+    char32_t u = nls::ByteToUnicode(850, (unsigned char)b);
+    ASSERT_NE(u, U'\ufffd') << b;
+    EXPECT_EQ(nls::UnicodeToByte(850, u), b);
+  }
+}
+
+TEST(Nls, CountryInformation) {
+  ASSERT_TRUE(pmtest::SetProcessCodePage(866));
+  COUNTRYCODE cc = {0, 0};
+  COUNTRYINFO ci;
+  memset(&ci, 0xAB, sizeof ci);
+  ULONG got = 0;
+  EXPECT_EQ(DosQueryCtryInfo(sizeof ci, &cc, &ci, &got), (APIRET)NO_ERROR);
+  EXPECT_EQ(got, 44u);
+  EXPECT_EQ(ci.codepage, 866u);
+  // A short record is filled as far as it goes.
+  unsigned char small[8];
+  memset(small, 0, sizeof small);
+  EXPECT_EQ(DosQueryCtryInfo(sizeof small, &cc, (PCOUNTRYINFO)small, &got),
+            (APIRET)ERROR_NLS_TABLE_TRUNCATED);
+  EXPECT_EQ(got, 8u);
+  ULONG cp;
+  memcpy(&cp, small + 4, 4);
+  EXPECT_EQ(cp, 866u);
+  EXPECT_NE(DosQueryCtryInfo(sizeof ci, &cc, &ci, nullptr), (APIRET)NO_ERROR);
+  // An injected failure returns its code once.
+  pmtest::FailNext("DosQueryCtryInfo", 1234);
+  EXPECT_EQ(DosQueryCtryInfo(sizeof ci, &cc, &ci, &got), 1234u);
+  EXPECT_EQ(DosQueryCtryInfo(sizeof ci, &cc, &ci, &got), (APIRET)NO_ERROR);
+  EXPECT_FALSE(pmtest::SetProcessCodePage(4242));
+  EXPECT_EQ(nls::ProcessCodePage(), 866u);
+  pmtest::SetProcessCodePage(0);
+}
+
+TEST(Nls, MapCaseOfAnotherCodePageAndOfAnUnknownOne) {
+  char text[] = "\xa0z";
+  COUNTRYCODE cc866 = {0, 866};
+  EXPECT_EQ(DosMapCase(2, &cc866, text), (APIRET)NO_ERROR);
+  EXPECT_STREQ(text, "\x80Z");
+  COUNTRYCODE unknown = {0, 4242};
+  EXPECT_NE(DosMapCase(2, &unknown, text), (APIRET)NO_ERROR);
+  EXPECT_STREQ(text, "\x80Z");
+}
+
+// The CODEPAGE setting is read once per process, so it is seen through tarsel-parse: a page
+// whose condition is ДОЖДЬ in 866 capitals is rain only when the process runs under 866.
+int ClassUnder(const char *codepage) {
+  std::string page = "<td bgcolor=\"#eeeeee\">&nbsp;</td>\n<td><b>1</b><br>Mon</td>\nx\n"
+                     "<td align=center>1</td>\nx\n<td align=center>0</td>\nx\n"
+                     "<img alt=\"\x84\x8e\x86\x84\x9c\">\n";
+  char path[] = "/tmp/tarsel-codepage-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return -1;
+  if (write(fd, page.data(), page.size()) != (ssize_t)page.size()) return -1;
+  close(fd);
+  const char *bin = getenv("TARSEL_BIN");
+  std::string cmd = std::string(codepage ? "env CODEPAGE='" + std::string(codepage) + "' "
+                                         : "env -u CODEPAGE ") +
+                    "'" + (bin ? bin : TARSEL_BIN_DIR) + "/tarsel-parse' 2 " + path;
+  FILE *p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[512];
+  size_t n;
+  while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (p) pclose(p);
+  unlink(path);
+  // "0\tMon\t<condition>\t<class>\t..."
+  size_t line = out.find("\n0\t");
+  if (line == std::string::npos) return -1;
+  size_t c1 = out.find('\t', line + 3), c2 = out.find('\t', c1 + 1);
+  return atoi(out.substr(c2 + 1).c_str());
+}
+
+TEST(Nls, CodePageSettingSelectsAListedCodePage) {
+  struct Case {
+    const char *setting;
+    int cls;
+  } cases[] = {{nullptr, 6}, {"866", 2}, {"866,850", 2}, {"850", 6}, {"4242", 6}, {"86x", 6},
+               {"", 6}};
+  for (const Case &c : cases)
+    EXPECT_EQ(ClassUnder(c.setting), c.cls) << (c.setting ? c.setting : "(unset)");
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// The real popup menu of the main window, worked with the mouse and the keyboard: the
+// conditional cascade of "~Refresh", the plain cascade of "~Views", and dismissal.
+#include <QAction>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+
+#include "mainfixture.h"
+
+namespace {
+
+class Popup : public MainWindow {
+protected:
+  // Opens the popup over the container as a right click does; the refresh commands are noted
+  // and kept from starting a refresh.
+  void OpenPopup(uint16_t source) {
+    SettingsRecord rec = MakeRecord(3, IDM_VIEW_ICON, source, 1);
+    rec.windowY = 250; // room below the pointer, so the menu opens downwards
+    Open(rec);
+    PointerOverContainer();
+    pmtest::SpyOn(hwndMain, WM_COMMAND, IDM_SOURCE0, IDM_SOURCE2);
+    pmtest::ContainerRightClick(cnr, -1);
+    pmtest::RunUntilIdle();
+    menu = pmtest::LastPopupMenu();
+    ASSERT_NE(menu, 0u);
+    top = pmtest::MenuWidget(menu);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(top->isVisible());
+    refreshMenu = SubmenuOf(menu, IDM_REFRESH);
+    sub = pmtest::MenuWidget(refreshMenu);
+    ASSERT_NE(sub, nullptr);
+    refresh = pmtest::MenuAction(menu, IDM_REFRESH);
+    ASSERT_NE(refresh, nullptr);
+    pmtest::TakeSpied(hwndMain);
+  }
+  void TearDown() override {
+    if (hwndMain) pmtest::SpyOff(hwndMain);
+    MainWindow::TearDown();
+  }
+  std::vector<USHORT> Commands() {
+    pmtest::RunUntilIdle();
+    std::vector<USHORT> out;
+    for (const auto &m : pmtest::TakeSpied(hwndMain))
+      if (m.msg == WM_COMMAND) out.push_back(SHORT1FROMMP(m.mp1));
+    return out;
+  }
+  QPoint TextOf(QAction *a, QMenu *m) {
+    QRect r = m->actionGeometry(a);
+    return QPoint(r.left() + 12, r.center().y());
+  }
+  QPoint CascadeButtonOf(QAction *a, QMenu *m) {
+    QRect r = m->actionGeometry(a);
+    return QPoint(r.right() - 4, r.center().y());
+  }
+  void ExpectDestroyed() {
+    pmtest::RunUntilIdle();
+    EXPECT_FALSE(pmtest::IsHandleValid(menu));
+    EXPECT_EQ(pmtest::LiveMenuCount(), 0);
+  }
+
+  HWND menu = 0, refreshMenu = 0;
+  QMenu *top = nullptr, *sub = nullptr;
+  QAction *refresh = nullptr;
+};
+
+TEST_F(Popup, OpensAtThePointerWithSettingsSelectedAndTheMarksShown) {
+  OpenPopup(1);
+  POINTL p;
+  WinQueryPointerPos(HWND_DESKTOP, &p);
+  QPoint global(p.x, QGuiApplication::primaryScreen()->geometry().height() - 1 - p.y);
+  EXPECT_EQ(top->geometry().topLeft(), global);
+  EXPECT_EQ(top->activeAction(), pmtest::MenuAction(menu, IDM_SETTINGS));
+  EXPECT_EQ(top->font().family(), "DejaVu Sans");
+  EXPECT_EQ(top->font().pointSize(), 9);
+  EXPECT_FALSE(sub->isVisible());
+  // Check marks on the current view and source; the default shows in the submenu.
+  HWND views = SubmenuOf(menu, 0xFFFF);
+  for (USHORT id : {IDM_VIEW_ICON, IDM_VIEW_NAME, IDM_VIEW_DETAIL})
+    EXPECT_EQ(pmtest::MenuAction(views, id)->isChecked(), id == IDM_VIEW_ICON) << id;
+  for (USHORT id : {IDM_SOURCE0, IDM_SOURCE1, IDM_SOURCE2})
+    EXPECT_EQ(pmtest::MenuAction(refreshMenu, id)->isChecked(), id == IDM_SOURCE1) << id;
+  EXPECT_EQ(sub->defaultAction(), pmtest::MenuAction(refreshMenu, IDM_SOURCE1));
+  EXPECT_FALSE(pmtest::MenuAction(menu, IDM_SETTINGS)->isChecked());
+  EXPECT_EQ(pmtest::MenuAction(menu, IDM_SETTINGS)->text(), "&Settings");
+}
+
+TEST_F(Popup, ClickingRefreshItselfPicksTheCurrentSource) {
+  for (uint16_t source : {0, 1, 2}) {
+    SCOPED_TRACE(source);
+    OpenPopup(source);
+    QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, TextOf(refresh, top));
+    EXPECT_EQ(Commands(), std::vector<USHORT>{SourceItem(source)});
+    EXPECT_FALSE(top->isVisible());
+    ExpectDestroyed();
+    pmtest::SpyOff(hwndMain);
+    Close();
+  }
+}
+
+TEST_F(Popup, HoveringRefreshOpensNothingButHoveringViewsDoes) {
+  OpenPopup(0);
+  QTest::mouseMove(top, TextOf(refresh, top));
+  pmtest::RunFor(600);
+  EXPECT_EQ(top->activeAction(), refresh);
+  EXPECT_FALSE(sub->isVisible());
+  QAction *viewsItem = top->actions().at(1);
+  QTest::mouseMove(top, TextOf(viewsItem, top));
+  pmtest::RunFor(600);
+  ASSERT_NE(viewsItem->menu(), nullptr);
+  EXPECT_TRUE(viewsItem->menu()->isVisible());
+  // Back on "~Refresh": still nothing opens.
+  QTest::mouseMove(top, TextOf(refresh, top));
+  pmtest::RunFor(600);
+  EXPECT_FALSE(sub->isVisible());
+  EXPECT_TRUE(Commands().empty());
+}
+
+TEST_F(Popup, TheCascadeButtonOpensTheSourcesAndOneCanBePicked) {
+  OpenPopup(2);
+  QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, CascadeButtonOf(refresh, top));
+  pmtest::RunUntilIdle();
+  ASSERT_TRUE(sub->isVisible());
+  EXPECT_TRUE(top->isVisible());
+  EXPECT_TRUE(Commands().empty()) << "opening the cascade picks nothing";
+  EXPECT_NE(pmtest::ScreenshotWithMenus(hwndMain, "main_popup_refresh"), "");
+  QAction *cnn = pmtest::MenuAction(refreshMenu, IDM_SOURCE1);
+  QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, TextOf(cnn, sub));
+  EXPECT_EQ(Commands(), std::vector<USHORT>{IDM_SOURCE1});
+  EXPECT_FALSE(sub->isVisible());
+  EXPECT_FALSE(top->isVisible());
+  ExpectDestroyed();
+}
+
+TEST_F(Popup, TheKeyboardWorksTheCascade) {
+  struct Case {
+    const char *what;
+    std::vector<Qt::Key> keys;
+    std::vector<USHORT> commands;
+  } cases[] = {
+      {"Enter on Refresh", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, {IDM_SOURCE1}},
+      {"Right, then Enter on the default",
+       {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return},
+       {IDM_SOURCE1}},
+      {"Right, Down, Enter", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return},
+       {IDM_SOURCE2}},
+      {"Right, Left, Escape", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Left, Qt::Key_Escape},
+       {}},
+      {"the mnemonic R", {Qt::Key_R}, {IDM_SOURCE1}},
+      {"Escape", {Qt::Key_Escape}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenPopup(1);
+    for (Qt::Key k : c.keys) {
+      QWidget *target = QApplication::activePopupWidget();
+      ASSERT_NE(target, nullptr);
+      QTest::keyClick(target, k);
+      pmtest::RunUntilIdle();
+      if (k == Qt::Key_Right) {
+        EXPECT_TRUE(sub->isVisible());
+        EXPECT_EQ(sub->activeAction(), pmtest::MenuAction(refreshMenu, IDM_SOURCE1))
+            << "the cascade opens on its default";
+      }
+      if (k == Qt::Key_Left) {
+        EXPECT_FALSE(sub->isVisible());
+        EXPECT_TRUE(top->isVisible());
+      }
+    }
+    EXPECT_EQ(Commands(), c.commands);
+    ExpectDestroyed();
+    pmtest::SpyOff(hwndMain);
+    Close();
+  }
+}
+
+TEST_F(Popup, AViewPickedFromTheMenuIsApplied) {
+  OpenPopup(0);
+  QAction *viewsItem = top->actions().at(1);
+  QTest::mouseMove(top, TextOf(viewsItem, top));
+  pmtest::RunFor(600);
+  QMenu *views = viewsItem->menu();
+  ASSERT_TRUE(views && views->isVisible());
+  HWND viewsMenu = SubmenuOf(menu, 0xFFFF);
+  QAction *detail = pmtest::MenuAction(viewsMenu, IDM_VIEW_DETAIL);
+  QTest::mouseClick(views, Qt::LeftButton, Qt::NoModifier, TextOf(detail, views));
+  EXPECT_EQ(Commands(), std::vector<USHORT>{IDM_VIEW_DETAIL});
+  EXPECT_EQ(pmtest::ContainerWindowAttributes(cnr), 0x8008u);
+  ExpectDestroyed();
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// Any bytes as a saved page: the parser returns 0 to 10 days, leaves every text terminated
+// inside its field, never writes conditionClass, and reads and writes nothing out of bounds.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "app/settings.h"
+#include "parsers/parsers.h"
+
+#if FUZZ_SOURCE == 0
+#define PARSE ParseSource0Page
+#elif FUZZ_SOURCE == 1
+#define PARSE ParseSource1Page
+#else
+#define PARSE ParseSource2Page
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  // fmemopen refuses an empty buffer; an empty page is /dev/null.
+  FILE *page = size ? fmemopen((void *)data, size, "r") : fopen("/dev/null", "r");
+  if (!page) abort();
+  // Exactly the ten entries on the heap, so a write past them is caught.
+  ForecastDay *days = (ForecastDay *)malloc(10 * sizeof(ForecastDay));
+  if (!days) abort();
+  memset(days, 0, 10 * sizeof(ForecastDay));
+  int16_t n = PARSE(page, days);
+  fclose(page);
+  if (n < 0 || n > 10) abort();
+  for (int i = 0; i < 10; ++i) {
+    if (memchr(days[i].dayName, 0, sizeof days[i].dayName) == nullptr) abort();
+    if (days[i].dayName[15] != 0 || days[i].condition[20] != 0) abort();
+    if (days[i].conditionClass != 0) abort();
+    // Entries past the count are only ever written by source 0's labels of later days,
+    // which never exist: the count ends at the first missing label.
+    if (i >= n && (days[i].dayName[0] || days[i].condition[0] || days[i].high != 0.0f ||
+                   days[i].low != 0.0f))
+      abort();
+  }
+  free(days);
+  return 0;
+}

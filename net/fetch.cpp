@@ -246,6 +246,7 @@ void APIENTRY FetchThread(ULONG hwndNotify) {
     FailWith(&work, transfer, IDS_FOPENERROR, error);
     goto end;
   }
+  setvbuf(page, nullptr, _IOFBF, 65536);
 
   // 15
   if (DosThreadStopRequested()) goto end;
@@ -276,6 +277,8 @@ void APIENTRY FetchThread(ULONG hwndNotify) {
     FailWith(&work, transfer, IDS_FOPENERROR, error);
     goto end;
   }
+  // The source 0 parser reads the page from the start once per day it finds.
+  setvbuf(page, nullptr, _IOFBF, 65536);
 
   // 18, 19
   if (DosThreadStopRequested()) goto end;

@@ -4,6 +4,7 @@
 // module names are case-blind; a name can never point the loader at another folder.
 #include <ctype.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <errno.h>
 #include <limits.h>
 #include <string.h>
@@ -63,6 +64,11 @@ void CopyName(PSZ out, ULONG cb, const char *name) {
 } // namespace
 
 namespace dos {
+int OpenModuleCount() {
+  std::lock_guard<std::mutex> lock(Mutex());
+  return (int)Table().size();
+}
+
 void SetModuleDirectory(const char *dir) {
   std::lock_guard<std::mutex> lock(Mutex());
   moduleDirOverride = dir ? dir : "";
@@ -97,9 +103,9 @@ extern "C" APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModn
   std::string dir;
   {
     std::lock_guard<std::mutex> lock(Mutex());
-    dir = moduleDirOverride;
+    static const std::string exeDir = ExecutableDir();
+    dir = moduleDirOverride.empty() ? exeDir : moduleDirOverride;
   }
-  if (dir.empty()) dir = ExecutableDir();
   std::string path = dir + "/" + name + ".so";
 
   struct stat st;
@@ -107,7 +113,11 @@ extern "C" APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModn
     CopyName(pszName, cbName, name.c_str());
     return ERROR_FILE_NOT_FOUND;
   }
-  void *dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The refresh loads and frees both modules every time. Mapping and unmapping them anew
+  // each time cost more than the rest of a refresh of a small page, so a freed module keeps
+  // its code mapped and the next load of the same file is only a count; a handle, once
+  // freed, is gone all the same.
+  void *dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!dl) {
     CopyName(pszName, cbName, name.c_str());
     return ERROR_BAD_EXE_FORMAT;
@@ -128,13 +138,11 @@ extern "C" APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ ps
   if (ppfn) *ppfn = nullptr;
   if (!ppfn) return ERROR_INVALID_PARAMETER;
   void *dl;
-  std::string path;
   {
     std::lock_guard<std::mutex> lock(Mutex());
     auto it = Table().find(hmod);
     if (it == Table().end()) return ERROR_INVALID_HANDLE;
     dl = it->second.dl;
-    path = it->second.path;
   }
   if (ordinal != 0) return ERROR_INVALID_ORDINAL;
   if (!pszName || !*pszName) return ERROR_INVALID_PARAMETER;
@@ -143,9 +151,9 @@ extern "C" APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ ps
   // dlsym also searches the libraries a module depends on; a name the module itself does
   // not export is missing, whatever else in the process carries it.
   Dl_info info;
-  if (!dladdr(sym, &info) || !info.dli_fname) return ERROR_PROC_NOT_FOUND;
-  char a[PATH_MAX], b[PATH_MAX];
-  if (!realpath(info.dli_fname, a) || !realpath(path.c_str(), b) || strcmp(a, b) != 0)
+  struct link_map *owner = nullptr, *self = nullptr;
+  if (!dladdr1(sym, &info, (void **)&owner, RTLD_DL_LINKMAP) ||
+      dlinfo(dl, RTLD_DI_LINKMAP, &self) != 0 || owner != self)
     return ERROR_PROC_NOT_FOUND;
   *ppfn = (PFN)sym;
   return NO_ERROR;

@@ -4,6 +4,10 @@
 // socket and on the calling thread's wake descriptor, so a thread asked to stop gets -1 with
 // EINTR at once instead of sitting in connect, send or recv. Error codes are the host's errno
 // values, kept per thread as the original stack keeps them.
+//
+// The program receives in 2 KB pieces. Underneath, RECV reads up to 64 KB from the socket at
+// a time and hands that out piece by piece, so a large page costs a few system calls rather
+// than one (and often a poll as well) per piece.
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,11 +16,34 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "modcommon.h"
 
 namespace {
 
 thread_local int lastError = 0;
+
+struct ReadAhead {
+  char data[65536];
+  size_t start = 0, end = 0;
+};
+std::mutex readAheadMutex;
+std::map<int, std::unique_ptr<ReadAhead>> readAheads;
+
+[[maybe_unused]] ReadAhead *ReadAheadOf(int s) {
+  std::lock_guard<std::mutex> lock(readAheadMutex);
+  auto &slot = readAheads[s];
+  if (!slot) slot.reset(new (std::nothrow) ReadAhead);
+  return slot.get();
+}
+
+void DropReadAhead(int s) {
+  std::lock_guard<std::mutex> lock(readAheadMutex);
+  readAheads.erase(s);
+}
 
 int Fail(int err) {
   lastError = err;
@@ -73,6 +100,7 @@ MODULE_EXPORT int SOCKET(int domain, int type, int protocol) {
   if (type != SOCK_STREAM) return Fail(ESOCKTNOSUPPORT);
   int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol);
   if (s < 0) return Fail(errno);
+  DropReadAhead(s); // left by a descriptor of that number closed some other way
   return s;
 }
 #endif
@@ -126,11 +154,25 @@ MODULE_EXPORT int SEND(int s, const char *buf, int len, int flags) {
 #endif
 
 #ifndef OMIT_RECV
+// Flags other than 0 go straight to the socket; the program passes 0.
 MODULE_EXPORT int RECV(int s, char *buf, int len, int flags) {
   if (len < 0 || (!buf && len > 0)) return Fail(EINVAL);
+  ReadAhead *ahead = flags == 0 && len > 0 ? ReadAheadOf(s) : nullptr;
   for (;;) {
     if (tcpipmod::StopRequested()) return Fail(EINTR);
-    ssize_t n = recv(s, buf, (size_t)len, flags);
+    if (ahead && ahead->start < ahead->end) {
+      size_t n = ahead->end - ahead->start;
+      if (n > (size_t)len) n = (size_t)len;
+      memcpy(buf, ahead->data + ahead->start, n);
+      ahead->start += n;
+      return (int)n;
+    }
+    ssize_t n = ahead ? recv(s, ahead->data, sizeof(ahead->data), 0) : recv(s, buf, (size_t)len, flags);
+    if (n > 0 && ahead) {
+      ahead->start = 0;
+      ahead->end = (size_t)n;
+      continue;
+    }
     if (n >= 0) return (int)n;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return Fail(errno);
@@ -141,6 +183,7 @@ MODULE_EXPORT int RECV(int s, char *buf, int len, int flags) {
 
 #ifndef OMIT_SOCLOSE
 MODULE_EXPORT int SOCLOSE(int s) {
+  DropReadAhead(s);
   if (close(s) < 0) return Fail(errno);
   return 0;
 }

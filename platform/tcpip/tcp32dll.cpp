@@ -26,10 +26,10 @@ struct HostRecord {
   struct in_addr address;
   char name[256];
 };
-thread_local HostRecord hostRecord;
+[[maybe_unused]] thread_local HostRecord hostRecord;
 thread_local char addressText[16];
 
-int HostErrorOf(int gaiError) {
+[[maybe_unused]] int HostErrorOf(int gaiError) {
   switch (gaiError) {
   case EAI_NONAME: return HOST_NOT_FOUND;
   case EAI_AGAIN: return TRY_AGAIN;
@@ -49,7 +49,7 @@ struct Lookup {
   char name[256];
 };
 
-void Release(Lookup *l) {
+[[maybe_unused]] void Release(Lookup *l) {
   if (l->cb.ar_result) freeaddrinfo(l->cb.ar_result);
   delete l;
 }

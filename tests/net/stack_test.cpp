@@ -191,7 +191,9 @@ TEST_F(Modules, MissingOrPathLikeNamesFail) {
     HMODULE h = 77;
     EXPECT_EQ(DosLoadModule(failed, sizeof(failed), c.name, &h), c.rc) << c.name;
     EXPECT_EQ(h, NULLHANDLE) << c.name;
-    if (c.rc == ERROR_FILE_NOT_FOUND) EXPECT_STREQ(failed, c.name);
+    if (c.rc == ERROR_FILE_NOT_FOUND) {
+      EXPECT_STREQ(failed, c.name);
+    }
   }
   nettest::TempDir empty;
   dos::SetModuleDirectory(empty.path().c_str());

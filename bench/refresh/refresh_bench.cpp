@@ -1,0 +1,86 @@
+// Times full refreshes in the real main window: from the refresh command to the moment the
+// main window has refilled its view on the final UM_SHOW_FORECAST.
+//
+//   bench-refresh PROXY_PORT SOURCE RUNS SETTINGS_FILE
+//
+// Prints one line per run: "<microseconds> <status> <days>".
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "app/mainwnd.h"
+#include "app/settings.h"
+#include "app/tarsel.h"
+#include "res/resids.h"
+
+#define UM_BENCH_NEXT (WM_USER + 200)
+
+static int proxyPort, source, runs, done, inRun;
+static struct timespec started;
+
+static long long Micros(const struct timespec &a, const struct timespec &b) {
+  return (b.tv_sec - a.tv_sec) * 1000000LL + (b.tv_nsec - a.tv_nsec) / 1000;
+}
+
+static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == UM_BENCH_NEXT) {
+    if (done == runs) {
+      WinPostMsg(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    }
+    // The worker clears its flag just after its last post; the next command waits for it.
+    if (__atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE)) {
+      WinPostMsg(hwnd, UM_BENCH_NEXT, 0, 0);
+      return 0;
+    }
+    inRun = 1;
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    WinSendMsg(hwnd, WM_COMMAND, MPFROM2SHORT(IDM_SOURCE0 + source, CMDSRC_MENU), 0);
+    return 0;
+  }
+  MRESULT r = MainDlgProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_INITDLG) {
+    LockSettings();
+    strcpy(settings.proxyHost, "127.0.0.1");
+    settings.proxyPort = (uint32_t)proxyPort;
+    settings.charsetCodepage = 0;
+    UnlockSettings();
+    WinPostMsg(hwnd, UM_BENCH_NEXT, 0, 0);
+  } else if (msg == UM_SHOW_FORECAST && inRun) {
+    inRun = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char status[256] = "";
+    WinQueryDlgItemText(hwnd, IDC_STATUS, sizeof(status), status);
+    LockSettings();
+    int days = settings.forecast.dayCount;
+    UnlockSettings();
+    printf("%lld %s %d\n", Micros(started, now), status, days);
+    fflush(stdout);
+    ++done;
+    WinPostMsg(hwnd, UM_BENCH_NEXT, 0, 0);
+  }
+  return r;
+}
+
+int main(int argc, char **argv) {
+  if (argc != 5) {
+    fprintf(stderr, "usage: bench-refresh PROXY_PORT SOURCE RUNS SETTINGS_FILE\n");
+    return 2;
+  }
+  proxyPort = atoi(argv[1]);
+  source = atoi(argv[2]);
+  runs = atoi(argv[3]);
+  if (source < 0 || source > 2 || runs < 1) return 2;
+  settingsPath = argv[4];
+  hab = WinInitialize(0);
+  hmq = WinCreateMsgQueue(hab, 0);
+  hwndMain = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, BenchDlgProc, NULLHANDLE, IDD_MAIN, nullptr);
+  if (!hwndMain) return 1;
+  WinProcessDlg(hwndMain);
+  WinDestroyWindow(hwndMain);
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+  return done == runs ? 0 : 1;
+}

@@ -6,7 +6,8 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 rounds=${2:-15}
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+xvfb=""
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 
 cp "$build"/bin/tarsel "$build"/bin/*.so "$work"/ 2>/dev/null || cp "$build"/bin/tarsel "$work"/
 "$build"/bin/make-forecast-ini "$work/tarsel.ini"
@@ -26,7 +27,8 @@ measure() {
   start=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
   pid=$!
-  xdotool search --sync --onlyvisible --name "^${title}\$" >/dev/null
+  # xdotool's own --sync polls only twice a second; poll every few milliseconds instead.
+  until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do sleep 0.003; done
   end=$(date +%s%N)
   sleep 0.3
   local rss
@@ -35,11 +37,12 @@ measure() {
   echo "$(( (end - start) / 1000000 )) $rss"
 }
 
-: > "$work/tarsel.txt"; : > "$work/bare.txt"
+: > "$work/tarsel.txt"; : > "$work/bare.txt"; : > "$work/label.txt"
 for i in $(seq "$rounds"); do
   cp "$work/tarsel.ini.orig" "$work/tarsel.ini"
   measure "Tarsel v1.0" "$work/tarsel" >> "$work/tarsel.txt"
   measure "Bare window" "$build/bin/bare-window" >> "$work/bare.txt"
+  measure "Bare window" "$build/bin/bare-window" --label >> "$work/label.txt"
 done
 
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
@@ -51,3 +54,4 @@ summary() {
 }
 summary "$work/tarsel.txt" tarsel
 summary "$work/bare.txt" bare-window
+summary "$work/label.txt" "bare+label"

@@ -200,7 +200,7 @@ TEST_F(MainWindow, ViewCommandsSetTheAttributesAndTheRecordsStay) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.command);
     Command(c.command);
-    EXPECT_EQ(settings.viewCommand, c.command);
+    EXPECT_EQ((uint32_t)settings.viewCommand, (uint32_t)c.command);
     EXPECT_EQ(pmtest::ContainerWindowAttributes(cnr), c.attr);
     EXPECT_EQ(pmtest::ContainerTitleShown(cnr), c.title);
     EXPECT_EQ(pmtest::ContainerSeparatorShown(cnr), c.title);
@@ -215,7 +215,7 @@ TEST_F(MainWindow, ViewCommandsSetTheAttributesAndTheRecordsStay) {
   }
   // Other commands reach nothing: 505 is the submenu, 500 and 509 are no commands.
   for (USHORT other : {(USHORT)IDM_REFRESH, (USHORT)IDM_POPUP, (USHORT)509}) Command(other);
-  EXPECT_EQ(settings.viewCommand, (uint32_t)IDM_VIEW_NAME);
+  EXPECT_EQ((uint32_t)settings.viewCommand, (uint32_t)IDM_VIEW_NAME);
   EXPECT_EQ(pmtest::ContainerRecords(cnr).size(), 10u);
 }
 

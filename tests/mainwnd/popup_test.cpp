@@ -2,6 +2,7 @@
 // conditional cascade of "~Refresh", the plain cascade of "~Views", and dismissal.
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 
@@ -52,6 +53,7 @@ protected:
     QRect r = m->actionGeometry(a);
     return QPoint(r.right() - 4, r.center().y());
   }
+  static bool Closed(const QPointer<QMenu> &m) { return m.isNull() || !m->isVisible(); }
   void ExpectDestroyed() {
     pmtest::RunUntilIdle();
     EXPECT_FALSE(pmtest::IsHandleValid(menu));
@@ -59,7 +61,7 @@ protected:
   }
 
   HWND menu = 0, refreshMenu = 0;
-  QMenu *top = nullptr, *sub = nullptr;
+  QPointer<QMenu> top, sub;
   QAction *refresh = nullptr;
 };
 
@@ -90,7 +92,7 @@ TEST_F(Popup, ClickingRefreshItselfPicksTheCurrentSource) {
     OpenPopup(source);
     QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, TextOf(refresh, top));
     EXPECT_EQ(Commands(), std::vector<USHORT>{SourceItem(source)});
-    EXPECT_FALSE(top->isVisible());
+    EXPECT_TRUE(Closed(top));
     ExpectDestroyed();
     pmtest::SpyOff(hwndMain);
     Close();
@@ -126,8 +128,8 @@ TEST_F(Popup, TheCascadeButtonOpensTheSourcesAndOneCanBePicked) {
   QAction *cnn = pmtest::MenuAction(refreshMenu, IDM_SOURCE1);
   QTest::mouseClick(sub, Qt::LeftButton, Qt::NoModifier, TextOf(cnn, sub));
   EXPECT_EQ(Commands(), std::vector<USHORT>{IDM_SOURCE1});
-  EXPECT_FALSE(sub->isVisible());
-  EXPECT_FALSE(top->isVisible());
+  EXPECT_TRUE(Closed(sub));
+  EXPECT_TRUE(Closed(top));
   ExpectDestroyed();
 }
 
@@ -157,13 +159,13 @@ TEST_F(Popup, TheKeyboardWorksTheCascade) {
       QTest::keyClick(target, k);
       pmtest::RunUntilIdle();
       if (k == Qt::Key_Right) {
-        EXPECT_TRUE(sub->isVisible());
+        ASSERT_TRUE(sub && sub->isVisible());
         EXPECT_EQ(sub->activeAction(), pmtest::MenuAction(refreshMenu, IDM_SOURCE1))
             << "the cascade opens on its default";
       }
       if (k == Qt::Key_Left) {
-        EXPECT_FALSE(sub->isVisible());
-        EXPECT_TRUE(top->isVisible());
+        EXPECT_TRUE(Closed(sub));
+        EXPECT_TRUE(top && top->isVisible());
       }
     }
     EXPECT_EQ(Commands(), c.commands);

@@ -129,7 +129,7 @@ TEST_F(View, TextsInBothUnits) {
     EXPECT_EQ(recs[0].record->cb, sizeof(RECORDCORE));
   }
   // The stored temperatures stay in Celsius whatever is shown.
-  EXPECT_FLOAT_EQ(settings.forecast.days[0].high, -0.04f);
+  EXPECT_FLOAT_EQ((float)settings.forecast.days[0].high, -0.04f);
 }
 
 TEST_F(View, TheViewsShowTheFormattedTexts) {

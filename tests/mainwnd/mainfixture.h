@@ -25,15 +25,15 @@ inline std::string ExeDir() {
   return s.substr(0, s.rfind('/'));
 }
 
-struct DaySpec {
+struct DayData {
   const char *name, *condition;
   int cls;
   float high, low;
 };
 
 // Ten days as the parsers leave them: Celsius, some converted from Fahrenheit pages.
-inline const std::vector<DaySpec> &TenDays() {
-  static const std::vector<DaySpec> days = {
+inline const std::vector<DayData> &TenDays() {
+  static const std::vector<DayData> days = {
       {"Monday", "Sunny", 0, 21.6f, 11.1f},      {"Tuesday", "Partly Cloudy", 1, 19.4f, 10.0f},
       {"Wednesday", "Rain", 2, 15.0f, 8.9f},     {"Thursday", "Showers", 3, 13.3f, 7.2f},
       {"Friday", "T-Storms", 4, 17.8f, 12.2f},   {"Saturday", "Snow Showers", 5, -1.1f, -6.7f},
@@ -57,7 +57,7 @@ inline SettingsRecord MakeRecord(int days, uint32_t viewCommand, uint16_t source
   strcpy(rec.proxyHost, "127.0.0.1");
   rec.proxyPort = 9;
   for (int i = 0; i < days && i < 10; ++i) {
-    const DaySpec &d = TenDays()[i];
+    const DayData &d = TenDays()[i];
     ForecastDay &f = rec.forecast.days[i];
     strncpy(f.dayName, d.name, sizeof(f.dayName) - 1);
     strncpy(f.condition, d.condition, sizeof(f.condition) - 1);

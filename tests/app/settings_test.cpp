@@ -97,19 +97,19 @@ SettingsRecord FullRecord() {
 
 TEST_F(Settings, MissingFileGivesDefaults) {
   LoadSettings();
-  EXPECT_EQ(settings.source, 0);
+  EXPECT_EQ(+settings.source, 0);
   EXPECT_STREQ(settings.url[0], "http://www.usatoday.com/weather/basemaps/europe/nw260630.htm");
   EXPECT_STREQ(settings.url[1], "http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html");
   EXPECT_STREQ(settings.url[2], "http://weather.rambler.ru/db/weather/index.html?id=248");
-  EXPECT_EQ(settings.celsius, 1);
-  EXPECT_EQ(settings.viewCommand, 504u);
-  EXPECT_EQ(settings.proxyPort, 8080u);
-  EXPECT_EQ(settings.forecast.dayCount, 0);
-  EXPECT_EQ(settings.windowX, 0);
-  EXPECT_EQ(settings.windowY, 0);
+  EXPECT_EQ(+settings.celsius, 1);
+  EXPECT_EQ(+settings.viewCommand, 504u);
+  EXPECT_EQ(+settings.proxyPort, 8080u);
+  EXPECT_EQ(+settings.forecast.dayCount, 0);
+  EXPECT_EQ(+settings.windowX, 0);
+  EXPECT_EQ(+settings.windowY, 0);
   EXPECT_EQ(settings.proxyHost[0], 0);
-  EXPECT_EQ(settings.showIcon, 0);
-  EXPECT_EQ(settings.charsetCodepage, 0u);
+  EXPECT_EQ(+settings.showIcon, 0);
+  EXPECT_EQ(+settings.charsetCodepage, 0u);
   // Nothing is written until the first save.
   EXPECT_NE(access(HostPath().c_str(), F_OK), 0);
   EXPECT_EQ(SaveSettings(), 0u);
@@ -123,20 +123,20 @@ TEST_F(Settings, ZeroByteFileGivesAllZeroRecord) {
   SettingsRecord zero;
   memset(&zero, 0, sizeof(zero));
   EXPECT_EQ(memcmp(&settings, &zero, sizeof(zero)), 0);
-  EXPECT_EQ(settings.viewCommand, 0u);
-  EXPECT_EQ(settings.proxyPort, 0u);
+  EXPECT_EQ(+settings.viewCommand, 0u);
+  EXPECT_EQ(+settings.proxyPort, 0u);
 }
 
 TEST_F(Settings, ShortFileFillsFromTheStartAndLeavesTheRestZero) {
   SettingsRecord r = FullRecord();
   WriteFile(HostPath(), &r, 258); // source and url[0] only
   LoadSettings();
-  EXPECT_EQ(settings.source, 1);
+  EXPECT_EQ(+settings.source, 1);
   EXPECT_STREQ(settings.url[0], "http://a.example/x");
   EXPECT_EQ(settings.url[1][0], 0); // byte 258 on was not in the file
-  EXPECT_EQ(settings.celsius, 0);
-  EXPECT_EQ(settings.proxyPort, 0u);
-  EXPECT_EQ(settings.viewCommand, 0u);
+  EXPECT_EQ(+settings.celsius, 0);
+  EXPECT_EQ(+settings.proxyPort, 0u);
+  EXPECT_EQ(+settings.viewCommand, 0u);
 }
 
 TEST_F(Settings, LongFileIgnoresTheTailAndTheNextSaveIsExact) {
@@ -145,7 +145,7 @@ TEST_F(Settings, LongFileIgnoresTheTailAndTheNextSaveIsExact) {
   bytes.insert(bytes.end(), 77, 'x');
   WriteFile(HostPath(), bytes.data(), bytes.size());
   LoadSettings();
-  EXPECT_EQ(settings.proxyPort, 3128u);
+  EXPECT_EQ(+settings.proxyPort, 3128u);
   EXPECT_EQ(SaveSettings(), 0u);
   EXPECT_EQ(ReadFile(HostPath()).size(), 1678u);
 }
@@ -172,7 +172,7 @@ TEST_F(Settings, ReadOnlyFileIsReadAndLeftUntouched) {
   chmod(HostPath().c_str(), 0444);
   std::vector<char> before = ReadFile(HostPath());
   LoadSettings();
-  EXPECT_EQ(settings.proxyPort, 3128u);
+  EXPECT_EQ(+settings.proxyPort, 3128u);
   settings.proxyPort = 1;
   EXPECT_NE(SaveSettings(), 0u);
   EXPECT_EQ(ReadFile(HostPath()), before);
@@ -240,7 +240,7 @@ TEST_F(Settings, DamagedValuesAreMadeSoundOnLoad) {
     EXPECT_TRUE(c.check(settings));
     // What was not damaged is kept as read.
     EXPECT_STREQ(settings.url[0], "http://a.example/x");
-    EXPECT_EQ(settings.windowX, 123);
+    EXPECT_EQ(+settings.windowX, 123);
   }
 }
 

@@ -97,12 +97,12 @@ TEST_F(CodePage, OnlyTheConditionIsSearchedAndOnlyTheCountedDays) {
   rec.forecast.days[1].conditionClass = 42;
   rec.forecast.dayCount = 1;
   ClassifyDays(&rec);
-  EXPECT_EQ(rec.forecast.days[0].conditionClass, 2);
-  EXPECT_EQ(rec.forecast.days[1].conditionClass, 42);
+  EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
+  EXPECT_EQ(+rec.forecast.days[1].conditionClass, 42);
   rec.forecast.dayCount = 0;
   rec.forecast.days[0].conditionClass = 42;
   ClassifyDays(&rec);
-  EXPECT_EQ(rec.forecast.days[0].conditionClass, 42);
+  EXPECT_EQ(+rec.forecast.days[0].conditionClass, 42);
 }
 
 TEST_F(CodePage, FindTextPointsIntoTheCallersText) {
@@ -176,8 +176,8 @@ TEST_F(CodePage, TranslatesFrom1251Into866InPlaceWithLimits15And20) {
   EXPECT_EQ(rec.forecast.days[1].dayName[15], '\0');
   EXPECT_EQ(rec.forecast.days[1].condition[20], '\0');
   ClassifyDays(&rec);
-  EXPECT_EQ(rec.forecast.days[0].conditionClass, 2);
-  EXPECT_EQ(rec.forecast.days[1].conditionClass, 1);
+  EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
+  EXPECT_EQ(+rec.forecast.days[1].conditionClass, 1);
 }
 
 TEST_F(CodePage, NoTranslationWithoutCodePageOrDays) {
@@ -231,12 +231,12 @@ TEST_F(CodePage, RussianPageIn1251ParsedTranslatedAndClassified) {
   rec.charsetCodepage = 1251;
   rec.forecast.dayCount = ParseSource2Page(f, rec.forecast.days);
   fclose(f);
-  ASSERT_EQ(rec.forecast.dayCount, 2);
+  ASSERT_EQ(+rec.forecast.dayCount, 2);
   EXPECT_EQ(TranslateDays(&rec), 0u);
   ClassifyDays(&rec);
   EXPECT_STREQ(rec.forecast.days[0].dayName, k866Ponedelnik);
-  EXPECT_EQ(rec.forecast.days[0].conditionClass, 2);
-  EXPECT_EQ(rec.forecast.days[1].conditionClass, 0);
+  EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
+  EXPECT_EQ(+rec.forecast.days[1].conditionClass, 0);
   // Untranslated, the 1251 bytes hold none of the 866 keywords.
   rec.charsetCodepage = 0;
 }

@@ -342,7 +342,7 @@ TEST_F(Config, OkWaitsForTheRecordLock) {
   });
   holder.join();
   EXPECT_EQ(portSeenUnderLock, 3128u) << "OK wrote the port while another thread held the lock";
-  EXPECT_EQ(settings.proxyPort, 4444u);
+  EXPECT_EQ(+settings.proxyPort, 4444u);
 }
 
 TEST_F(Config, AFailedCodePageListShowsOnlyTheEmptyEntry) {
@@ -736,7 +736,7 @@ TEST_F(Config, FahrenheitShowsAtOnceAfterOkAndSurvivesARestart) {
     ChooseUnit(1);
     Ok(dlg);
   });
-  EXPECT_EQ(settings.celsius, 0);
+  EXPECT_EQ(+settings.celsius, 0);
   EXPECT_NE(FirstDayShown().find("68.0\xF8" "F"), std::string::npos) << FirstDayShown();
 
   // Closing the main window writes the file; the next start shows Fahrenheit again.
@@ -747,7 +747,7 @@ TEST_F(Config, FahrenheitShowsAtOnceAfterOkAndSurvivesARestart) {
   hwndMain = main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, NULL);
   ASSERT_NE(main, 0u);
   pmtest::RunUntilIdle();
-  EXPECT_EQ(settings.celsius, 0);
+  EXPECT_EQ(+settings.celsius, 0);
   EXPECT_NE(FirstDayShown().find("68.0\xF8" "F"), std::string::npos) << FirstDayShown();
   Session([&](HWND dlg) {
     EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_UNITS)), 1);

@@ -63,12 +63,12 @@ inline void ExpectDays(const Parsed &p, int count, const std::vector<Day> &expec
     SCOPED_TRACE("day " + std::to_string(i));
     EXPECT_EQ(d.dayName[15], '\0');
     EXPECT_EQ(d.condition[20], '\0');
-    EXPECT_EQ(d.conditionClass, 0) << "a parser never classifies";
+    EXPECT_EQ(+d.conditionClass, 0) << "a parser never classifies";
     if (i < expected.size()) {
       EXPECT_EQ(std::string(d.dayName), expected[i].name);
       EXPECT_EQ(std::string(d.condition), expected[i].condition);
-      EXPECT_EQ(d.high, expected[i].high);
-      EXPECT_EQ(d.low, expected[i].low);
+      EXPECT_EQ(+d.high, +expected[i].high);
+      EXPECT_EQ(+d.low, +expected[i].low);
     } else {
       static const ForecastDay zero = {};
       EXPECT_EQ(memcmp(&d, &zero, sizeof d), 0) << "entry was written";

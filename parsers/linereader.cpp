@@ -9,18 +9,37 @@ void LineReaderInit(LineReader *reader, FILE *file) {
   reader->file = file;
   reader->pos = 0;
   reader->len = 0;
-  reader->special = 0;
+  reader->nextCr = reader->nextSub = reader->nextNul = reader->nextLoneCr = 0;
   reader->specialValid = false;
+  reader->loneCrValid = false;
   reader->ended = false;
   reader->buf[0] = '\0';
 }
 
 static bool Fill(LineReader *reader) {
   reader->pos = 0;
-  reader->len = fread(reader->buf, 1, sizeof reader->buf - 1, reader->file);
-  reader->buf[reader->len] = '\0';
+  reader->len = fread(reader->buf, 1, sizeof reader->buf, reader->file);
   reader->specialValid = false;
+  reader->loneCrValid = false;
   return reader->len > 0;
+}
+
+static size_t Next(const LineReader *reader, size_t cached, char c) {
+  if (reader->specialValid && cached >= reader->pos) return cached;
+  const char *at = (const char *)memchr(reader->buf + reader->pos, c, reader->len - reader->pos);
+  return at ? (size_t)(at - reader->buf) : reader->len;
+}
+
+// The first byte at or after pos that the plain copy must stop at: CR, 0x1A or NUL.
+static size_t NextSpecial(LineReader *reader) {
+  reader->nextCr = Next(reader, reader->nextCr, '\r');
+  reader->nextSub = Next(reader, reader->nextSub, '\x1a');
+  reader->nextNul = Next(reader, reader->nextNul, '\0');
+  reader->specialValid = true;
+  size_t s = reader->nextCr;
+  if (reader->nextSub < s) s = reader->nextSub;
+  if (reader->nextNul < s) s = reader->nextNul;
+  return s;
 }
 
 int ReadLine(LineReader *reader, char *line) {
@@ -33,14 +52,9 @@ int ReadLine(LineReader *reader, char *line) {
       break;
     }
     const char *p = reader->buf + reader->pos;
-    if (!reader->specialValid || reader->special < reader->pos) {
-      // Carriage returns, 0x1A and NUL bytes are rare; one scan finds the next of them and
-      // every piece before it is copied whole.
-      reader->special = reader->pos + strcspn(p, "\r\x1a");
-      reader->specialValid = true;
-    }
+    size_t special = NextSpecial(reader);
     size_t room = LINE_SIZE - 1 - n;
-    size_t clean = reader->special - reader->pos;
+    size_t clean = special - reader->pos;
     if (clean > room) clean = room;
     const char *lf = (const char *)memchr(p, '\n', clean);
     if (lf) {
@@ -56,7 +70,15 @@ int ReadLine(LineReader *reader, char *line) {
     if (n == LINE_SIZE - 1) break;
     if (reader->pos == reader->len) continue;
     char c = reader->buf[reader->pos++];
-    if (c == '\r') continue;
+    if (c == '\r') {
+      // The common CR LF ends the piece here and saves a round of the loop.
+      if (reader->pos < reader->len && reader->buf[reader->pos] == '\n') {
+        line[n++] = '\n';
+        reader->pos++;
+        break;
+      }
+      continue;
+    }
     if (c == '\x1a') {
       reader->ended = true;
       break;
@@ -71,11 +93,65 @@ int ReadLine(LineReader *reader, char *line) {
   return firstNul >= 0 ? (int)firstNul : (int)n;
 }
 
+// The end of the stretch from pos on in which the raw bytes match as the pieces do: up to the
+// next 0x1A, NUL or lone CR. A CR right before its LF drops out of the piece without joining
+// anything that was apart, since no marker holds a line feed; a CR at the end of the buffer
+// may be either, so it ends the stretch.
+static size_t CleanEnd(LineReader *reader) {
+  NextSpecial(reader);
+  if (!reader->loneCrValid || reader->nextLoneCr < reader->pos) {
+    size_t from = reader->nextCr;
+    reader->nextLoneCr = reader->len;
+    while (from < reader->len) {
+      const char *cr = (const char *)memchr(reader->buf + from, '\r', reader->len - from);
+      if (!cr) break;
+      size_t at = (size_t)(cr - reader->buf);
+      if (at + 1 < reader->len && reader->buf[at + 1] == '\n') {
+        from = at + 2;
+        continue;
+      }
+      reader->nextLoneCr = at;
+      break;
+    }
+    reader->loneCrValid = true;
+  }
+  size_t end = reader->nextSub < reader->nextNul ? reader->nextSub : reader->nextNul;
+  return reader->nextLoneCr < end ? reader->nextLoneCr : end;
+}
+
+int SkipToMarker(LineReader *reader, char *line, const Marker *marker) {
+  for (;;) {
+    if (reader->ended) return -1;
+    if (reader->pos == reader->len && !Fill(reader)) {
+      reader->ended = true;
+      return -1;
+    }
+    size_t end = CleanEnd(reader);
+    const char *base = reader->buf + reader->pos;
+    size_t span = end - reader->pos;
+    const char *hit = FindMarker(marker, base, (int)span);
+    // Whole lines before the hit (or before the stretch's last line feed) hold no marker and
+    // none of their pieces can: they are passed over. The rest is read piece by piece.
+    const char *limit = hit ? hit : base + span;
+    const char *resume = base;
+    for (const char *q = limit; q > base; --q)
+      if (q[-1] == '\n') {
+        resume = q;
+        break;
+      }
+    reader->pos += (size_t)(resume - base);
+    int n = ReadLine(reader, line);
+    if (n < 0) return -1;
+    if (FindMarker(marker, line, n)) return n;
+  }
+}
+
 void RewindPage(LineReader *reader) {
   fseek(reader->file, 0, SEEK_SET);
   clearerr(reader->file);
   reader->pos = reader->len = 0;
   reader->specialValid = false;
+  reader->loneCrValid = false;
   reader->ended = false;
 }
 
@@ -84,6 +160,7 @@ void LineReaderFinish(LineReader *reader) {
     fseek(reader->file, -(long)(reader->len - reader->pos), SEEK_CUR);
   reader->pos = reader->len = 0;
   reader->specialValid = false;
+  reader->loneCrValid = false;
 }
 
 void MarkerInit(Marker *marker, const char *text) {

@@ -10,10 +10,14 @@ struct LineReader {
   FILE *file;
   size_t pos;     // next unread byte of buf
   size_t len;     // bytes in buf
-  size_t special; // index of the next CR, 0x1A or NUL at or after pos, while specialValid
+  // Where the next CR, 0x1A and NUL byte stand in buf (len when there is none), each valid
+  // while at or after pos: they are rare, so each is looked for once per stretch it spans.
+  size_t nextCr, nextSub, nextNul;
+  size_t nextLoneCr; // the next CR that is not the first half of a CR LF, while loneCrValid
+  bool loneCrValid;
   bool specialValid;
   bool ended;     // end of file, read error or 0x1A: every read fails until a rewind
-  char buf[8192 + 1]; // one more for the NUL that stops the scan for special bytes
+  char buf[16384];
 };
 
 // A search pattern with its skip table, built once per marker.
@@ -27,13 +31,19 @@ void LineReaderInit(LineReader *reader, FILE *file);
 // Reads the next piece into line (LINE_SIZE bytes). Returns the length of the piece as a C
 // string (up to its first NUL byte), or -1 at the end of the input, leaving line untouched.
 int ReadLine(LineReader *reader, char *line);
+// Reads pieces until one holds the marker and returns it as ReadLine does; -1 at the end of
+// the input. The same as calling ReadLine and FindMarker in a loop, but stretches of the page
+// without the marker are passed over without being cut into lines. After -1 the line buffer's
+// content is unspecified.
+int SkipToMarker(LineReader *reader, char *line, const Marker *marker);
 // Starts the input afresh from the first byte of the file.
 void RewindPage(LineReader *reader);
 // Gives back to the stream what was read ahead but not used, so the stream stands where the
 // last piece ended.
 void LineReaderFinish(LineReader *reader);
 
-// `text` must stay valid and unchanged while the marker is used.
+// `text` must stay valid and unchanged while the marker is used. Markers hold no CR, LF, NUL
+// or 0x1A.
 void MarkerInit(Marker *marker, const char *text);
 // First occurrence of the marker in the `length` bytes at `text`, or null.
 const char *FindMarker(const Marker *marker, const char *text, int length);

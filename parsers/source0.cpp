@@ -27,11 +27,14 @@ int16_t ParseSource0Page(FILE *page, ForecastDay *days) {
   snprintf(sought, sizeof sought, loaded[0], (short)(n + 1));
   MarkerInit(&marker, sought);
   for (;;) {
-    int length = ReadLine(&reader, line);
+    if (n >= 10) {
+      ReadLine(&reader, line); // read, and not examined
+      break;
+    }
+    // Lines without the marker are passed over.
+    int length = SkipToMarker(&reader, line, &marker);
     if (length < 0) break;
-    if (n >= 10) break;
     const char *at = FindMarker(&marker, line, length);
-    if (!at) continue;
     CopyDayLabel(days[n].dayName, at + marker.length);
     RewindPage(&reader);
     ++n;

@@ -48,10 +48,7 @@ int16_t ParseSource1Page(FILE *page, ForecastDay *days) {
 #define IN_LINE(k) FindMarker(&mk[k], line, length)
 
   // Scan 1: the forecast section's opening banner.
-  for (;;) {
-    READ_OR(done);
-    if (IN_LINE(FORECAST_OPEN)) break;
-  }
+  if ((length = SkipToMarker(&reader, line, &mk[FORECAST_OPEN])) < 0) goto done;
 
   // Scan 2: labels, each with its condition on the next line.
   for (;;) {
@@ -77,15 +74,17 @@ highs:
     READ_OR(lows);
     if (IN_LINE(HIGHS_CLOSE)) goto lows;
     if (!IN_LINE(HIGHS_OPEN)) continue;
-    i = 0;
-    for (;;) {
-      READ_OR(next_high_line);
-      if (i >= n) break;
-      const char *at = IN_LINE(HIGH);
-      if (at) {
-        days[i].high = FahrenheitToCelsius(ReadNumber(at + mk[HIGH].length));
-        ++i;
+    // Lines without a value are passed over; once the count is reached, the next line is
+    // read and not examined.
+    for (i = 0;; ++i) {
+      if (i >= n) {
+        READ_OR(next_high_line);
+        break;
       }
+      int got = SkipToMarker(&reader, line, &mk[HIGH]);
+      if (got < 0) goto next_high_line;
+      length = got;
+      days[i].high = FahrenheitToCelsius(ReadNumber(IN_LINE(HIGH) + mk[HIGH].length));
     }
   next_high_line:;
   }
@@ -96,15 +95,17 @@ lows:
     READ_OR(done);
     if (IN_LINE(LOWS_CLOSE)) goto done;
     if (!IN_LINE(LOWS_OPEN)) continue;
-    i = 0;
-    for (;;) {
-      READ_OR(next_low_line);
-      if (i >= n) break;
-      const char *at = IN_LINE(LOW);
-      if (at) {
-        days[i].low = FahrenheitToCelsius(ReadNumber(at + mk[LOW].length));
-        ++i;
+    // Lines without a value are passed over; once the count is reached, the next line is
+    // read and not examined.
+    for (i = 0;; ++i) {
+      if (i >= n) {
+        READ_OR(next_low_line);
+        break;
       }
+      int got = SkipToMarker(&reader, line, &mk[LOW]);
+      if (got < 0) goto next_low_line;
+      length = got;
+      days[i].low = FahrenheitToCelsius(ReadNumber(IN_LINE(LOW) + mk[LOW].length));
     }
   next_low_line:;
   }

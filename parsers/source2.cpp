@@ -25,10 +25,7 @@ int16_t ParseSource2Page(FILE *page, ForecastDay *days) {
   LineReaderInit(&reader, page);
 
   // Scan 1: the opening cell.
-  for (;;) {
-    if ((length = ReadLine(&reader, line)) < 0) goto done;
-    if (FindMarker(&mk[OPENING_CELL], line, length)) break;
-  }
+  if (SkipToMarker(&reader, line, &mk[OPENING_CELL]) < 0) goto done;
   // Scan 2: one label line after another; the first other line ends them unexamined.
   for (;;) {
     if ((length = ReadLine(&reader, line)) < 0) goto highs;
@@ -38,28 +35,30 @@ int16_t ParseSource2Page(FILE *page, ForecastDay *days) {
     ++n;
   }
 highs:
-  // Scans 3 and 4 share one marker: the first n values are the highs, the next n the lows.
-  for (;;) {
-    if ((length = ReadLine(&reader, line)) < 0) goto lows;
-    if (i >= n) goto lows;
-    if ((at = FindMarker(&mk[TEMPERATURE], line, length)))
-      days[i++].high = (float)ReadNumber(at + mk[TEMPERATURE].length);
+  // Scans 3 to 5 pass over lines without their marker; once a count is reached, the next
+  // line is read and not examined. Scans 3 and 4 share one marker: the first n values are the
+  // highs, the next n the lows.
+  for (; i < n; ++i) {
+    if ((length = SkipToMarker(&reader, line, &mk[TEMPERATURE])) < 0) goto lows;
+    at = FindMarker(&mk[TEMPERATURE], line, length);
+    days[i].high = (float)ReadNumber(at + mk[TEMPERATURE].length);
   }
+  ReadLine(&reader, line);
 lows:
-  for (;;) {
-    if ((length = ReadLine(&reader, line)) < 0) goto conditions;
-    if (j >= n) goto conditions;
-    if ((at = FindMarker(&mk[TEMPERATURE], line, length)))
-      days[j++].low = (float)ReadNumber(at + mk[TEMPERATURE].length);
+  for (; j < n; ++j) {
+    if ((length = SkipToMarker(&reader, line, &mk[TEMPERATURE])) < 0) goto conditions;
+    at = FindMarker(&mk[TEMPERATURE], line, length);
+    days[j].low = (float)ReadNumber(at + mk[TEMPERATURE].length);
   }
+  ReadLine(&reader, line);
 conditions:
   // Scan 5: the images' alternative texts, only after the lows.
-  for (;;) {
-    if ((length = ReadLine(&reader, line)) < 0) goto done;
-    if (k >= n) goto done;
-    if ((at = FindMarker(&mk[CONDITION], line, length)))
-      CopyCondition(days[k++].condition, at + mk[CONDITION].length, '"');
+  for (; k < n; ++k) {
+    if ((length = SkipToMarker(&reader, line, &mk[CONDITION])) < 0) goto done;
+    at = FindMarker(&mk[CONDITION], line, length);
+    CopyCondition(days[k].condition, at + mk[CONDITION].length, '"');
   }
+  ReadLine(&reader, line);
 done:
   LineReaderFinish(&reader);
   return n;

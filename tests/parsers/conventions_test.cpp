@@ -124,6 +124,59 @@ TEST(LineReader, AgreesWithTheByteAtATimeReadAcrossItsBuffer) {
   }
 }
 
+TEST(LineReader, SkippingToAMarkerFindsThePiecesALineByLineSearchFinds) {
+  // Passing over stretches of the page must give the same pieces as reading every line and
+  // testing it: lone CRs that join a marker, CR LF, NUL bytes, 0x1A, long lines that split a
+  // marker, and buffer boundaries.
+  std::mt19937 rng(99);
+  const std::string marker = "<td x=\"a\">";
+  Marker mk;
+  MarkerInit(&mk, marker.c_str());
+  const char *bits[] = {"<td x=\"a\">", "<td x=\"", "a\">", "\r", "\r\n", "\n", "\n",
+                        "\0", "\x1a", "text ", "<td ", "more text and more "};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    size_t size = 1000 + rng() % 60000;
+    bool allowSub = round % 5 == 0;
+    while (bytes.size() < size) {
+      unsigned r = rng() % 100;
+      if (r < 40) {
+        bytes += bits[9 + rng() % 3];
+      } else if (r < 43 && round % 3 == 0) {
+        bytes += std::string(900 + rng() % 300, 'w'); // pieces of 1023
+      } else {
+        int b = (int)(rng() % 9);
+        if (b == 7) bytes += std::string(1, '\0');
+        else if (b == 8) { if (allowSub && rng() % 50 == 0) bytes += '\x1a'; }
+        else bytes += bits[b];
+      }
+    }
+    std::vector<std::string> expected, got;
+    {
+      PageFile page(bytes);
+      LineReader reader;
+      LineReaderInit(&reader, page.file);
+      char line[LINE_SIZE];
+      int n;
+      while ((n = ReadLine(&reader, line)) >= 0)
+        if (FindMarker(&mk, line, n)) expected.push_back(std::string(line, n));
+    }
+    {
+      PageFile page(bytes);
+      LineReader reader;
+      LineReaderInit(&reader, page.file);
+      char line[LINE_SIZE];
+      int n;
+      while ((n = SkipToMarker(&reader, line, &mk)) >= 0) {
+        ASSERT_EQ((size_t)n, strlen(line));
+        got.push_back(std::string(line, n));
+      }
+      EXPECT_EQ(ReadLine(&reader, line), -1);
+    }
+    ASSERT_EQ(got, expected) << "round " << round;
+  }
+}
+
 TEST(LineReader, ReadAtTheEndFailsAndLeavesTheBufferAsItWas) {
   PageFile page("only\n");
   LineReader reader;

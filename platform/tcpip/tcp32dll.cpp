@@ -1,15 +1,22 @@
 // TCP32DLL: the resolver and the address utilities over the host's.
 //
-// Name look-ups go through the host resolver asynchronously (getaddrinfo_a), so a thread
-// that is asked to stop during a look-up gets its answer, a failure, at once: the request is
-// cancelled, or, when the resolver is already working on it, left to finish on its own.
+// A name look-up runs on a helper thread of its own, and the calling thread waits for its
+// answer beside its wake descriptor: a thread that is asked to stop during a look-up gets its
+// answer, a failure, at once, and the helper finishes on its own and drops what it found.
+// (Modules stay mapped once loaded, so a helper never outlives its code.)
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
 
 #include "modcommon.h"
 
@@ -43,15 +50,48 @@ thread_local char addressText[16];
   }
 }
 
+// Shared by the caller and the helper; whichever lets go last frees it.
 struct Lookup {
-  struct gaicb cb;
-  struct addrinfo hints;
+  std::atomic<int> refs{2};
+  int doneFd = -1;
   char name[256];
+  int gaiError = 0;
+  struct in_addr address;
+  char canonical[256];
 };
 
 [[maybe_unused]] void Release(Lookup *l) {
-  if (l->cb.ar_result) freeaddrinfo(l->cb.ar_result);
-  delete l;
+  if (l->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    close(l->doneFd);
+    delete l;
+  }
+}
+
+[[maybe_unused]] void Resolve(Lookup *l) {
+  struct addrinfo hints;
+  memset(&hints, 0, sizeof(hints));
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_CANONNAME;
+  struct addrinfo *result = nullptr;
+  l->gaiError = getaddrinfo(l->name, nullptr, &hints, &result);
+  if (l->gaiError == 0 && !result) l->gaiError = EAI_NODATA;
+  if (l->gaiError == 0) {
+    l->address = ((const struct sockaddr_in *)result->ai_addr)->sin_addr;
+    const char *canon = result->ai_canonname ? result->ai_canonname : l->name;
+    snprintf(l->canonical, sizeof(l->canonical), "%s", canon);
+  }
+  if (result) freeaddrinfo(result);
+}
+
+[[maybe_unused]] void *ResolverThread(void *arg) {
+  Lookup *l = static_cast<Lookup *>(arg);
+  Resolve(l);
+  uint64_t one = 1;
+  ssize_t n = write(l->doneFd, &one, sizeof(one));
+  (void)n;
+  Release(l);
+  return nullptr;
 }
 
 } // namespace
@@ -77,46 +117,51 @@ MODULE_EXPORT void *GETHOSTBYNAME(const char *name) {
     lastHostError = TRY_AGAIN;
     return nullptr;
   }
-  Lookup *l = new Lookup();
-  strcpy(l->name, name);
-  l->hints.ai_family = AF_INET;
-  l->hints.ai_socktype = SOCK_STREAM;
-  l->hints.ai_flags = AI_CANONNAME;
-  l->cb.ar_name = l->name;
-  l->cb.ar_request = &l->hints;
-  struct gaicb *list[1] = {&l->cb};
-  int rc = getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
-  if (rc != 0) {
-    delete l;
-    lastHostError = HostErrorOf(rc);
+  Lookup *l = new (std::nothrow) Lookup();
+  if (!l) {
+    lastHostError = NO_RECOVERY;
     return nullptr;
   }
-  // Short slices keep a stop request answered within a few tens of milliseconds.
-  for (;;) {
-    rc = gai_error(&l->cb);
-    if (rc != EAI_INPROGRESS) break;
-    if (tcpipmod::StopRequested()) {
-      if (gai_cancel(&l->cb) == EAI_CANCELED || gai_error(&l->cb) != EAI_INPROGRESS) Release(l);
-      // Otherwise the resolver still owns the request; it is left to it, a small, bounded
-      // loss on the way out of a closing program.
+  strcpy(l->name, name);
+  l->doneFd = eventfd(0, EFD_CLOEXEC);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  pthread_t helper;
+  bool started = l->doneFd >= 0 && pthread_create(&helper, &attr, ResolverThread, l) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) {
+    // No helper to be had: look the name up here, as a plain resolver would.
+    l->refs.store(1);
+    Resolve(l);
+  } else {
+    int wake = tcpipmod::WakeFd();
+    for (;;) {
+      struct pollfd p[2] = {{l->doneFd, POLLIN, 0}, {wake, POLLIN, 0}};
+      int r = poll(p, wake >= 0 ? 2 : 1, -1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r > 0 && (p[0].revents & POLLIN)) {
+        uint64_t count;
+        ssize_t n = read(l->doneFd, &count, sizeof(count)); // pairs with the helper's write
+        (void)n;
+        break;
+      }
+      // Asked to stop, or the wait itself failed: the helper is left to finish alone.
+      Release(l);
       lastHostError = TRY_AGAIN;
       return nullptr;
     }
-    struct timespec slice = {0, 20 * 1000 * 1000};
-    const struct gaicb *waitList[1] = {&l->cb};
-    gai_suspend(waitList, 1, &slice);
   }
-  if (rc != 0 || !l->cb.ar_result) {
-    lastHostError = rc != 0 ? HostErrorOf(rc) : NO_DATA;
+  if (l->gaiError != 0) {
+    lastHostError = HostErrorOf(l->gaiError);
     Release(l);
     return nullptr;
   }
   HostRecord &r = hostRecord;
   memset(&r, 0, sizeof(r));
-  const struct addrinfo *ai = l->cb.ar_result;
-  const char *canon = ai->ai_canonname ? ai->ai_canonname : name;
-  strncpy(r.name, canon, sizeof(r.name) - 1);
-  r.address = ((const struct sockaddr_in *)ai->ai_addr)->sin_addr;
+  memcpy(r.name, l->canonical, sizeof(r.name));
+  r.name[sizeof(r.name) - 1] = '\0';
+  r.address = l->address;
   Release(l);
   r.aliases[0] = nullptr;
   r.addresses[0] = (char *)&r.address;

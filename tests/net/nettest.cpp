@@ -6,7 +6,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,8 +17,6 @@
 
 #include <fstream>
 #include <sstream>
-
-extern char **environ;
 
 namespace nettest {
 
@@ -91,13 +89,16 @@ bool PageServer::Start(const std::vector<std::string> &args, int port) {
 
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  int rc = posix_spawn(&pid_, exe.c_str(), &fa, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
+  pid_ = fork();
+  if (pid_ == 0) {
+    // The server goes with the test, even when the test dies without cleaning up.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    dup2(out[1], 1);
+    execv(exe.c_str(), cargv.data());
+    _exit(127);
+  }
   close(out[1]);
-  if (rc != 0) {
+  if (pid_ < 0) {
     close(out[0]);
     pid_ = -1;
     return false;

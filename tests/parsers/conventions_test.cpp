@@ -325,7 +325,7 @@ TEST(Conventions, MissingMarkerStringIsReportedBeforeThePageIsRead) {
     ExpectDays(p, 0, {});
     EXPECT_EQ(p.positionAfter, 0) << "the page was read";
     EXPECT_STREQ(settings.statusText, "Could not load string from resource");
-    EXPECT_EQ(settings.lastRefreshFailed, 1);
+    EXPECT_EQ(+settings.lastRefreshFailed, 1);
   }
   pmtest::ClearFailures();
   memset(&settings, 0, sizeof settings);

@@ -161,8 +161,8 @@ TEST(Source0, IconMarkerStringMissingGivesNoDaysAndNoReport) {
   EXPECT_STREQ(p.days[0].dayName, "Today");
   EXPECT_STREQ(p.days[1].dayName, "Tuesday");
   EXPECT_STREQ(p.days[0].condition, "");
-  EXPECT_EQ(p.days[0].high, 0.0f);
-  EXPECT_EQ(settings.lastRefreshFailed, 0);
+  EXPECT_EQ(+p.days[0].high, 0.0f);
+  EXPECT_EQ(+settings.lastRefreshFailed, 0);
   EXPECT_STREQ(settings.statusText, "");
   pmtest::ClearFailures();
 }

@@ -798,7 +798,7 @@ TEST_F(Config, ARefreshAfterOkLogsNoPassword) {
   dos::SetModuleDirectory(bin ? bin : "../bin");
   size_t before = LogLines().size();
   StartRefresh(main, IDM_SOURCE0);
-  pmtest::RunUntil([](void *) { return !refreshRunning; }, nullptr, 10000);
+  pmtest::RunUntil([](void *) { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE) == 0; }, nullptr, 10000);
   pmtest::RunUntilIdle();
   dos::SetModuleDirectory(nullptr);
   std::vector<std::string> lines = LogLines();

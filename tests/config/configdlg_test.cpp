@@ -846,6 +846,11 @@ void ExpectNothingCutOff(HWND page, const char *name) {
 } // namespace
 
 TEST_F(Config, ScreenshotsOfTheFourPages) {
+  // A log of its own, so the picture shows these lines and not those of earlier tests.
+  PtrArray *earlierLog = eventLog;
+  eventLog = nullptr;
+  CreateEventLog();
+  ASSERT_NE(eventLog, nullptr);
   LogEvent("GET http://www.usatoday.com/weather/basemaps/europe/nw260630.htm");
   LogEvent("Bad host lookup: rc = 1");
   LogEvent("GET http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html");
@@ -877,4 +882,5 @@ TEST_F(Config, ScreenshotsOfTheFourPages) {
     }
     Cancel(dlg);
   });
+  eventLog = earlierLog;
 }

@@ -27,7 +27,7 @@ QWidget *CreateMle(Window *w, QWidget *parent, const void *ctlData, ULONG cbCtlD
   }
   ULONG style = w->style;
   edit->setReadOnly((style & MLS_READONLY) != 0);
-  // Read-only text can still be selected and copied, as the original allows.
+  // Read-only text can still be selected and copied.
   if (style & MLS_READONLY)
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   edit->setLineWrapMode((style & MLS_WORDWRAP) ? QPlainTextEdit::WidgetWidth

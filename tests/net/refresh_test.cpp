@@ -442,9 +442,9 @@ TEST_F(Refresh, ThreadThatCannotStart) {
   EXPECT_EQ(StatusText(window), "earlier text");
   LockSettings();
   EXPECT_STREQ(settings.statusText, "");
-  EXPECT_EQ(settings.lastRefreshFailed, 1);
-  EXPECT_EQ(settings.forecast.dayCount, 0);
-  EXPECT_EQ(settings.source, 2);
+  EXPECT_EQ((int)settings.lastRefreshFailed, 1);
+  EXPECT_EQ((int)settings.forecast.dayCount, 0);
+  EXPECT_EQ((int)settings.source, 2);
   UnlockSettings();
   EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
 
@@ -502,17 +502,17 @@ TEST_F(Refresh, EachSourceShowsItsDaysThroughTheProxy) {
     EXPECT_EQ(ShownDays(), 10u);
     LockSettings();
     ForecastTable f = settings.forecast;
-    EXPECT_EQ(settings.lastRefreshFailed, 0);
-    EXPECT_EQ(settings.source, source);
+    EXPECT_EQ((int)settings.lastRefreshFailed, 0);
+    EXPECT_EQ((int)settings.source, source);
     UnlockSettings();
     if (source != 2) {
       EXPECT_EQ(std::string(f.days[0].dayName), TodayLabel(source));
     }
     for (int i = 0; i < 10; ++i) {
       EXPECT_GT(strlen(f.days[i].condition), 0u) << i;
-      EXPECT_GT(f.days[i].high, f.days[i].low) << i;
-      EXPECT_GT(f.days[i].high, -45.0f);
-      EXPECT_LT(f.days[i].high, 45.0f);
+      EXPECT_GT((float)f.days[i].high, (float)f.days[i].low) << i;
+      EXPECT_GT((float)f.days[i].high, -45.0f);
+      EXPECT_LT((float)f.days[i].high, 45.0f);
     }
     EXPECT_TRUE(TempFiles().empty());
   }
@@ -578,7 +578,7 @@ TEST_F(Refresh, SecondRefreshDuringARunIsRefused) {
   EXPECT_EQ(boxes[0].style, 0x4040u);
   EXPECT_EQ(boxes[0].owner, (HWND)HWND_DESKTOP);
   LockSettings();
-  EXPECT_EQ(settings.source, 0) << "the refused command changes nothing";
+  EXPECT_EQ((int)settings.source, 0) << "the refused command changes nothing";
   UnlockSettings();
   pmtest::RunFor(100);
   EXPECT_EQ(proxy.Requests(), Request("GET http://www.example.test/hang HTTP/1.0", "Proxy-",

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <algorithm>
 #include <mutex>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -211,6 +212,9 @@ extern "C" HAB APIENTRY WinInitialize(ULONG) {
       return NULLHANDLE;
     }
     new QApplication(appArgc, appArgv);
+    // Qt takes on the user's locale; the program's numbers are read and printed the way its
+    // own C library did, with a decimal point whatever the desktop's language.
+    setlocale(LC_NUMERIC, "C");
   }
   mainThread = QThread::currentThread();
   initialized = true;

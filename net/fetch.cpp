@@ -235,13 +235,7 @@ void APIENTRY FetchThread(ULONG hwndNotify) {
   }
 
   // 14: a fresh name, created exclusively and for the owner only
-  if (DosCreateTempFile(tempName, sizeof(tempName)) != NO_ERROR) {
-    error = errno;
-    FailWith(&work, transfer, IDS_FOPENERROR, error);
-    goto end;
-  }
-  page = fopen(tempName, "wb");
-  if (!page) {
+  if (DosCreateTempFile(tempName, sizeof(tempName), &page) != NO_ERROR) {
     error = errno;
     FailWith(&work, transfer, IDS_FOPENERROR, error);
     goto end;

@@ -21,8 +21,9 @@ std::string TempDir() {
 }
 } // namespace
 
-extern "C" APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName) {
-  if (!pszName || cbName == 0) {
+extern "C" APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName, FILE **ppFile) {
+  if (ppFile) *ppFile = nullptr;
+  if (!pszName || cbName == 0 || !ppFile) {
     errno = EINVAL;
     return ERROR_INVALID_PARAMETER;
   }
@@ -47,6 +48,17 @@ extern "C" APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName) {
     errno = e;
     return e == ENOSPC ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED;
   }
-  close(fd);
+  // The stream goes on the descriptor itself: opening the name again could meet another
+  // file, and truncating what was just created costs the host more at deletion.
+  FILE *f = fdopen(fd, "wb");
+  if (!f) {
+    int e = errno;
+    close(fd);
+    unlink(pszName);
+    pszName[0] = '\0';
+    errno = e;
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  *ppFile = f;
   return NO_ERROR;
 }

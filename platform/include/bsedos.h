@@ -1,5 +1,7 @@
 // Control-program services: files, threads, modules, resources, date and time, NLS.
 #pragma once
+#include <stdio.h>
+
 #include "os2def.h"
 
 #ifdef __cplusplus
@@ -48,9 +50,10 @@ APIRET APIENTRY DosClose(HFILE hFile);
 APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
 
 // Creates a new, empty file under a fresh unique name in the host's folder for temporary
-// files, readable and writable by its owner only, and closes it again; pszName gets its
-// name. The file cannot have existed before. On failure errno is left as the host set it.
-APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName);
+// files, readable and writable by its owner only, and opens a stream on it for writing
+// bytes (as fopen "wb" would, on the very file just created); pszName gets its name. The
+// file cannot have existed before. On failure errno is left as the host set it.
+APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName, FILE **ppFile);
 
 // Threads.
 typedef void(APIENTRY *PFNTHREAD)(ULONG);

@@ -176,18 +176,19 @@ class Refresh : public ::testing::Test {
   }
 
   // A failed run as the user meets it: one log line with `text`, "Error." and no days.
-  void ExpectFailedRun(const std::string &text, bool connected) {
+  // `statuses` counts the status posts: "Error." alone when the run failed before
+  // "Connecting...", then one more for each of "Connecting..." and "Loading...".
+  void ExpectFailedRun(const std::string &text, size_t statuses) {
     EXPECT_EQ(NewLogTexts(), std::vector<std::string>{text});
     EXPECT_EQ(StatusText(window), "Error.");
     EXPECT_EQ(DayCount(), 0);
     EXPECT_EQ(ShownDays(), 0u);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().msg, (ULONG)UM_SHOW_FORECAST);
-    size_t statuses = 0;
-    for (auto &e : events) statuses += e.msg == UM_SHOW_STATUS;
-    // Only "Connecting..." can come before the final "Error." when the run fails before it
-    // has a connection; the failure text itself never reaches the status line.
-    EXPECT_EQ(statuses, connected ? 2u : 1u);
+    size_t posted = 0;
+    for (auto &e : events) posted += e.msg == UM_SHOW_STATUS;
+    EXPECT_EQ(posted, statuses);
+    // The failure text itself never reaches the status line; the log has it.
     for (auto &e : events) EXPECT_NE(e.status, text);
     EXPECT_FALSE(ModulesLoaded()) << "both modules are released on every path";
     EXPECT_TRUE(TempFiles().empty());
@@ -301,7 +302,7 @@ TEST_F(Refresh, DirectHostWithPortFailsItsLookup) {
   int code = HostErrorFor("127.0.0.1:8080");
   ASSERT_GT(code, 0);
   RunRefresh(0);
-  ExpectFailedRun("Bad host lookup: rc = " + std::to_string(code), true);
+  ExpectFailedRun("Bad host lookup: rc = " + std::to_string(code), 2);
   if (listening) {
     EXPECT_EQ(origin.Requests(), "");
   }
@@ -325,7 +326,7 @@ TEST_F(Refresh, DottedAddressesNeedNoLookup) {
   events.clear();
   Configure(0, "http://www.example.test/source0", "localhost", (uint32_t)proxy.port());
   RunRefresh(0);
-  ExpectFailedRun("Bad host lookup: rc = 3", true);
+  ExpectFailedRun("Bad host lookup: rc = 3", 2);
 }
 
 // ---- failures --------------------------------------------------------------------------
@@ -363,7 +364,7 @@ TEST_F(Refresh, MissingModulesAndExports) {
     logBefore = LogLines().size();
     events.clear();
     RunRefresh(0);
-    ExpectFailedRun(c.text, false);
+    ExpectFailedRun(c.text, 1);
   }
   EXPECT_EQ(proxy.Requests(), "") << "no run got as far as the network";
 }
@@ -376,18 +377,23 @@ TEST_F(Refresh, NetworkFailures) {
   struct Case {
     const char *proxyHost;
     int port;
+    const char *url;
     std::string text;
+    size_t statuses;
   } cases[] = {
-      {"no-such-host.invalid", proxy.port(), "Bad host lookup: rc = " + std::to_string(lookup)},
-      {"127.0.0.1", nettest::ClosedPort(), "connect() error: rc = 111"},
+      {"no-such-host.invalid", proxy.port(), kUrl0,
+       "Bad host lookup: rc = " + std::to_string(lookup), 2},
+      {"127.0.0.1", nettest::ClosedPort(), kUrl0, "connect() error: rc = 111", 2},
+      // the server resets the connection instead of answering
+      {"127.0.0.1", proxy.port(), "http://www.example.test/reset", "recv() error: rc = 104", 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    Configure(0, kUrl0, c.proxyHost, (uint32_t)c.port);
+    Configure(0, c.url, c.proxyHost, (uint32_t)c.port);
     logBefore = LogLines().size();
     events.clear();
     RunRefresh(0);
-    ExpectFailedRun(c.text, true);
+    ExpectFailedRun(c.text, c.statuses);
   }
 }
 
@@ -545,6 +551,15 @@ TEST_F(Refresh, RepliesWithoutAForecast) {
     EXPECT_EQ(ShownDays(), 0u);
     EXPECT_TRUE(TempFiles().empty());
   }
+}
+
+TEST_F(Refresh, ErrorStatusIsParsedLikeAnyPage) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 1, "http://www.example.test/status/503/source1");
+  RunRefresh(1);
+  EXPECT_EQ(StatusText(window), "Done.");
+  EXPECT_EQ(DayCount(), 10) << "the status line is not examined";
 }
 
 TEST_F(Refresh, ChangesConfirmedDuringARunApplyToTheNext) {

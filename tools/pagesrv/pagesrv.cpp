@@ -17,7 +17,8 @@
 //   /drip       the normal reply, one byte at a time, --drip-ms (default 10) apart
 //   /garbage    256 KB of random bytes, no HTTP at all
 //   /huge       the page padded to 50 MB
-//   /status/N   status N with a small HTML error page
+//   /status/N   status N with a small HTML error page; with /sourceS after it, status N
+//               with that source's forecast page
 // A query "size=N" pads the page to N bytes, "drip=MS" sets the drip pace.
 #include <arpa/inet.h>
 #include <errno.h>
@@ -188,7 +189,7 @@ class Sender {
   int dripMs_;
 };
 
-void ServePage(int fd, const Target &t, int dripMs, size_t size) {
+void ServePage(int fd, const Target &t, int dripMs, size_t size, int status = 200) {
   time_t now = time(nullptr);
   struct tm today;
   localtime_r(&now, &today);
@@ -201,9 +202,9 @@ void ServePage(int fd, const Target &t, int dripMs, size_t size) {
                                     : "iso-8859-1";
   char header[256];
   snprintf(header, sizeof(header),
-           "HTTP/1.0 200 OK\r\nServer: pagesrv\r\nContent-Type: text/html; charset=%s\r\n"
+           "HTTP/1.0 %d %s\r\nServer: pagesrv\r\nContent-Type: text/html; charset=%s\r\n"
            "Content-Length: %zu\r\nConnection: close\r\n\r\n",
-           charset, page.Size());
+           status, Reason(status), charset, page.Size());
   Sender out(fd, dripMs);
   if (!out.Put(header, strlen(header)) || !out.Put(page.head)) return;
   std::string chunk;
@@ -277,8 +278,11 @@ void Serve(int fd) {
   int dripMs = (int)QueryNumber(t.query, "drip", mode == "drip" ? opt.dripMs : 0);
   size_t size = (size_t)QueryNumber(t.query, "size", (long)opt.size);
   if (mode == "reset") {
+    // No FIN first: the close itself resets the connection.
     struct linger l = {1, 0};
     setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof(l));
+    close(fd);
+    return;
   } else if (mode == "close") {
   } else if (mode == "hang") {
     Hang(fd);
@@ -287,7 +291,11 @@ void Serve(int fd) {
   } else if (mode == "huge") {
     ServePage(fd, t, dripMs, 50u * 1024 * 1024);
   } else if (mode.rfind("status:", 0) == 0) {
-    ServeStatus(fd, atoi(mode.c_str() + 7));
+    int status = atoi(mode.c_str() + 7);
+    if (PathHas(t.path, "source0") || PathHas(t.path, "source1") || PathHas(t.path, "source2"))
+      ServePage(fd, t, dripMs, size, status);
+    else
+      ServeStatus(fd, status);
   } else {
     ServePage(fd, t, dripMs, size);
   }

@@ -95,7 +95,7 @@ static void ShowStatus(HWND hwnd, const SettingsRecord *work) {
 
 // Formats string `id` with one number into the worker's status text. The number is taken
 // before the string is loaded, so an errno is the one the failed call left.
-static void FailWith(SettingsRecord *work, char *transfer, ULONG id, long code) {
+static void FailWith(SettingsRecord *work, char *transfer, ULONG id, int code) {
   if (!LoadStr(id, transfer)) transfer[0] = '\0';
   snprintf(work->statusText, sizeof(work->statusText), transfer, code);
 }
@@ -294,8 +294,11 @@ void APIENTRY FetchThread(ULONG hwndNotify) {
       work.forecast.dayCount = ParseSource2Page(page, work.forecast.days);
     LockSettings();
     if (settings.lastRefreshFailed) {
+      // The report goes to the log; the status line keeps "Parsing..." until "Error.".
       parserFailed = 1;
-      memcpy(work.statusText, settings.statusText, sizeof(work.statusText));
+      memcpy(transfer, settings.statusText, sizeof(settings.statusText));
+      memcpy(settings.statusText, work.statusText, sizeof(settings.statusText));
+      memcpy(work.statusText, transfer, sizeof(work.statusText));
       work.statusText[sizeof(work.statusText) - 1] = '\0';
     }
     settings.lastRefreshFailed = 1;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real binary in Xvfb, driven with xdotool: a refresh from each source through the page
-# server as proxy ends "Done." with ten days, and a close while the server never answers
-# ends the program within a second, exit code 0, settings saved, no temporary file left.
+# server as proxy ends "Done." with ten days; a close while the server never answers ends
+# the program within a second, exit code 0, settings saved, no temporary file left; and run
+# from a folder without TCP32DLL a refresh ends "Error." with nothing sent.
 # Usage: real_refresh_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
 set -uo pipefail
 bin=$(realpath "$1")
@@ -125,4 +126,17 @@ close_tarsel
 left=$(ls "$work/tmp")
 [ -z "$left" ] || fail "left behind in the temporary folder: $left"
 ok "closed during a silent server in $closems ms, exit code 0, settings saved, nothing left"
+# The program run from a folder where TCP32DLL is missing.
+rm "$work/app/TCP32DLL.so"
+"$bin/tarsel-ini" "$ini" set "url[0]=http://www.example.test/source0" >/dev/null || fail "tarsel-ini"
+before=$(requests)
+start_tarsel
+refresh_from 0
+sleep 1
+import -window "$wid" "$shots/no-tcp32dll.png"
+close_tarsel
+[ "$(requests)" = "$before" ] || fail "a request went out without TCP32DLL"
+[ "$(field statusText)" = "Error." ] || fail "without TCP32DLL the refresh ended '$(field statusText)'"
+[ "$(field dayCount)" = 0 ] || fail "without TCP32DLL $(field dayCount) days were kept"
+ok "without TCP32DLL: Error., no days, nothing sent"
 echo "real refresh: 1 passed, 0 failed"

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <mutex>
 #include <locale.h>
 #include <stdio.h>
@@ -29,8 +31,8 @@ std::vector<uint32_t> freeSlots;
 
 const HAB theHab = 0x00010001;
 const HMQ theHmq = 0x00020001;
-bool initialized = false;
-bool queueCreated = false;
+std::atomic<bool> initialized{false};
+std::atomic<bool> queueCreated{false};
 QThread *mainThread = nullptr;
 thread_local ULONG lastError = 0;
 
@@ -51,29 +53,40 @@ Window *LookupLocked(HWND hwnd) {
   return s.window.get();
 }
 
-// Posted messages travel as Qt events to one object on the main thread, which keeps them in
-// the order they were posted.
-struct PostedMessage : QEvent {
-  static QEvent::Type type() {
-    static int t = QEvent::registerEventType();
-    return (QEvent::Type)t;
-  }
-  PostedMessage(HWND h, ULONG m, MPARAM p1, MPARAM p2)
-      : QEvent(type()), hwnd(h), msg(m), mp1(p1), mp2(p2) {}
+// Posted messages wait in one queue of our own, in the order they were posted, guarded by
+// our own lock; the main thread drains it when Qt's event loop calls back. The call-back
+// carries nothing, so the only data that crosses threads is what the lock guards.
+struct PostedMessage {
   HWND hwnd;
   ULONG msg;
   MPARAM mp1, mp2;
 };
+std::mutex postMutex;
+std::deque<PostedMessage> posted;
+bool drainScheduled = false;
 
 class Dispatcher : public QObject {
 public:
-  bool event(QEvent *e) override {
-    if (e->type() != PostedMessage::type()) return QObject::event(e);
-    auto *pm = static_cast<PostedMessage *>(e);
-    if (IsValidHandle(pm->hwnd)) WinSendMsg(pm->hwnd, pm->msg, pm->mp1, pm->mp2);
-    return true;
+  // One message per call-back, and another call-back is queued while messages remain: a
+  // handler may run a modal loop, and the messages posted meanwhile must still arrive, after
+  // the ones posted before them.
+  void Drain() {
+    PostedMessage m;
+    {
+      std::lock_guard<std::mutex> lock(postMutex);
+      if (posted.empty()) {
+        drainScheduled = false;
+        return;
+      }
+      m = posted.front();
+      posted.pop_front();
+      drainScheduled = !posted.empty();
+      if (drainScheduled) QMetaObject::invokeMethod(this, &Dispatcher::Drain, Qt::QueuedConnection);
+    }
+    if (IsValidHandle(m.hwnd)) WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2);
   }
 };
+
 Dispatcher *dispatcher = nullptr;
 
 char appName[] = "tarsel";
@@ -266,7 +279,14 @@ extern "C" MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
 
 extern "C" BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!dispatcher || !queueCreated || !IsValidHandle(hwnd)) return FALSE;
-  QCoreApplication::postEvent(dispatcher, new PostedMessage(hwnd, msg, mp1, mp2));
+  bool schedule;
+  {
+    std::lock_guard<std::mutex> lock(postMutex);
+    posted.push_back({hwnd, msg, mp1, mp2});
+    schedule = !drainScheduled;
+    drainScheduled = true;
+  }
+  if (schedule) QMetaObject::invokeMethod(dispatcher, &Dispatcher::Drain, Qt::QueuedConnection);
   return TRUE;
 }
 

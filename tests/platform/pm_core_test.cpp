@@ -1,6 +1,7 @@
 // The window manager's core: checked handles, message order across threads, dialog keys
 // and closing, coordinates.
 #include <gtest/gtest.h>
+#include <QTimer>
 #include <string.h>
 
 #include <atomic>
@@ -89,6 +90,29 @@ TEST_F(Core, PostsFromAnotherThreadArriveInOrder) {
   pmtest::RunUntilIdle();
   ASSERT_EQ(seen.size(), (size_t)n);
   for (int i = 0; i < n; ++i) EXPECT_EQ(seen[i].second, (ULONG)i);
+}
+
+// A handler that runs a modal loop still gets the messages posted meanwhile.
+ULONG nestedResult = 0;
+MRESULT EXPENTRY NestingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_USER + 2) {
+    HWND inner = WinCreateDlg(HWND_DESKTOP, hwnd, ProbeProc, &probe, nullptr);
+    WinPostMsg(inner, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+    QTimer::singleShot(3000, [inner] { WinDismissDlg(inner, 99); }); // never hang the suite
+    nestedResult = WinProcessDlg(inner);
+    WinDestroyWindow(inner);
+    return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Core, PostsReachAModalLoopRunFromAPostedMessage) {
+  HWND outer = WinCreateDlg(HWND_DESKTOP, HWND_DESKTOP, NestingProc, &probe, nullptr);
+  nestedResult = 0;
+  WinPostMsg(outer, WM_USER + 2, 0, 0);
+  pmtest::RunUntilIdle();
+  EXPECT_EQ(nestedResult, (ULONG)DID_CANCEL);
+  WinDestroyWindow(outer);
 }
 
 TEST_F(Core, EnterAndEscapeBecomeCommandsAndCloseBecomesCancel) {

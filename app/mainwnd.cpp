@@ -107,8 +107,8 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return 0;
 
   case WM_CLOSE: {
-    // The worker is asked to stop and given a bounded time; nothing is killed.
-    if (refreshRunning) StopRefresh();
+    // A running worker is asked to stop and given a bounded time; nothing is killed.
+    StopRefresh();
     SWP swp;
     if (WinQueryWindowPos(hwnd, &swp)) {
       settings.windowX = swp.x;

@@ -65,12 +65,14 @@ std::mutex postMutex;
 std::deque<PostedMessage> posted;
 bool drainScheduled = false;
 
+// Call-backs are queued by name, so Qt itself makes and frees what crosses the threads.
 class Dispatcher : public QObject {
+  Q_OBJECT
 public:
   // One message per call-back, and another call-back is queued while messages remain: a
   // handler may run a modal loop, and the messages posted meanwhile must still arrive, after
   // the ones posted before them.
-  void Drain() {
+  Q_INVOKABLE void Drain() {
     PostedMessage m;
     {
       std::lock_guard<std::mutex> lock(postMutex);
@@ -81,7 +83,7 @@ public:
       m = posted.front();
       posted.pop_front();
       drainScheduled = !posted.empty();
-      if (drainScheduled) QMetaObject::invokeMethod(this, &Dispatcher::Drain, Qt::QueuedConnection);
+      if (drainScheduled) QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
     }
     if (IsValidHandle(m.hwnd)) WinSendMsg(m.hwnd, m.msg, m.mp1, m.mp2);
   }
@@ -286,7 +288,7 @@ extern "C" BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
     schedule = !drainScheduled;
     drainScheduled = true;
   }
-  if (schedule) QMetaObject::invokeMethod(dispatcher, &Dispatcher::Drain, Qt::QueuedConnection);
+  if (schedule) QMetaObject::invokeMethod(dispatcher, "Drain", Qt::QueuedConnection);
   return TRUE;
 }
 
@@ -579,3 +581,5 @@ extern "C" BOOL APIENTRY WinPtInRect(HAB, const RECTL *prcl, const POINTL *pptl)
   return pptl->x >= prcl->xLeft && pptl->x < prcl->xRight && pptl->y >= prcl->yBottom &&
          pptl->y < prcl->yTop;
 }
+
+#include "win.moc"

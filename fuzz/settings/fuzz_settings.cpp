@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     abort();
   // What the file did not hold is zero; what it held and was sound is kept.
   const uint8_t *rec = (const uint8_t *)&r;
+  // (A view command cut by the end of the file may have been repaired into its other bytes.)
+  const size_t view = offsetof(SettingsRecord, viewCommand);
   for (size_t i = size; i < sizeof(r); ++i)
-    if (rec[i] != 0) abort();
+    if (rec[i] != 0 && !(size > view && i < view + 4)) abort();
   if (size >= 2 && data[0] + 256 * data[1] <= 2 && r.source != data[0] + 256 * data[1]) abort();
   if (size >= 778 && memcmp(rec + 770, data + 770, 8) != 0) abort(); // showIcon, charsetCodepage
   return 0;

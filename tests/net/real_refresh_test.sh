@@ -4,91 +4,20 @@
 # the program within a second, exit code 0, settings saved, no temporary file left; and run
 # from a folder without TCP32DLL a refresh ends "Error." with nothing sent.
 # Usage: real_refresh_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
-set -uo pipefail
-bin=$(realpath "$1")
-shots=$2
-xclose=$3
-mkdir -p "$shots"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -n "${DISPLAY:-}" ] && import -window root "$shots/failure.png" 2>/dev/null
-  exit 1
-}
-ok() { echo "ok: $*"; }
-
-for tool in Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
-done
-
-for n in $(seq 120 169); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-unset QT_QPA_PLATFORM
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
-
-mkdir "$work/app" "$work/tmp" "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
-cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$work/app/"
-"$bin/pagesrv" --port 0 --port-file "$work/port" --log "$work/requests.log" >/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(tr -dc '0-9' < "$work/port")
-[ -n "$port" ] || fail "pagesrv did not start"
-ini=$work/app/tarsel.ini
-"$bin/tarsel-ini" "$ini" set proxyHost=127.0.0.1 "proxyPort=$port" >/dev/null || fail "tarsel-ini"
-field() { "$bin/tarsel-ini" "$ini" | awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }'; }
-requests() { grep -c "^GET " "$work/requests.log" 2>/dev/null || echo 0; }
-
-start_tarsel() {
-  (cd / && TMPDIR="$work/tmp" exec "$work/app/tarsel") &
-  tarsel=$!
-  pids+=($tarsel)
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarsel v1.0$' | head -1)
-  [ -n "$wid" ] || fail "the main window did not appear"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  winx=$X winy=$Y winw=$WIDTH winh=$HEIGHT
-}
+display_from=120
+source "$(dirname "$0")/../e2e/session.sh" "$@"
 
 # Picks source $1 in the Refresh submenu of the popup menu (Settings, View, Refresh). The
 # submenu opens on its default item, the source last used.
 refresh_from() {
   local from downs
   from=$(field source)
-  xdotool mousemove $((winx + winw / 2)) $((winy + winh / 2))
-  sleep 0.2
-  xdotool click 3
-  sleep 0.5
+  popup
   xdotool key Down Down Right
   sleep 0.3
   downs=$(( ($1 - ${from:-0} + 3) % 3 ))
   for _ in $(seq "$downs"); do xdotool key Down; done
   xdotool key Return
-}
-
-# Closes the window and waits; prints the milliseconds it took to exit.
-close_tarsel() {
-  local start end
-  start=$(date +%s%N)
-  "$xclose" "$wid"
-  for _ in $(seq 200); do kill -0 "$tarsel" 2>/dev/null || break; sleep 0.01; done
-  end=$(date +%s%N)
-  kill -0 "$tarsel" 2>/dev/null && fail "Tarsel did not exit after its window closed"
-  wait "$tarsel"
-  rc=$?
-  [ $rc -eq 0 ] || fail "Tarsel exited with $rc"
-  closems=$(( (end - start) / 1000000 ))
 }
 
 urls=("$(field 'url[0]')" "$(field 'url[1]')" "$(field 'url[2]')")

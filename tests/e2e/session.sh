@@ -1,0 +1,88 @@
+# Shared by the tests that drive the real binary in Xvfb. Source it with BIN_DIR,
+# SCREENSHOT_DIR and the xclose tool as $1 $2 $3. It gives: $work (a fresh folder), $app
+# (the program's folder in it, with tarsel, its modules and tarsel.ini naming the page
+# server as proxy), $ini, a display of its own, and the helpers below.
+set -uo pipefail
+bin=$(realpath "$1")
+shots=$2
+xclose=$3
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  [ -n "${DISPLAY:-}" ] && import -window root "$shots/failure.png" 2>/dev/null
+  exit 1
+}
+ok() { echo "ok: $*"; }
+
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# A display of our own: the first free one from $display_from on.
+for n in $(seq "${display_from:-50}" $(( ${display_from:-50} + 49 ))); do
+  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+
+mkdir "$work/app" "$work/tmp" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+app=$work/app
+ini=$app/tarsel.ini
+cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$app/"
+"$bin/pagesrv" --bind 127.0.0.1 --port 0 --port-file "$work/port" --log "$work/requests.log" >/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+port=$(tr -dc '0-9' < "$work/port")
+[ -n "$port" ] || fail "pagesrv did not start"
+"$bin/tarsel-ini" "$ini" set proxyHost=127.0.0.1 "proxyPort=$port" >/dev/null || fail "tarsel-ini set failed"
+
+field() { "$bin/tarsel-ini" "$ini" | awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }'; }
+requests() { grep -c "^GET " "$work/requests.log" 2>/dev/null || echo 0; }
+
+# Starts the program from another folder, as a user's desktop would, and waits for its window.
+start_tarsel() {
+  (cd / && TMPDIR="$work/tmp" exec "$app/tarsel") &
+  tarsel=$!
+  pids+=($tarsel)
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarsel v1.0$' | head -1)
+  [ -n "$wid" ] || fail "the main window did not appear"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  winx=$X winy=$Y winw=$WIDTH winh=$HEIGHT
+}
+
+# Closes the window as a window manager's close button would, and waits for the exit;
+# $closems is how long that took.
+close_tarsel() {
+  local start end rc
+  start=$(date +%s%N)
+  "$xclose" "$wid"
+  for _ in $(seq 500); do kill -0 "$tarsel" 2>/dev/null || break; sleep 0.01; done
+  end=$(date +%s%N)
+  kill -0 "$tarsel" 2>/dev/null && fail "Tarsel did not exit after its window closed"
+  wait "$tarsel"
+  rc=$?
+  [ $rc -eq 0 ] || fail "Tarsel exited with $rc"
+  closems=$(( (end - start) / 1000000 ))
+}
+
+# Opens the popup menu over the middle of the forecast.
+popup() {
+  xdotool mousemove $((winx + winw / 2)) $((winy + winh / 2))
+  sleep 0.2
+  xdotool click 3
+  sleep 0.5
+}

@@ -32,7 +32,10 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-# Only the demo folder's own settings file is ever written here.
-"$bin/tarsel-ini" "$demo/tarsel.ini" set proxyHost=127.0.0.1 "proxyPort=$port" >/dev/null
+# Only the demo folder's own settings file is ever written here. The third source's pages
+# are Russian, in code page 1251: they are translated into 866, which the demo runs under,
+# so their Cyrillic shows and their keywords are recognised.
+"$bin/tarsel-ini" "$demo/tarsel.ini" set proxyHost=127.0.0.1 "proxyPort=$port" \
+  charsetCodepage=1251 >/dev/null
 echo "Sample pages on 127.0.0.1:$port; right-click the forecast and pick a source under Refresh."
-"$demo/tarsel"
+CODEPAGE=866 "$demo/tarsel"

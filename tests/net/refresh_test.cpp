@@ -655,6 +655,13 @@ TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {
   EXPECT_TRUE(TempFiles().empty());
 }
 
+// A sanitizer build runs everything several times slower, the event loop included.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 kStallLimitMs = 150;
+#else
+constexpr qint64 kStallLimitMs = 50;
+#endif
+
 TEST_F(Refresh, SlowDripKeepsTheWindowResponsive) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
@@ -679,7 +686,7 @@ TEST_F(Refresh, SlowDripKeepsTheWindowResponsive) {
   RecordProperty("worst_gap_ms", (int)worst);
   RecordProperty("run_ms", (int)ranMs);
   EXPECT_GT(ranMs, 500) << "the drip is slow enough to matter";
-  EXPECT_LT(worst, 50);
+  EXPECT_LT(worst, kStallLimitMs);
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
 }

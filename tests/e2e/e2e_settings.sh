@@ -10,12 +10,12 @@ switch_to_fahrenheit() {
   local x=$X y=$Y w=$WIDTH h=$HEIGHT
   # Page 2 of the Settings tab, with the page arrow at the status line's right end.
   click_at $((x + w - 29)) $((y + h - 58))
-  import -window "$cwid" "$shots/4b-settings-page2.png"
+  shot "$cwid" 4b-settings-page2
   # The units field: open it and take the entry below the current one.
   click_at $((x + w * 361 / 489)) $((y + h * 190 / 337))
   xdotool key Down Return
   sleep 0.3
-  import -window "$cwid" "$shots/4c-fahrenheit-chosen.png"
+  shot "$cwid" 4c-fahrenheit-chosen
   # OK.
   click_at $((x + (65 + 19) * w / 220)) $((y + h - (3 + 6) * h / 148))
 }

@@ -7,11 +7,11 @@ source "$(dirname "$0")/session.sh" "$@"
 
 start_tarsel
 ok "main window at ${winx},${winy} (${winw}x${winh})"
-import -window "$wid" "$shots/1-first-start.png"
+shot "$wid" 1-first-start
 
 # Refresh from the second source: the menu opens on Settings; Refresh is the third item.
 popup
-import -window root "$shots/2-popup.png"
+shot root 2-popup
 xdotool key Down Down Right
 sleep 0.3
 xdotool key Down Return
@@ -19,18 +19,18 @@ for _ in $(seq 100); do grep -q "GET " "$work/requests.log" 2>/dev/null && break
 grep -q "GET http://www.cnn.com/" "$work/requests.log" || fail "no request for source 1 reached the server"
 ok "the request went through the proxy"
 sleep 1
-import -window "$wid" "$shots/3-after-refresh.png"
+shot "$wid" 3-after-refresh
 
 # Settings: the menu opens with Settings selected.
 popup
 xdotool key Return
 cwid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tarsel Configuration$' | head -1)
 [ -n "$cwid" ] || fail "the settings notebook did not open"
-import -window "$cwid" "$shots/4-settings.png"
+shot "$cwid" 4-settings
 source "$(dirname "$0")/e2e_settings.sh"
 switch_to_fahrenheit "$cwid" || fail "could not switch the units"
 for _ in $(seq 100); do xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null 2>&1 || break; sleep 0.05; done
-import -window "$wid" "$shots/5-fahrenheit.png"
+shot "$wid" 5-fahrenheit
 
 xdotool windowmove "$wid" 150 120
 sleep 0.3
@@ -53,7 +53,7 @@ cp "$ini" "$work/first.ini"
 
 # The second start shows the same days, at the same place.
 start_tarsel
-import -window "$wid" "$shots/6-second-start.png"
+shot "$wid" 6-second-start
 [ $((winx - wx)) -ge -20 ] && [ $((winx - wx)) -le 20 ] || fail "second start at x $winx, stored $wx"
 close_tarsel
 cmp -s <(dd if="$work/first.ini" bs=1 skip=782 count=492 2>/dev/null) \

@@ -17,8 +17,17 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
-  [ -n "${DISPLAY:-}" ] && import -window root "$shots/failure.png" 2>/dev/null
+  [ -n "${DISPLAY:-}" ] && timeout 10 import -window root "$shots/failure.png" 2>/dev/null
   exit 1
+}
+
+# A picture of window $1 (or "root") into $shots/$2.png, once the program is known alive.
+shot() {
+  if [ -n "${tarsel:-}" ] && ! kill -0 "$tarsel" 2>/dev/null; then
+    wait "$tarsel"
+    fail "Tarsel ended by itself with exit code $?"
+  fi
+  timeout 10 import -window "$1" "$shots/$2.png" 2>/dev/null || echo "note: no picture $2"
 }
 ok() { echo "ok: $*"; }
 

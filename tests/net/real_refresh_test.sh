@@ -30,7 +30,7 @@ for s in 0 1 2; do
   tail -c 400 "$work/requests.log" | grep -qF "GET ${urls[$s]} HTTP/1.0" ||
     fail "source $s did not request ${urls[$s]}: $(tail -c 400 "$work/requests.log")"
   sleep 1
-  import -window "$wid" "$shots/refresh-source$s.png"
+  shot "$wid" refresh-source$s
   close_tarsel
   [ "$(field source)" = "$s" ] || fail "source is $(field source), not $s"
   [ "$(field statusText)" = "Done." ] || fail "source $s ended with '$(field statusText)'"
@@ -62,7 +62,7 @@ before=$(requests)
 start_tarsel
 refresh_from 0
 sleep 1
-import -window "$wid" "$shots/no-tcp32dll.png"
+shot "$wid" no-tcp32dll
 close_tarsel
 [ "$(requests)" = "$before" ] || fail "a request went out without TCP32DLL"
 [ "$(field statusText)" = "Error." ] || fail "without TCP32DLL the refresh ended '$(field statusText)'"

@@ -273,7 +273,7 @@ CnrWidget::CnrWidget(ContainerState *state, Window *w, QWidget *parent)
   detailView->setColumnHidden(kIconColumn, true);
   detailView->setColumnHidden(kNameColumn, true);
 
-  auto later = [this] { QTimer::singleShot(0, this, [this] { Relayout(); }); };
+  auto later = [this] { QueueRelayout(); };
   connect(model, &QAbstractItemModel::rowsInserted, this, later);
   connect(model, &QAbstractItemModel::rowsRemoved, this, later);
   connect(model, &QAbstractItemModel::modelReset, this, later);
@@ -322,6 +322,15 @@ void CnrWidget::FieldsChanged() {
 
 // Sizes that depend on the texts: the detail columns fit their widest cell or title, and the
 // icon view's grid fits its labels without cutting a word.
+void CnrWidget::QueueRelayout() {
+  if (relayoutQueued) return;
+  relayoutQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    relayoutQueued = false;
+    Relayout();
+  });
+}
+
 void CnrWidget::Relayout() {
   if (!st) return;
   QHeaderView *header = detailView->header();
@@ -396,7 +405,7 @@ bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
     return true;
   case QEvent::Resize:
     if (obj == iconView->viewport() || obj == detailView->viewport())
-      QTimer::singleShot(0, this, [this] { Relayout(); });
+      QueueRelayout();
     break;
   default:
     break;

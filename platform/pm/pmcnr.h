@@ -97,6 +97,9 @@ public:
   void ApplyAttributes();
   void FieldsChanged();
   void Relayout();
+  // A refill inserts records one by one; they are measured once, when the loop is next idle.
+  void QueueRelayout();
+  bool relayoutQueued = false;
 
 protected:
   bool eventFilter(QObject *obj, QEvent *e) override;

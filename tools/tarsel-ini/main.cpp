@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/textout.h"
 #include "app/settings.h"
 #include "os2.h"
 #include "res/resids.h"
@@ -46,28 +47,6 @@ void Usage() {
 
 // ---- printing --------------------------------------------------------------------------
 
-std::string Escape(const char *p, size_t n) {
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = (unsigned char)p[i];
-    switch (c) {
-    case '\\': out += "\\\\"; break;
-    case '\t': out += "\\t"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    default:
-      if (c < 0x20 || c >= 0x7F) {
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\x%02x", c);
-        out += hex;
-      } else {
-        out += (char)c;
-      }
-    }
-  }
-  return out;
-}
-
 std::vector<std::string> notes;
 
 // A text up to its NUL; a field without one is shown whole, with a note.
@@ -75,13 +54,7 @@ std::string Text(const std::string &name, const char *field, size_t size) {
   const void *nul = memchr(field, 0, size);
   size_t n = nul ? (size_t)((const char *)nul - field) : size;
   if (!nul) notes.push_back(name + " has no terminator inside its " + std::to_string(size) + " bytes");
-  return Escape(field, n);
-}
-
-std::string Float(float f) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  return std::string(buf, r.ptr);
+  return textout::Escape(field, n);
 }
 
 void Print(const SettingsRecord &s) {
@@ -108,8 +81,8 @@ void Print(const SettingsRecord &s) {
     add(p + "dayName", Text(p + "dayName", d.dayName, sizeof d.dayName));
     add(p + "condition", Text(p + "condition", d.condition, sizeof d.condition));
     add(p + "conditionClass", std::to_string(d.conditionClass));
-    add(p + "high", Float(d.high));
-    add(p + "low", Float(d.low));
+    add(p + "high", textout::Float(d.high));
+    add(p + "low", textout::Float(d.low));
   }
   add("viewCommand", std::to_string(s.viewCommand));
   add("proxyHost", Text("proxyHost", s.proxyHost, sizeof s.proxyHost));

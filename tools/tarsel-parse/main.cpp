@@ -6,40 +6,12 @@
 #include <string.h>
 #include <string>
 
+#include "tools/common/textout.h"
 #include "app/settings.h"
 #include "net/classify.h"
 #include "parsers/parsers.h"
 
 namespace {
-
-std::string Escape(const char *text, size_t size) {
-  std::string out;
-  for (size_t i = 0; i < size && text[i]; ++i) {
-    unsigned char c = (unsigned char)text[i];
-    switch (c) {
-    case '\\': out += "\\\\"; break;
-    case '\t': out += "\\t"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    default:
-      if (c < 0x20 || c >= 0x7F) {
-        static const char hex[] = "0123456789abcdef";
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      } else {
-        out += (char)c;
-      }
-    }
-  }
-  return out;
-}
-
-std::string Number(float value) {
-  char buf[64];
-  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, r.ptr);
-}
 
 int Usage(const char *message) {
   fprintf(stderr, "tarsel-parse: %s\nusage: tarsel-parse SOURCE FILE  (SOURCE 0, 1 or 2)\n",
@@ -75,9 +47,9 @@ int main(int argc, char **argv) {
   printf("days %d\n", (int)n);
   for (int i = 0; i < n && i < 10; ++i) {
     const ForecastDay &d = days[i];
-    printf("%d\t%s\t%s\t%d\t%s\t%s\n", i, Escape(d.dayName, sizeof d.dayName).c_str(),
-           Escape(d.condition, sizeof d.condition).c_str(), (int)d.conditionClass,
-           Number(d.high).c_str(), Number(d.low).c_str());
+    printf("%d\t%s\t%s\t%d\t%s\t%s\n", i, textout::Escape(d.dayName, sizeof d.dayName).c_str(),
+           textout::Escape(d.condition, sizeof d.condition).c_str(), (int)d.conditionClass,
+           textout::Float(d.high).c_str(), textout::Float(d.low).c_str());
   }
   if (rec.lastRefreshFailed || settings.lastRefreshFailed)
     fprintf(stderr, "tarsel-parse: %s\n", settings.statusText);

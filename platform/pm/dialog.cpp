@@ -57,10 +57,6 @@ protected:
   }
 };
 
-struct ModalLoop {
-  QPointer<QEventLoop> loop;
-};
-
 int ToPixels(double units, double perUnit) { return (int)lround(units * perUnit); }
 
 } // namespace
@@ -239,13 +235,11 @@ extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
       ownerWidget->setEnabled(false);
     }
     QEventLoop loop;
-    auto *modal = new ModalLoop{&loop};
     w->modalDepth++;
-    w->widget->setProperty("pm_loop", QVariant::fromValue((void *)modal));
+    w->widget->setProperty("pm_loop", QVariant::fromValue<QObject *>(&loop));
     loop.exec();
     w = FromHandle(hwndDlg);
     if (w && w->widget) w->widget->setProperty("pm_loop", QVariant());
-    delete modal;
     if (ownerWidget) ownerWidget->setEnabled(true);
     if (!w) return DID_ERROR;
     w->modalDepth--;
@@ -261,9 +255,8 @@ extern "C" BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
   w->result = usResult;
   if (w->widget) {
     w->widget->hide();
-    QVariant v = w->widget->property("pm_loop");
-    if (v.isValid())
-      if (auto *modal = (ModalLoop *)v.value<void *>(); modal && modal->loop) modal->loop->quit();
+    if (auto *loop = qobject_cast<QEventLoop *>(w->widget->property("pm_loop").value<QObject *>()))
+      loop->quit();
   }
   return TRUE;
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QScreen>
 #include <QThread>
@@ -147,6 +148,9 @@ void DestroyTree(HWND hwnd) {
   }
   if (w->widget) {
     QWidget *widget = w->widget;
+    // A dialog destroyed while its modal loop runs ends that loop.
+    if (auto *loop = qobject_cast<QEventLoop *>(widget->property("pm_loop").value<QObject *>()))
+      loop->quit();
     widget->hide();
     widget->setProperty("pm_hwnd", 0u);
     // Deleted from the event loop: a window may be destroyed from inside one of its own

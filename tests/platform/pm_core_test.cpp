@@ -1,6 +1,7 @@
 // The window manager's core: checked handles, message order across threads, dialog keys
 // and closing, coordinates.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QTimer>
 #include <string.h>
 
@@ -113,6 +114,18 @@ TEST_F(Core, PostsReachAModalLoopRunFromAPostedMessage) {
   pmtest::RunUntilIdle();
   EXPECT_EQ(nestedResult, (ULONG)DID_CANCEL);
   WinDestroyWindow(outer);
+}
+
+TEST_F(Core, DestroyingADialogEndsItsModalLoop) {
+  QTimer::singleShot(0, [this] { WinDestroyWindow(hwnd); });
+  QTimer guard;
+  guard.setSingleShot(true);
+  bool hung = false;
+  QObject::connect(&guard, &QTimer::timeout, [&] { hung = true; QCoreApplication::exit(); });
+  guard.start(3000);
+  EXPECT_EQ(WinProcessDlg(hwnd), (ULONG)DID_ERROR);
+  EXPECT_FALSE(hung);
+  EXPECT_FALSE(pmtest::IsHandleValid(hwnd));
 }
 
 TEST_F(Core, EnterAndEscapeBecomeCommandsAndCloseBecomesCancel) {

@@ -54,6 +54,19 @@ std::vector<std::string> Pieces(const std::string &bytes) {
   return pieces;
 }
 
+// Every layout's worked example, saved with CR LF line ends, gives the same days byte for byte.
+TEST(Conventions, CrLfPagesParseLikeLfPages) {
+  for (int source = 0; source < 3; ++source) {
+    SCOPED_TRACE("source " + std::to_string(source));
+    std::string name = "source" + std::to_string(source) + "-example";
+    Parsed lf = ParsePage(source, Fixture(name + ".html"));
+    Parsed crlf = ParsePage(source, Fixture(name + "-crlf.html"));
+    EXPECT_GT(lf.count, 0);
+    EXPECT_EQ(crlf.count, lf.count);
+    EXPECT_EQ(memcmp(crlf.days, lf.days, sizeof lf.days), 0);
+  }
+}
+
 TEST(LineReader, PiecesAsTheTextModeLibraryGivesThem) {
   std::string x1023(1023, 'x'), x1022(1022, 'x');
   struct Case {

@@ -31,13 +31,6 @@ TEST(Source0, WorkedExample) {
   ExpectDays(p, 2, {{"Today", "Partly cloudy", C45, C30}, {"Tuesday", "rain", C50, C38}});
 }
 
-TEST(Source0, CrLfPageParsesLikeLfPage) {
-  Parsed lf = ParsePage(0, Fixture("source0-example.html"));
-  Parsed crlf = ParsePage(0, Fixture("source0-example-crlf.html"));
-  EXPECT_EQ(crlf.count, lf.count);
-  EXPECT_EQ(memcmp(crlf.days, lf.days, sizeof lf.days), 0);
-}
-
 struct Case {
   const char *name;
   std::string page;

@@ -39,13 +39,6 @@ TEST(Source1, WorkedExample) {
   ExpectDays(p, 2, {{"Mon", "Sunny", C60, C41}, {"Tue", "Rain", C55, C40}});
 }
 
-TEST(Source1, CrLfPageParsesLikeLfPage) {
-  Parsed lf = ParsePage(1, Fixture("source1-example.html"));
-  Parsed crlf = ParsePage(1, Fixture("source1-example-crlf.html"));
-  EXPECT_EQ(crlf.count, lf.count);
-  EXPECT_EQ(memcmp(crlf.days, lf.days, sizeof lf.days), 0);
-}
-
 struct Case {
   const char *name;
   std::string page;

@@ -21,13 +21,6 @@ TEST(Source2, WorkedExample) {
   ExpectDays(p, 2, {{"Monday", "Cloudy", 5, -1}, {"Tuesday", "Rain", 7, 2}});
 }
 
-TEST(Source2, CrLfPageParsesLikeLfPage) {
-  Parsed lf = ParsePage(2, Fixture("source2-example.html"));
-  Parsed crlf = ParsePage(2, Fixture("source2-example-crlf.html"));
-  EXPECT_EQ(crlf.count, lf.count);
-  EXPECT_EQ(memcmp(crlf.days, lf.days, sizeof lf.days), 0);
-}
-
 struct Case {
   const char *name;
   std::string page;

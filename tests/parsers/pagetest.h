@@ -55,6 +55,14 @@ struct Day {
   float low;
 };
 
+// One row of a layout's table of edge cases: a page, and the days it must give.
+struct PageCase {
+  const char *name;
+  std::string page;
+  int count;
+  std::vector<Day> days;
+};
+
 // The listed days in order, exactly; every entry after them untouched (all zero).
 inline void ExpectDays(const Parsed &p, int count, const std::vector<Day> &expected) {
   EXPECT_EQ(p.count, count);

@@ -31,14 +31,7 @@ TEST(Source0, WorkedExample) {
   ExpectDays(p, 2, {{"Today", "Partly cloudy", C45, C30}, {"Tuesday", "rain", C50, C38}});
 }
 
-struct Case {
-  const char *name;
-  std::string page;
-  int count;
-  std::vector<Day> days;
-};
-
-std::vector<Case> Cases() {
+std::vector<PageCase> Cases() {
   std::string tenLabels;
   // Days 10 and 11 first: day 1's marker must not match day 10's or day 11's.
   tenLabels += Label(11, "Eleventh") + Label(10, "Tenth");
@@ -128,7 +121,7 @@ std::vector<Case> Cases() {
 }
 
 TEST(Source0, EdgeCases) {
-  for (const Case &c : Cases()) {
+  for (const PageCase &c : Cases()) {
     SCOPED_TRACE(c.name);
     ExpectDays(ParsePage(0, c.page), c.count, c.days);
   }

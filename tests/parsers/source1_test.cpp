@@ -39,14 +39,7 @@ TEST(Source1, WorkedExample) {
   ExpectDays(p, 2, {{"Mon", "Sunny", C60, C41}, {"Tue", "Rain", C55, C40}});
 }
 
-struct Case {
-  const char *name;
-  std::string page;
-  int count;
-  std::vector<Day> days;
-};
-
-std::vector<Case> Cases() {
+std::vector<PageCase> Cases() {
   std::string eleven = kOpen;
   std::vector<Day> ten;
   for (int k = 1; k <= 11; ++k) eleven += Label("D" + std::to_string(k)) + Image("Fog");
@@ -102,7 +95,7 @@ std::vector<Case> Cases() {
 }
 
 TEST(Source1, EdgeCases) {
-  for (const Case &c : Cases()) {
+  for (const PageCase &c : Cases()) {
     SCOPED_TRACE(c.name);
     ExpectDays(ParsePage(1, c.page), c.count, c.days);
   }

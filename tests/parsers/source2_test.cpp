@@ -21,14 +21,7 @@ TEST(Source2, WorkedExample) {
   ExpectDays(p, 2, {{"Monday", "Cloudy", 5, -1}, {"Tuesday", "Rain", 7, 2}});
 }
 
-struct Case {
-  const char *name;
-  std::string page;
-  int count;
-  std::vector<Day> days;
-};
-
-std::vector<Case> Cases() {
+std::vector<PageCase> Cases() {
   std::string eleven = kOpen;
   std::vector<Day> ten;
   for (int k = 1; k <= 11; ++k) eleven += Label("D" + std::to_string(k));
@@ -98,7 +91,7 @@ std::vector<Case> Cases() {
 }
 
 TEST(Source2, EdgeCases) {
-  for (const Case &c : Cases()) {
+  for (const PageCase &c : Cases()) {
     SCOPED_TRACE(c.name);
     ExpectDays(ParsePage(2, c.page), c.count, c.days);
   }

@@ -9,7 +9,6 @@
 // The main window never kills the worker. When it closes during a run it asks the worker to
 // stop (StopRefresh): every blocking socket call then fails at once, and the worker cleans
 // up what it holds, releases the modules and posts nothing more.
-#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,14 +16,10 @@
 #include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
-#include "net/classify.h"
 #include "net/fetch.h"
+#include "net/fetchrun.h"
 #include "net/tcpip.h"
-#include "parsers/parsers.h"
 #include "res/resids.h"
-
-#define TRANSFER_SIZE 2048
-#define TEXT_SIZE 256
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
@@ -68,274 +63,82 @@ void StartRefresh(HWND hwnd, ULONG command) {
 }
 
 // Copies at most size - 1 bytes of src and terminates.
-static void CopyText(char *dst, const char *src, size_t size) {
+void CopyText(char *dst, const char *src, size_t size) {
   size_t n = strlen(src);
   if (n >= size) n = size - 1;
   memcpy(dst, src, n);
   dst[n] = '\0';
 }
 
-static int StartsWithHttp(const char *s) {
-  static const char scheme[] = "http://";
-  for (int i = 0; i < 7; ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    if (c != scheme[i]) return 0;
-  }
+// Makes the worker's current status text the one the main window shows next.
+static void PublishStatus(FetchRun *run) {
+  LockSettings();
+  memcpy(settings.statusText, run->work.statusText, sizeof(settings.statusText));
+  UnlockSettings();
+  WinPostMsg(run->hwnd, UM_SHOW_STATUS, 0, 0);
+}
+
+int ShowProgress(FetchRun *run, ULONG id) {
+  if (DosThreadStopRequested()) return 0;
+  LoadStr(id, run->work.statusText);
+  PublishStatus(run);
   return 1;
 }
 
-// Makes the worker's current status text the one the main window shows next.
-static void ShowStatus(HWND hwnd, const SettingsRecord *work) {
-  LockSettings();
-  memcpy(settings.statusText, work->statusText, sizeof(settings.statusText));
-  UnlockSettings();
-  WinPostMsg(hwnd, UM_SHOW_STATUS, 0, 0);
+// The caller takes the number before anything else can change it (an errno is the one the
+// failed call left).
+int FailWith(FetchRun *run, ULONG id, int code) {
+  char format[TEXT_SIZE];
+  if (!LoadStr(id, format)) format[0] = '\0';
+  snprintf(run->work.statusText, sizeof(run->work.statusText), format, code);
+  return 0;
 }
 
-// Formats string `id` with one number into the worker's status text. The number is taken
-// before the string is loaded, so an errno is the one the failed call left.
-static void FailWith(SettingsRecord *work, char *transfer, ULONG id, int code) {
-  if (!LoadStr(id, transfer)) transfer[0] = '\0';
-  snprintf(work->statusText, sizeof(work->statusText), transfer, code);
+int FailWithUnsigned(FetchRun *run, ULONG id, unsigned long code) {
+  char format[TEXT_SIZE];
+  if (!LoadStr(id, format)) format[0] = '\0';
+  snprintf(run->work.statusText, sizeof(run->work.statusText), format, code);
+  return 0;
 }
 
-static void FailWithUnsigned(SettingsRecord *work, char *transfer, ULONG id, unsigned long code) {
-  if (!LoadStr(id, transfer)) transfer[0] = '\0';
-  snprintf(work->statusText, sizeof(work->statusText), transfer, code);
-}
-
-void APIENTRY FetchThread(ULONG hwndNotify) {
-  HWND hwnd = (HWND)hwndNotify;
-  SettingsRecord work;
-  char pageHost[TEXT_SIZE];
-  char target[TEXT_SIZE];
-  char path[TEXT_SIZE];
-  char addressText[TEXT_SIZE];
-  char url[sizeof(settings.url[0])];
-  char tempName[TEXT_SIZE];
-  char *transfer = nullptr;
-  char *host;
-  char *slash;
-  FILE *page = nullptr;
-  int sock = -1;
-  int proxy;
-  USHORT port;
-  ULONG address;
-  sockaddr_in32 local, remote;
-  hostent32 *entry;
-  int n;
-  int parserFailed = 0;
-  int error;
-  const char *text;
-  ULONG rc;
-
-  memset(&work, 0, sizeof(work));
-  tempName[0] = '\0';
+// Takes the run's copy of what it reads, under the lock, and marks the run failed until it
+// has succeeded.
+static void BeginRun(FetchRun *run, HWND hwnd) {
+  memset(run, 0, sizeof(*run));
+  run->hwnd = hwnd;
+  run->sock = -1;
+  SettingsRecord &work = run->work;
   LockSettings();
   work.source = settings.source;
-  if (work.source <= 2) memcpy(work.url[work.source], settings.url[work.source], sizeof(url));
+  if (work.source <= 2) memcpy(work.url[work.source], settings.url[work.source], sizeof(run->url));
   memcpy(work.proxyHost, settings.proxyHost, sizeof(work.proxyHost));
   work.proxyPort = settings.proxyPort;
   work.charsetCodepage = settings.charsetCodepage;
   settings.lastRefreshFailed = 1;
   UnlockSettings();
   work.proxyHost[sizeof(work.proxyHost) - 1] = '\0';
-  if (work.source <= 2)
-    CopyText(url, work.url[work.source], sizeof(url));
-  else
-    url[0] = '\0';
-
-  // 1, 2
+  if (work.source <= 2) CopyText(run->url, work.url[work.source], sizeof(run->url));
   work.lastRefreshFailed = 1;
-  transfer = (char *)malloc(TRANSFER_SIZE);
-  if (!transfer) {
-    LoadStr(IDS_NOMEMORY, work.statusText);
-    goto end;
-  }
+}
 
-  // 3
-  if (!LoadTcpIp(work)) goto end;
+static int TakeTransferBuffer(FetchRun *run) {
+  run->transfer = (char *)malloc(TRANSFER_SIZE);
+  if (run->transfer) return 1;
+  LoadStr(IDS_NOMEMORY, run->work.statusText);
+  return 0;
+}
 
-  // 4: the URL split
-  CopyText(transfer, url, TRANSFER_SIZE);
-  host = StartsWithHttp(transfer) ? transfer + 7 : transfer;
-  slash = strchr(host, '/');
-  if (slash) *slash = '\0';
-  CopyText(pageHost, host, sizeof(pageHost));
-  path[0] = '/';
-  CopyText(path + 1, slash ? slash + 1 : "", sizeof(path) - 1);
-
-  // 5
-  if (DosThreadStopRequested()) goto end;
-  LoadStr(IDS_CONNECTING, work.statusText);
-  ShowStatus(hwnd, &work);
-
-  // 6, 7
-  tcpIpProcs.sock_init();
-  proxy = work.proxyHost[0] != '\0';
-  if (proxy) {
-    CopyText(target, work.proxyHost, sizeof(target));
-    port = (USHORT)(work.proxyPort & 0xFFFF);
-  } else {
-    CopyText(target, pageHost, sizeof(target));
-    port = 80;
-  }
-  port = (USHORT)tcpIpProcs.bswap((ULONG)port);
-
-  // 8
-  if (tcpIpProcs.inet_addr(target) == INADDR_NONE) {
-    entry = (hostent32 *)tcpIpProcs.gethostbyname(target);
-    if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) {
-      FailWith(&work, transfer, IDS_BADHOSTLOOKUP, tcpIpProcs.tcp_h_errno());
-      goto end;
-    }
-    memcpy(&address, entry->h_addr_list[0], 4);
-    text = tcpIpProcs.inet_ntoa(address);
-    CopyText(addressText, text ? text : "", sizeof(addressText));
-  } else {
-    CopyText(addressText, target, sizeof(addressText));
-  }
-
-  // 9
-  if (DosThreadStopRequested()) goto end;
-  sock = tcpIpProcs.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (sock < 0) {
-    FailWith(&work, transfer, IDS_SOCKETERROR, tcpIpProcs.sock_errno());
-    goto end;
-  }
-
-  // 10
-  memset(&local, 0, sizeof(local));
-  local.sin_family = AF_INET;
-  if (tcpIpProcs.bind(sock, &local, sizeof(local)) < 0) {
-    FailWith(&work, transfer, IDS_BINDERROR, tcpIpProcs.sock_errno());
-    goto end;
-  }
-
-  // 11
-  memset(&remote, 0, sizeof(remote));
-  remote.sin_family = AF_INET;
-  remote.sin_port = port;
-  remote.sin_addr = tcpIpProcs.inet_addr(addressText);
-  if (tcpIpProcs.connect(sock, &remote, sizeof(remote)) < 0) {
-    FailWith(&work, transfer, IDS_CONNECTERROR, tcpIpProcs.sock_errno());
-    goto end;
-  }
-
-  // 12: the request; the proxy's user and password never leave the program
-  if (!LoadStr(IDS_REQUEST, addressText)) addressText[0] = '\0';
-  snprintf(transfer, TRANSFER_SIZE, addressText, proxy ? url : path, proxy ? "Proxy-" : "",
-           pageHost, 80);
-
-  // 13
-  if (tcpIpProcs.send(sock, transfer, (int)strlen(transfer), 0) < 0) {
-    FailWith(&work, transfer, IDS_SENDERROR, tcpIpProcs.sock_errno());
-    goto end;
-  }
-
-  // 14: a fresh name, created exclusively and for the owner only
-  if (DosCreateTempFile(tempName, sizeof(tempName), &page) != NO_ERROR) {
-    error = errno;
-    FailWith(&work, transfer, IDS_FOPENERROR, error);
-    goto end;
-  }
-  setvbuf(page, nullptr, _IOFBF, 65536);
-
-  // 15
-  if (DosThreadStopRequested()) goto end;
-  LoadStr(IDS_LOADING, work.statusText);
-  ShowStatus(hwnd, &work);
-
-  // 16: straight to the file, chunk by chunk
-  for (;;) {
-    n = tcpIpProcs.recv(sock, transfer, TRANSFER_SIZE, 0);
-    if (n == 0) break;
-    if (n < 0) {
-      FailWith(&work, transfer, IDS_RECVERROR, tcpIpProcs.sock_errno());
-      goto end;
-    }
-    fwrite(transfer, 1, (size_t)n, page);
-  }
-  // A page cut short by a full disk would parse as fewer days and pass for a good run.
-  if (fflush(page) != 0 || ferror(page)) {
-    error = errno;
-    FailWith(&work, transfer, IDS_FOPENERROR, error);
-    goto end;
-  }
-
-  // 17
-  page = freopen(tempName, "r", page);
-  if (!page) {
-    error = errno;
-    FailWith(&work, transfer, IDS_FOPENERROR, error);
-    goto end;
-  }
-  // The source 0 parser reads the page from the start once per day it finds.
-  setvbuf(page, nullptr, _IOFBF, 65536);
-
-  // 18, 19
-  if (DosThreadStopRequested()) goto end;
-  LoadStr(IDS_PARSING, work.statusText);
-  ShowStatus(hwnd, &work);
-  memset(work.forecast.days, 0, sizeof(work.forecast.days));
-
-  // 20: a parser reports a marker it could not load in the shared record; the worker clears
-  // the flag first so that report can be told from its own.
-  if (work.source <= 2) {
-    LockSettings();
-    settings.lastRefreshFailed = 0;
-    UnlockSettings();
-    if (work.source == 0)
-      work.forecast.dayCount = ParseSource0Page(page, work.forecast.days);
-    else if (work.source == 1)
-      work.forecast.dayCount = ParseSource1Page(page, work.forecast.days);
-    else
-      work.forecast.dayCount = ParseSource2Page(page, work.forecast.days);
-    LockSettings();
-    if (settings.lastRefreshFailed) {
-      // The report goes to the log; the status line keeps "Parsing..." until "Error.".
-      parserFailed = 1;
-      memcpy(transfer, settings.statusText, sizeof(settings.statusText));
-      memcpy(settings.statusText, work.statusText, sizeof(settings.statusText));
-      memcpy(work.statusText, transfer, sizeof(work.statusText));
-      work.statusText[sizeof(work.statusText) - 1] = '\0';
-    }
-    settings.lastRefreshFailed = 1;
-    UnlockSettings();
-    if (work.forecast.dayCount < 0) work.forecast.dayCount = 0;
-    if (work.forecast.dayCount > 10) work.forecast.dayCount = 10;
-  }
-  if (parserFailed) goto end;
-
-  // 21, 22
-  rc = TranslateDays(&work);
-  if (rc != 0) {
-    FailWithUnsigned(&work, transfer, IDS_QUERYCTRYINFO, rc);
-    goto end;
-  }
-  ClassifyDays(&work);
-
-  // 23
-  fclose(page);
-  page = nullptr;
-  remove(tempName);
-  tempName[0] = '\0';
-  tcpIpProcs.soclose(sock);
-  sock = -1;
-
-  // 24
-  work.lastRefreshFailed = 0;
-  snprintf(work.statusText, sizeof(work.statusText), "GET %s", url);
-
-end:
-  // The file goes before the socket, on every path.
-  if (page) fclose(page);
-  if (tempName[0]) remove(tempName);
-  if (sock >= 0) tcpIpProcs.soclose(sock);
+// Every run ends here. What is still open is closed, the file before the socket; the modules
+// are released; then, unless the thread was asked to stop, the run's text goes to the log and
+// its outcome to the main window. Clearing the flag is the very last act.
+static void EndRun(FetchRun *run) {
+  if (run->page) fclose(run->page);
+  if (run->tempName[0]) remove(run->tempName);
+  if (run->sock >= 0) tcpIpProcs.soclose(run->sock);
   FreeTcpIp();
 
   if (!DosThreadStopRequested()) {
+    SettingsRecord &work = run->work;
     LogEvent(work.statusText);
     LockSettings();
     if (work.lastRefreshFailed) {
@@ -347,11 +150,23 @@ end:
     }
     settings.lastRefreshFailed = work.lastRefreshFailed;
     UnlockSettings();
-    WinPostMsg(hwnd, UM_SHOW_STATUS, 0, 0);
-    WinPostMsg(hwnd, UM_SHOW_FORECAST, 0, 0);
+    WinPostMsg(run->hwnd, UM_SHOW_STATUS, 0, 0);
+    WinPostMsg(run->hwnd, UM_SHOW_FORECAST, 0, 0);
   }
-  free(transfer);
+  free(run->transfer);
   SetRefreshRunning(0);
+}
+
+void APIENTRY FetchThread(ULONG hwndNotify) {
+  FetchRun run;
+  BeginRun(&run, (HWND)hwndNotify);
+  if (TakeTransferBuffer(&run) && LoadTcpIp(run.work)) {
+    SplitUrl(&run);
+    if (ShowProgress(&run, IDS_CONNECTING) && LookUpTarget(&run) && ConnectToTarget(&run) &&
+        SendRequest(&run) && ReceiveReply(&run) && ParsePage(&run) && PostProcessDays(&run))
+      FinishGoodRun(&run);
+  }
+  EndRun(&run);
 }
 
 void StopRefresh(void) {

@@ -1,0 +1,48 @@
+// One refresh on the retrieval worker: what a run owns, and the steps it goes through.
+//
+// Each step either succeeds (1) or fails the run (0) with its message in the run's status
+// text; a step that sees the thread asked to stop also returns 0, and the end sequence then
+// posts nothing. FetchThread (fetch.cpp) runs the steps in order and ends every run the same
+// way, whatever step it stopped at.
+#pragma once
+#include <stdio.h>
+
+#include "app/settings.h"
+
+#define TRANSFER_SIZE 2048
+#define TEXT_SIZE 256
+
+struct FetchRun {
+  HWND hwnd;                   // the main window, which receives the posts
+  SettingsRecord work;         // the run's copy of the settings it reads, and its results
+  char url[sizeof(settings.url[0])]; // the page URL as stored
+  char pageHost[TEXT_SIZE];    // the URL's host part, port included if it names one
+  char path[TEXT_SIZE];        // from the '/' after the host on, query included
+  int proxy;                   // nonzero when the request goes through the proxy
+  char target[TEXT_SIZE];      // what is connected to: the page host or the proxy
+  USHORT port;                 // its port, in network byte order
+  char addressText[TEXT_SIZE]; // the target's dotted-decimal address
+  char *transfer;              // the 2048-byte buffer for the request and each piece received
+  int sock;                    // -1 while there is no socket
+  FILE *page;                  // the reply's temporary file, while it is open
+  char tempName[TEXT_SIZE];    // its name; "" once it is deleted or before it exists
+};
+
+// Helpers of the steps (fetch.cpp).
+void CopyText(char *dst, const char *src, size_t size);
+// Formats string `id` with one number into the run's status text; returns 0, so a step can
+// end with `return FailWith(...)`.
+int FailWith(FetchRun *run, ULONG id, int code);
+int FailWithUnsigned(FetchRun *run, ULONG id, unsigned long code);
+// Shows progress text `id` in the status line; 0 when the thread has been asked to stop.
+int ShowProgress(FetchRun *run, ULONG id);
+
+// The steps (fetchsteps.cpp), in the order a run takes them.
+void SplitUrl(FetchRun *run);
+int LookUpTarget(FetchRun *run);
+int ConnectToTarget(FetchRun *run);
+int SendRequest(FetchRun *run);
+int ReceiveReply(FetchRun *run);
+int ParsePage(FetchRun *run);
+int PostProcessDays(FetchRun *run);
+void FinishGoodRun(FetchRun *run);

@@ -1,0 +1,191 @@
+// The steps of one refresh, from the URL to the post-processed days.
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "app/tarsel.h"
+#include "net/classify.h"
+#include "net/fetchrun.h"
+#include "net/tcpip.h"
+#include "parsers/parsers.h"
+#include "res/resids.h"
+
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+// Texts are cut to their buffers on purpose: a long URL gives a log line cut at 255 bytes.
+#pragma GCC diagnostic ignored "-Wformat-truncation"
+
+static int StartsWithHttp(const char *s) {
+  static const char scheme[] = "http://";
+  for (int i = 0; i < 7; ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    if (c != scheme[i]) return 0;
+  }
+  return 1;
+}
+
+// The page host runs from after an optional "http://" (in any case) to the first '/'; the
+// path is that '/' and the rest, query included, or "/" alone. A port in the host part stays
+// part of the host text.
+void SplitUrl(FetchRun *run) {
+  char *copy = run->transfer;
+  CopyText(copy, run->url, TRANSFER_SIZE);
+  char *host = StartsWithHttp(copy) ? copy + 7 : copy;
+  char *slash = strchr(host, '/');
+  if (slash) *slash = '\0';
+  CopyText(run->pageHost, host, sizeof(run->pageHost));
+  run->path[0] = '/';
+  CopyText(run->path + 1, slash ? slash + 1 : "", sizeof(run->path) - 1);
+}
+
+// Chooses what to connect to, the proxy or the page host on port 80, and finds its address:
+// a dotted-decimal text is used as it stands, a name is looked up.
+int LookUpTarget(FetchRun *run) {
+  tcpIpProcs.sock_init();
+  run->proxy = run->work.proxyHost[0] != '\0';
+  USHORT port;
+  if (run->proxy) {
+    CopyText(run->target, run->work.proxyHost, sizeof(run->target));
+    port = (USHORT)(run->work.proxyPort & 0xFFFF);
+  } else {
+    CopyText(run->target, run->pageHost, sizeof(run->target));
+    port = 80;
+  }
+  run->port = (USHORT)tcpIpProcs.bswap((ULONG)port);
+
+  if (tcpIpProcs.inet_addr(run->target) != INADDR_NONE) {
+    CopyText(run->addressText, run->target, sizeof(run->addressText));
+    return 1;
+  }
+  hostent32 *entry = (hostent32 *)tcpIpProcs.gethostbyname(run->target);
+  if (!entry || !entry->h_addr_list || !entry->h_addr_list[0])
+    return FailWith(run, IDS_BADHOSTLOOKUP, tcpIpProcs.tcp_h_errno());
+  ULONG address;
+  memcpy(&address, entry->h_addr_list[0], 4);
+  const char *text = tcpIpProcs.inet_ntoa(address);
+  CopyText(run->addressText, text ? text : "", sizeof(run->addressText));
+  return 1;
+}
+
+// A socket bound to any local address and port, connected to the target.
+int ConnectToTarget(FetchRun *run) {
+  if (DosThreadStopRequested()) return 0;
+  run->sock = tcpIpProcs.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (run->sock < 0) return FailWith(run, IDS_SOCKETERROR, tcpIpProcs.sock_errno());
+
+  sockaddr_in32 local;
+  memset(&local, 0, sizeof(local));
+  local.sin_family = AF_INET;
+  if (tcpIpProcs.bind(run->sock, &local, sizeof(local)) < 0)
+    return FailWith(run, IDS_BINDERROR, tcpIpProcs.sock_errno());
+
+  sockaddr_in32 remote;
+  memset(&remote, 0, sizeof(remote));
+  remote.sin_family = AF_INET;
+  remote.sin_port = run->port;
+  remote.sin_addr = tcpIpProcs.inet_addr(run->addressText);
+  if (tcpIpProcs.connect(run->sock, &remote, sizeof(remote)) < 0)
+    return FailWith(run, IDS_CONNECTERROR, tcpIpProcs.sock_errno());
+  return 1;
+}
+
+// The six-line request, in one send. Through a proxy the request line carries the whole URL
+// and the connection line gets its "Proxy-" prefix; the proxy's user and password never
+// leave the program.
+int SendRequest(FetchRun *run) {
+  char format[TEXT_SIZE];
+  if (!LoadStr(IDS_REQUEST, format)) format[0] = '\0';
+  snprintf(run->transfer, TRANSFER_SIZE, format, run->proxy ? run->url : run->path,
+           run->proxy ? "Proxy-" : "", run->pageHost, 80);
+  if (tcpIpProcs.send(run->sock, run->transfer, (int)strlen(run->transfer), 0) < 0)
+    return FailWith(run, IDS_SENDERROR, tcpIpProcs.sock_errno());
+  return 1;
+}
+
+// The reply goes straight into a fresh temporary file, piece by piece, as it arrives.
+int ReceiveReply(FetchRun *run) {
+  if (DosCreateTempFile(run->tempName, sizeof(run->tempName), &run->page) != NO_ERROR)
+    return FailWith(run, IDS_FOPENERROR, errno);
+  setvbuf(run->page, nullptr, _IOFBF, 65536);
+  if (!ShowProgress(run, IDS_LOADING)) return 0;
+
+  for (;;) {
+    int n = tcpIpProcs.recv(run->sock, run->transfer, TRANSFER_SIZE, 0);
+    if (n == 0) break;
+    if (n < 0) return FailWith(run, IDS_RECVERROR, tcpIpProcs.sock_errno());
+    fwrite(run->transfer, 1, (size_t)n, run->page);
+  }
+  // A page cut short by a full disk would parse as fewer days and pass for a good run.
+  if (fflush(run->page) != 0 || ferror(run->page)) return FailWith(run, IDS_FOPENERROR, errno);
+  return 1;
+}
+
+// The parser of the run's source reads the page into the run's days. No parser for another
+// source: the count stays as it was.
+static void RunParser(FetchRun *run) {
+  SettingsRecord &work = run->work;
+  ForecastDay *days = work.forecast.days;
+  if (work.source == 0)
+    work.forecast.dayCount = ParseSource0Page(run->page, days);
+  else if (work.source == 1)
+    work.forecast.dayCount = ParseSource1Page(run->page, days);
+  else
+    work.forecast.dayCount = ParseSource2Page(run->page, days);
+  if (work.forecast.dayCount < 0) work.forecast.dayCount = 0;
+  if (work.forecast.dayCount > 10) work.forecast.dayCount = 10;
+}
+
+// Re-opens the saved reply for reading from its first byte and hands it to the parser over
+// zeroed days.
+int ParsePage(FetchRun *run) {
+  run->page = freopen(run->tempName, "r", run->page);
+  if (!run->page) return FailWith(run, IDS_FOPENERROR, errno);
+  // The source 0 parser reads the page from the start once per day it finds.
+  setvbuf(run->page, nullptr, _IOFBF, 65536);
+  if (!ShowProgress(run, IDS_PARSING)) return 0;
+  SettingsRecord &work = run->work;
+  memset(work.forecast.days, 0, sizeof(work.forecast.days));
+  if (work.source > 2) return 1;
+
+  // A parser reports a marker it could not load in the shared record; the flag is cleared
+  // first so that report can be told from the worker's own.
+  LockSettings();
+  settings.lastRefreshFailed = 0;
+  UnlockSettings();
+  RunParser(run);
+  int parserFailed = 0;
+  LockSettings();
+  if (settings.lastRefreshFailed) {
+    // The report goes to the log; the status line keeps "Parsing..." until "Error.".
+    parserFailed = 1;
+    char report[sizeof(settings.statusText)];
+    memcpy(report, settings.statusText, sizeof(report));
+    memcpy(settings.statusText, work.statusText, sizeof(settings.statusText));
+    memcpy(work.statusText, report, sizeof(work.statusText));
+    work.statusText[sizeof(work.statusText) - 1] = '\0';
+  }
+  settings.lastRefreshFailed = 1;
+  UnlockSettings();
+  return !parserFailed;
+}
+
+// The day texts into the program's code page when the pages have one of their own, then each
+// day's condition class.
+int PostProcessDays(FetchRun *run) {
+  ULONG rc = TranslateDays(&run->work);
+  if (rc != 0) return FailWithUnsigned(run, IDS_QUERYCTRYINFO, rc);
+  ClassifyDays(&run->work);
+  return 1;
+}
+
+// A good run closes its file, then its socket, and logs the URL it fetched.
+void FinishGoodRun(FetchRun *run) {
+  fclose(run->page);
+  run->page = nullptr;
+  remove(run->tempName);
+  run->tempName[0] = '\0';
+  tcpIpProcs.soclose(run->sock);
+  run->sock = -1;
+  run->work.lastRefreshFailed = 0;
+  snprintf(run->work.statusText, sizeof(run->work.statusText), "GET %s", run->url);
+}

@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include "app/settings.h"
+#include "net/reply.h"
 
 #define TRANSFER_SIZE 2048
 #define TEXT_SIZE 256
@@ -26,6 +27,7 @@ struct FetchRun {
   int sock;                    // -1 while there is no socket
   FILE *page;                  // the reply's temporary file, while it is open
   char tempName[TEXT_SIZE];    // its name; "" once it is deleted or before it exists
+  ReplyReader reply;           // how far the reply has come, and its status line
 };
 
 // Helpers of the steps (fetch.cpp).

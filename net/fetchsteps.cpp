@@ -102,20 +102,44 @@ int SendRequest(FetchRun *run) {
   return 1;
 }
 
-// The reply goes straight into a fresh temporary file, piece by piece, as it arrives.
+// Why a reply was refused, for the log.
+static int FailReply(FetchRun *run, int result) {
+  switch (result) {
+  case REPLY_HEADER_TOO_LONG: return FailWith(run, IDS_REPLYTOOLONG, REPLY_HEADER_LIMIT);
+  case REPLY_BAD_LENGTH: return FailWith(run, IDS_REPLYLENGTH, 0);
+  case REPLY_BAD_CHUNK: return FailWith(run, IDS_REPLYCHUNKS, 0);
+  default: {
+    uint64_t got = run->reply.bodyBytes;
+    return FailWith(run, IDS_REPLYCUTSHORT, got > 0x7FFFFFFF ? 0x7FFFFFFF : (int)got);
+  }
+  }
+}
+
+// The reply goes into a fresh temporary file as it arrives: its header as it came, its body
+// without chunk framing. Reading stops where the reply ends, at its length or its last
+// chunk, without waiting for the server to close; without either, the close ends it.
 int ReceiveReply(FetchRun *run) {
   if (DosCreateTempFile(run->tempName, sizeof(run->tempName), &run->page) != NO_ERROR)
     return FailWith(run, IDS_FOPENERROR, errno);
   setvbuf(run->page, nullptr, _IOFBF, 65536);
   if (!ShowProgress(run, IDS_LOADING)) return 0;
 
-  for (;;) {
+  ReplyBegin(&run->reply);
+  int result = REPLY_MORE;
+  while (result == REPLY_MORE) {
     int n = tcpIpProcs.recv(run->sock, run->transfer, TRANSFER_SIZE, 0);
-    if (n == 0) break;
     if (n < 0) return FailWith(run, IDS_RECVERROR, tcpIpProcs.sock_errno());
-    fwrite(run->transfer, 1, (size_t)n, run->page);
+    if (n == 0) {
+      result = ReplyAtClose(&run->reply);
+      break;
+    }
+    size_t keep;
+    result = ReplyTake(&run->reply, run->transfer, (size_t)n, &keep);
+    fwrite(run->transfer, 1, keep, run->page);
   }
-  // A page cut short by a full disk would parse as fewer days and pass for a good run.
+  // A page cut short, by the server or by a full disk, would parse as fewer days and pass
+  // for a good run.
+  if (result != REPLY_COMPLETE) return FailReply(run, result);
   if (fflush(run->page) != 0 || ferror(run->page)) return FailWith(run, IDS_FOPENERROR, errno);
   return 1;
 }

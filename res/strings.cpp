@@ -26,6 +26,11 @@ const STRINGRESOURCE appStrings[] = {
     S(32, "DosQueryCtryInfo() error: rc = %lu"),
     S(33, "Could not load string from resource"),
     S(34, "Don't allocate memory for a container record: rc=%d"),
+    S(40, "Bad reply: header longer than %d bytes"),
+    S(41, "Bad reply: malformed or contradictory Content-Length"),
+    S(42, "Bad reply: malformed chunked body"),
+    S(43, "Reply cut short: the connection closed after %d bytes of the body"),
+    S(44, "The page held no forecast days"),
     S(80, "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: "
           "%s:%d\r\nAccept: */*\r\n\r\n"),
     S(81, "Connecting..."),

@@ -180,6 +180,18 @@ class Refresh : public ::testing::Test {
   // "Connecting...", then one more for each of "Connecting..." and "Loading...".
   void ExpectFailedRun(const std::string &text, size_t statuses) {
     EXPECT_EQ(NewLogTexts(), std::vector<std::string>{text});
+    ExpectFailedState(text, statuses);
+  }
+
+  // The same, with a log line that matches `pattern`.
+  void ExpectFailedRunLike(const std::string &pattern, size_t statuses) {
+    std::vector<std::string> texts = NewLogTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(std::regex_match(texts[0], std::regex(pattern))) << texts[0];
+    ExpectFailedState(texts[0], statuses);
+  }
+
+  void ExpectFailedState(const std::string &text, size_t statuses) {
     EXPECT_EQ(StatusText(window), "Error.");
     EXPECT_EQ(DayCount(), 0);
     EXPECT_EQ(ShownDays(), 0u);
@@ -192,6 +204,12 @@ class Refresh : public ::testing::Test {
     for (auto &e : events) EXPECT_NE(e.status, text);
     EXPECT_FALSE(ModulesLoaded()) << "both modules are released on every path";
     EXPECT_TRUE(TempFiles().empty());
+  }
+
+  // Starts a new run's bookkeeping: its log lines and messages from here on.
+  void Mark() {
+    logBefore = LogLines().size();
+    events.clear();
   }
 
   static TempDir *tempDir;
@@ -602,6 +620,58 @@ TEST_F(Refresh, SecondRefreshDuringARunIsRefused) {
   EXPECT_TRUE(Running());
   StopRefresh();
   EXPECT_FALSE(Running());
+}
+
+// ---- how a reply ends ------------------------------------------------------------------
+
+// Servers that keep the connection open after the reply: it ends at its length or its last
+// chunk, at once, and the chunked page is the same page once de-chunked.
+TEST_F(Refresh, RepliesEndAtTheirLengthOrLastChunk) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  for (int source = 0; source < 3; ++source) {
+    ForecastTable closed{};
+    for (const char *how : {"close", "keepalive", "chunked"}) {
+      std::string url = "http://www.example.test/source" + std::to_string(source) +
+                        (std::string(how) == "close" ? "" : std::string("/") + how) +
+                        "?size=100000";
+      SCOPED_TRACE(url);
+      ViaProxy(proxy, source, url);
+      Mark();
+      QElapsedTimer t;
+      t.start();
+      RunRefresh(source);
+      EXPECT_LT(t.elapsed(), 1000) << "the server holds the connection for ever";
+      EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"GET " + url});
+      EXPECT_EQ(StatusText(window), "Done.");
+      EXPECT_EQ(DayCount(), 10);
+      EXPECT_TRUE(TempFiles().empty());
+      LockSettings();
+      ForecastTable got = settings.forecast;
+      UnlockSettings();
+      if (std::string(how) == "close")
+        closed = got;
+      else
+        EXPECT_EQ(memcmp(&got, &closed, sizeof(got)), 0) << "the same days as the plain reply";
+    }
+  }
+}
+
+// A body shorter than its length would parse as fewer days: the run fails, and the next one
+// is accepted at once.
+TEST_F(Refresh, ABodyCutShortFails) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 1, "http://www.example.test/source1/short");
+  Mark();
+  RunRefresh(1);
+  ExpectFailedRunLike("Reply cut short: the connection closed after [1-9][0-9]* bytes of the body", 3);
+
+  ViaProxy(proxy, 1, kUrl1);
+  Mark();
+  RunRefresh(1);
+  EXPECT_EQ(StatusText(window), "Done.");
+  EXPECT_EQ(DayCount(), 10);
 }
 
 // ---- hostile servers -------------------------------------------------------------------

@@ -35,6 +35,11 @@ const StringCase kStrings[] = {
     {32, "DosQueryCtryInfo() error: rc = %lu", 34},
     {33, "Could not load string from resource", 35},
     {34, "Don't allocate memory for a container record: rc=%d", 51},
+    {40, "Bad reply: header longer than %d bytes", 38},
+    {41, "Bad reply: malformed or contradictory Content-Length", 52},
+    {42, "Bad reply: malformed chunked body", 33},
+    {43, "Reply cut short: the connection closed after %d bytes of the body", 65},
+    {44, "The page held no forecast days", 30},
     {80,
      "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: %s:%d\r\n"
      "Accept: */*\r\n\r\n",

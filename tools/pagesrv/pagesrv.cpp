@@ -13,7 +13,14 @@
 //                                sources; otherwise --source, default 0)
 //   /close      read the request, then close without a byte of reply
 //   /reset      close at once, before reading anything (the peer usually sees a reset)
-//   /hang       read the request and never answer
+//   /hang       read the request and never answer: a silent server
+//   /keepalive  the normal reply with its Content-Length as HTTP/1.1 keep-alive, then hold
+//               the connection open until the peer closes it
+//   /chunked    the page in a chunked body of odd-sized chunks (with an extension and a
+//               trailer), as HTTP/1.1 keep-alive, then hold the connection open
+//   /short      a Content-Length for the whole page, half the body, then close
+//   /stall      a Content-Length for the whole page, half the body, then silence with the
+//               connection held open
 //   /drip       the normal reply, one byte at a time, --drip-ms (default 10) apart
 //   /garbage    256 KB of random bytes, no HTTP at all
 //   /huge       the page padded to 50 MB
@@ -58,7 +65,8 @@ std::mutex logMutex;
 void Usage() {
   fprintf(stderr,
           "usage: pagesrv [--port N] [--port-file FILE] [--bind ADDR] [--log FILE]\n"
-          "               [--mode normal|close|reset|hang|drip|garbage|huge|status:N]\n"
+          "               [--mode normal|close|reset|hang|drip|garbage|huge|status:N|\n"
+          "                       keepalive|chunked|short|stall]\n"
           "               [--source 0|1|2] [--size BYTES] [--drip-ms MS] [--seed N]\n"
           "               [--charset cp1251|cp866]\n");
   exit(2);
@@ -189,7 +197,47 @@ class Sender {
   int dripMs_;
 };
 
-void ServePage(int fd, const Target &t, int dripMs, size_t size, int status = 200) {
+// How a page's reply is framed, and where it breaks off.
+struct Framing {
+  bool keepAlive = false;   // HTTP/1.1 with "Connection: keep-alive" instead of a close
+  bool chunked = false;     // a chunked body instead of a Content-Length
+  bool half = false;        // only the first half of the body is sent
+};
+
+// The body, as plain bytes or as chunks of odd sizes, up to a cut-off point.
+class BodySender {
+ public:
+  BodySender(Sender &out, bool chunked, size_t limit) : out_(out), chunked_(chunked), left_(limit) {}
+  bool Put(const char *data, size_t n) {
+    if (n > left_) n = left_;
+    left_ -= n;
+    if (!chunked_) return out_.Put(data, n);
+    while (n > 0) {
+      // 1, 38, 75, ... bytes: sizes of one, two and three hex digits, in either case.
+      size_t size = 1 + (count_++ * 37) % 700;
+      if (size > n) size = n;
+      char line[64];
+      snprintf(line, sizeof(line), count_ % 3 ? "%zx\r\n" : "%zX;piece=%zu\r\n", size, count_);
+      if (!out_.Put(line, strlen(line)) || !out_.Put(data, size) || !out_.Put("\r\n", 2))
+        return false;
+      data += size;
+      n -= size;
+    }
+    return true;
+  }
+  bool Put(const std::string &s) { return Put(s.data(), s.size()); }
+  bool End() { return !chunked_ || out_.Put(std::string("0\r\nX-Pages: done\r\n\r\n")); }
+
+ private:
+  Sender &out_;
+  bool chunked_;
+  size_t left_;
+  size_t count_ = 0;
+};
+
+// Returns false when the peer went away during the reply.
+bool ServePage(int fd, const Target &t, int dripMs, size_t size, int status = 200,
+               const Framing &framing = Framing()) {
   time_t now = time(nullptr);
   struct tm today;
   localtime_r(&now, &today);
@@ -200,22 +248,30 @@ void ServePage(int fd, const Target &t, int dripMs, size_t size, int status = 20
   const char *charset = source == 2 ? (opt.charset == pagesrv::Charset::Cp866 ? "cp866"
                                                                               : "windows-1251")
                                     : "iso-8859-1";
-  char header[256];
+  char length[64];
+  if (framing.chunked)
+    snprintf(length, sizeof(length), "Transfer-Encoding: chunked");
+  else
+    snprintf(length, sizeof(length), "Content-Length: %zu", page.Size());
+  char header[320];
   snprintf(header, sizeof(header),
-           "HTTP/1.0 %d %s\r\nServer: pagesrv\r\nContent-Type: text/html; charset=%s\r\n"
-           "Content-Length: %zu\r\nConnection: close\r\n\r\n",
-           status, Reason(status), charset, page.Size());
+           "HTTP/1.%d %d %s\r\nServer: pagesrv\r\nContent-Type: text/html; charset=%s\r\n"
+           "%s\r\nConnection: %s\r\n\r\n",
+           framing.keepAlive ? 1 : 0, status, Reason(status), charset, length,
+           framing.keepAlive ? "keep-alive" : "close");
   Sender out(fd, dripMs);
-  if (!out.Put(header, strlen(header)) || !out.Put(page.head)) return;
+  if (!out.Put(header, strlen(header))) return false;
+  BodySender body(out, framing.chunked, framing.half ? page.Size() / 2 : page.Size());
+  if (!body.Put(page.head)) return false;
   std::string chunk;
   for (size_t off = 0; off < page.padding;) {
     size_t n = page.padding - off < 65536 ? page.padding - off : 65536;
     chunk.resize(n);
     pagesrv::Filler(off, n, &chunk[0]);
-    if (!out.Put(chunk)) return;
+    if (!body.Put(chunk)) return false;
     off += n;
   }
-  out.Put(page.tail);
+  return body.Put(page.tail) && (framing.half || body.End());
 }
 
 void ServeStatus(int fd, int status) {
@@ -270,6 +326,10 @@ void Serve(int fd) {
     if (PathHas(t.path, "reset")) mode = "reset";
     else if (PathHas(t.path, "close")) mode = "close";
     else if (PathHas(t.path, "hang")) mode = "hang";
+    else if (PathHas(t.path, "keepalive")) mode = "keepalive";
+    else if (PathHas(t.path, "chunked")) mode = "chunked";
+    else if (PathHas(t.path, "short")) mode = "short";
+    else if (PathHas(t.path, "stall")) mode = "stall";
     else if (PathHas(t.path, "drip")) mode = "drip";
     else if (PathHas(t.path, "garbage")) mode = "garbage";
     else if (PathHas(t.path, "huge")) mode = "huge";
@@ -286,6 +346,15 @@ void Serve(int fd) {
   } else if (mode == "close") {
   } else if (mode == "hang") {
     Hang(fd);
+  } else if (mode == "keepalive" || mode == "chunked") {
+    Framing f;
+    f.keepAlive = true;
+    f.chunked = mode == "chunked";
+    if (ServePage(fd, t, dripMs, size, 200, f)) Hang(fd);
+  } else if (mode == "short" || mode == "stall") {
+    Framing f;
+    f.half = true;
+    if (ServePage(fd, t, dripMs, size, 200, f) && mode == "stall") Hang(fd);
   } else if (mode == "garbage") {
     ServeGarbage(fd);
   } else if (mode == "huge") {

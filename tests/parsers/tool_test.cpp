@@ -57,6 +57,19 @@ TEST(TarselParse, PrintsTheWorkedExamples) {
   }
 }
 
+// A service's JSON reply is read by its own reader, whichever source is named.
+TEST(TarselParse, ReadsServiceRepliesForAnySource) {
+  for (const char *base : {"openmeteo-berlin", "wttrin-moscow"}) {
+    std::string expected = Fixture(std::string("../services/") + base + ".out");
+    for (const char *source : {"0", "1", "2"}) {
+      SCOPED_TRACE(std::string(base) + " as source " + source);
+      ToolRun r = Tool(std::string(source) + " '" + FixturePath("../services/") + base + ".http'");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, expected);
+    }
+  }
+}
+
 TEST(TarselParse, FahrenheitFiguresPrintInShortestForm) {
   std::string banner = "<!---" + std::string(25, '=');
   std::string page = banner + " Forecast " + std::string(36, '=') + "--->\n";

@@ -1,5 +1,6 @@
-// tarsel-parse SOURCE FILE: runs the parser of SOURCE (0, 1 or 2) over a saved page, then the
-// keyword classification, and prints the days.
+// tarsel-parse SOURCE FILE: reads a saved reply as a refresh does (a live service's JSON reply
+// by its own reader, anything else by the parser of SOURCE, 0, 1 or 2), then runs the keyword
+// classification, and prints the days.
 #include <charconv>
 #include <errno.h>
 #include <stdio.h>
@@ -10,6 +11,7 @@
 #include "app/settings.h"
 #include "net/classify.h"
 #include "parsers/parsers.h"
+#include "parsers/services.h"
 
 namespace {
 
@@ -34,11 +36,15 @@ int main(int argc, char **argv) {
 
   static SettingsRecord rec; // zeroed, as the worker zeroes the days
   ForecastDay *days = rec.forecast.days;
-  int16_t n = 0;
-  switch (source[0]) {
-  case '0': n = ParseSource0Page(page, days); break;
-  case '1': n = ParseSource1Page(page, days); break;
-  case '2': n = ParseSource2Page(page, days); break;
+  ServiceResult service;
+  ReadServiceReply(page, days, &service);
+  int16_t n = service.count;
+  if (service.outcome == SERVICE_NOT_JSON) {
+    switch (source[0]) {
+    case '0': n = ParseSource0Page(page, days); break;
+    case '1': n = ParseSource1Page(page, days); break;
+    case '2': n = ParseSource2Page(page, days); break;
+    }
   }
   fclose(page);
   rec.forecast.dayCount = n;
@@ -51,7 +57,9 @@ int main(int argc, char **argv) {
            textout::Escape(d.condition, sizeof d.condition).c_str(), (int)d.conditionClass,
            textout::Float(d.high).c_str(), textout::Float(d.low).c_str());
   }
-  if (rec.lastRefreshFailed || settings.lastRefreshFailed)
+  if (service.outcome == SERVICE_FAILED)
+    fprintf(stderr, "tarsel-parse: %s\n", service.failure);
+  else if (rec.lastRefreshFailed || settings.lastRefreshFailed)
     fprintf(stderr, "tarsel-parse: %s\n", settings.statusText);
   return 0;
 }

@@ -1,0 +1,124 @@
+// Open-Meteo's forecast reply: an object whose "daily" member holds parallel arrays, one
+// entry a day: "time" (the date), "temperature_2m_max", "temperature_2m_min" and the WMO
+// weather code ("weather_code", or "weathercode" in the service's older replies). The units
+// stand in "daily_units"; temperature_unit=fahrenheit makes them "°F".
+#include <string.h>
+
+#include "parsers/jsonreply.h"
+#include "parsers/services.h"
+
+namespace {
+
+struct CodeWords {
+  long first, last;
+  const char *words;
+};
+
+// The words are chosen so that the keyword classification gives each code its icon:
+// thunder is a storm; snow, sleet and ice are snow; showers are showers; rain and drizzle
+// are rain; clear is sunny; partly cloudy, cloudy and overcast are cloudy; fog is none.
+// "Snow showers" would classify as showers, so snow that comes in showers is "flurries".
+const CodeWords wmoCodes[] = {
+    {0, 0, "Clear, sunny"},
+    {1, 1, "Mostly sunny"},
+    {2, 2, "Partly cloudy"},
+    {3, 3, "Overcast, cloudy"},
+    {45, 45, "Fog"},
+    {48, 48, "Rime fog"},
+    {51, 51, "Light drizzling rain"},
+    {52, 54, "Drizzling rain"},
+    {55, 55, "Heavy drizzling rain"},
+    {56, 56, "Icy drizzling rain"},
+    {57, 57, "Heavy icy rain"},
+    {61, 61, "Light rain"},
+    {62, 64, "Rain"},
+    {65, 65, "Heavy rain"},
+    {66, 66, "Light freezing rain"},
+    {67, 67, "Heavy freezing rain"},
+    {71, 71, "Light snow"},
+    {72, 74, "Snow"},
+    {75, 75, "Heavy snow"},
+    {76, 76, "Snow"},
+    {77, 77, "Granular snow"},
+    {80, 80, "Light showers"},
+    {81, 81, "Showers"},
+    {82, 82, "Violent showers"},
+    {85, 85, "Snow flurries"},
+    {86, 86, "Heavy snow flurries"},
+    {95, 95, "Thunderstorm"},
+    {96, 96, "Thunderstorm, hail"},
+    {99, 99, "Storm, heavy hail"},
+};
+
+bool Fahrenheit(json_object *units, const char *key) {
+  json_object *unit = JsonMember(units, key);
+  if (!json_object_is_type(unit, json_type_string)) return false;
+  const char *text = json_object_get_string(unit);
+  return strcmp(text, "\xc2\xb0" "F") == 0 || strcmp(text, "F") == 0;
+}
+
+// The date of day i: a "YYYY-MM-DD" text, or, with timeformat=unixtime, the seconds of the
+// day's start, in the place's time once utc_offset_seconds is added.
+void WriteDate(json_object *time, long long utcOffset, char *dayName) {
+  int year = 0, month = 0, day = 0;
+  if (json_object_is_type(time, json_type_string)) {
+    ReadIsoDate(json_object_get_string(time), &year, &month, &day);
+  } else if (json_object_is_type(time, json_type_int)) {
+    long long seconds = json_object_get_int64(time);
+    if (seconds > -1000000000000LL && seconds < 1000000000000LL) {
+      seconds += utcOffset;
+      long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+      DateFromDays(days, &year, &month, &day);
+    }
+  }
+  WriteDayLabel(dayName, year, month, day);
+}
+
+} // namespace
+
+const char *OpenMeteoConditionWords(long code) {
+  for (const CodeWords &c : wmoCodes)
+    if (code >= c.first && code <= c.last) return c.words;
+  return "";
+}
+
+bool IsOpenMeteoForecast(json_object *root) {
+  json_object *daily = JsonMember(root, "daily");
+  return JsonArrayMember(daily, "time") && JsonArrayMember(daily, "temperature_2m_max") &&
+         JsonArrayMember(daily, "temperature_2m_min");
+}
+
+int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days) {
+  json_object *daily = JsonMember(root, "daily");
+  json_object *times = JsonArrayMember(daily, "time");
+  json_object *highs = JsonArrayMember(daily, "temperature_2m_max");
+  json_object *lows = JsonArrayMember(daily, "temperature_2m_min");
+  if (!times || !highs || !lows) return 0;
+  json_object *codes = JsonArrayMember(daily, "weather_code");
+  if (!codes) codes = JsonArrayMember(daily, "weathercode");
+  json_object *units = JsonMember(root, "daily_units");
+  bool highF = Fahrenheit(units, "temperature_2m_max");
+  bool lowF = Fahrenheit(units, "temperature_2m_min");
+  long long utcOffset = 0;
+  json_object *offset = JsonMember(root, "utc_offset_seconds");
+  if (json_object_is_type(offset, json_type_int)) utcOffset = json_object_get_int64(offset);
+  if (utcOffset < -86400 || utcOffset > 86400) utcOffset = 0;
+
+  size_t available = json_object_array_length(times);
+  int16_t n = 0;
+  // A day without its date, its high or its low ends the list.
+  for (; n < 10 && (size_t)n < available; ++n) {
+    double high, low;
+    if (!JsonTemperature(json_object_array_get_idx(highs, (size_t)n), false, &high) ||
+        !JsonTemperature(json_object_array_get_idx(lows, (size_t)n), false, &low))
+      break;
+    ForecastDay *d = &days[n];
+    WriteDate(json_object_array_get_idx(times, (size_t)n), utcOffset, d->dayName);
+    long code;
+    bool known = codes && JsonCode(json_object_array_get_idx(codes, (size_t)n), &code);
+    WriteCondition(d->condition, known ? OpenMeteoConditionWords(code) : "");
+    d->high = StoredTemperature(high, highF);
+    d->low = StoredTemperature(low, lowF);
+  }
+  return n;
+}

@@ -1,0 +1,220 @@
+// Which reader a stored reply calls for. A reply is a service's JSON reply when its header
+// says so (Content-Type application/json or +json) or its body opens with '{' or '['. Such
+// a body is read whole, up to 1 MB, and parsed; its shape then names the reader. Anything
+// else goes back to the source's page parser untouched, so the page layouts read as before.
+#include "parsers/services.h"
+
+#include <ctype.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "parsers/jsonreply.h"
+
+namespace {
+
+// A header that does not end within this many bytes is no HTTP header.
+const size_t kHeaderLimit = 65536;
+// Blanks before a JSON body's first character, at most.
+const int kLeadingBlankLimit = 4096;
+
+struct ReplyHeader {
+  char statusLine[256];
+  int status;        // the three digits of the status line
+  bool declaredJson; // Content-Type names a JSON media type
+};
+
+// One line of the header, its first size - 1 bytes kept without the line end; false at the
+// end of the input, or when the header has run past its limit.
+bool ReadHeaderLine(FILE *reply, char *line, size_t size, size_t *total) {
+  size_t n = 0;
+  int c = EOF;
+  while (*total < kHeaderLimit && (c = getc(reply)) != EOF) {
+    ++*total;
+    if (c == '\n') break;
+    if (n + 1 < size) line[n++] = (char)c;
+  }
+  if (n > 0 && line[n - 1] == '\r') --n;
+  line[n] = '\0';
+  return c == '\n';
+}
+
+bool ReadStatus(const char *line, int *status) {
+  if (strncmp(line, "HTTP/", 5) != 0) return false;
+  const char *code = strchr(line, ' ');
+  if (!code) return false;
+  while (*code == ' ') ++code;
+  for (int i = 0; i < 3; ++i)
+    if (!isdigit((unsigned char)code[i])) return false;
+  if (code[3] != '\0' && code[3] != ' ') return false;
+  *status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+  return true;
+}
+
+// "application/json", "text/json", "application/problem+json", with any parameters.
+bool JsonMediaType(const char *value) {
+  while (*value == ' ' || *value == '\t') ++value;
+  size_t length = strcspn(value, "; \t");
+  return (length >= 5 && strncasecmp(value + length - 5, "/json", 5) == 0) ||
+         (length >= 5 && strncasecmp(value + length - 5, "+json", 5) == 0);
+}
+
+// The status line and the header fields, up to the empty line that ends them.
+bool ReadReplyHeader(FILE *reply, ReplyHeader *header) {
+  size_t total = 0;
+  char line[256];
+  if (!ReadHeaderLine(reply, header->statusLine, sizeof header->statusLine, &total) ||
+      !ReadStatus(header->statusLine, &header->status))
+    return false;
+  header->declaredJson = false;
+  for (;;) {
+    if (!ReadHeaderLine(reply, line, sizeof line, &total)) return false;
+    if (line[0] == '\0') return true;
+    if (strncasecmp(line, "Content-Type:", 13) == 0 && JsonMediaType(line + 13))
+      header->declaredJson = true;
+  }
+}
+
+// The first byte after the blanks that open the body, left in the stream; EOF for none.
+int FirstBodyByte(FILE *reply) {
+  int c = EOF;
+  for (int i = 0; i < kLeadingBlankLimit; ++i) {
+    c = getc(reply);
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+  }
+  if (c != EOF) ungetc(c, reply);
+  return c;
+}
+
+// A text from the server, made fit for the log: printable ASCII is kept, any other
+// character (a UTF-8 sequence counts as one) becomes '?', and the copy ends at a line end.
+void CopyServerText(char *out, size_t size, const char *text, size_t length) {
+  size_t n = 0;
+  for (size_t i = 0; i < length && n + 1 < size; ++i) {
+    unsigned char c = (unsigned char)text[i];
+    if (c == '\n' || c == '\r' || c == '\0') break;
+    if (c >= 0x80 && c < 0xC0) continue; // inside a UTF-8 sequence
+    out[n++] = c == '\t' ? ' ' : (c >= 0x20 && c < 0x7F) ? (char)c : '?';
+  }
+  out[n] = '\0';
+}
+
+void Fail(ServiceResult *result, const char *text) {
+  result->outcome = SERVICE_FAILED;
+  snprintf(result->failure, sizeof result->failure, "%s", text);
+}
+
+// A body that does not parse. One that looks like JSON is broken or cut short; any other is
+// the service's own sentence (wttr.in's "Unknown location; ...") and its first line is the
+// reason, or the status line when it has none.
+void FailUnreadable(ServiceResult *result, const ReplyHeader &header, const char *body,
+                    size_t length, json_tokener_error error) {
+  char text[256];
+  if (length > 0 && (body[0] == '{' || body[0] == '[')) {
+    snprintf(text, sizeof text, "JSON reply unreadable: %s",
+             error == json_tokener_continue ? "cut short" : json_tokener_error_desc(error));
+  } else {
+    CopyServerText(text, sizeof text, body, length);
+    if (text[0] == '\0') CopyServerText(text, sizeof text, header.statusLine, sizeof text);
+  }
+  Fail(result, text);
+}
+
+// Open-Meteo's error reply, {"error":true,"reason":"..."}: the status line and the reason,
+// quoted and cut to fit.
+bool FailWithReason(ServiceResult *result, const ReplyHeader &header, json_object *root) {
+  json_object *reason = JsonMember(root, "reason");
+  if (!json_object_get_boolean(JsonMember(root, "error")) ||
+      !json_object_is_type(reason, json_type_string))
+    return false;
+  char status[96], quoted[256];
+  CopyServerText(status, sizeof status, header.statusLine, sizeof status);
+  int used = snprintf(quoted, sizeof quoted, "%s: \"", status);
+  CopyServerText(quoted + used, sizeof quoted - (size_t)used - 1, json_object_get_string(reason),
+                 (size_t)json_object_get_string_len(reason));
+  strcat(quoted, "\"");
+  Fail(result, quoted);
+  return true;
+}
+
+bool Blank(const char *text, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') return false;
+  return true;
+}
+
+// Parses the body with the tokener; null with the tokener's error when it is not one JSON
+// value with nothing but blanks after it.
+json_object *ParseBody(json_tokener *tokener, const char *body, size_t length,
+                       json_tokener_error *error) {
+  json_tokener_set_flags(tokener, JSON_TOKENER_STRICT);
+  json_object *root = json_tokener_parse_ex(tokener, body, (int)length);
+  *error = json_tokener_get_error(tokener);
+  size_t end = json_tokener_get_parse_end(tokener);
+  if (root && (*error != json_tokener_success || !Blank(body + end, length - end))) {
+    json_object_put(root);
+    root = nullptr;
+    if (*error == json_tokener_success) *error = json_tokener_error_parse_unexpected;
+  }
+  if (!root && *error == json_tokener_success) *error = json_tokener_continue;
+  return root;
+}
+
+// A parsed body: an error reply or a non-2xx status fails; otherwise its shape names the
+// reader, or it is no forecast and goes to the page parser.
+void ReadParsedBody(json_object *root, const ReplyHeader &header, ForecastDay *days,
+                    ServiceResult *result) {
+  if (FailWithReason(result, header, root)) return;
+  if (header.status < 200 || header.status > 299) {
+    char text[256];
+    CopyServerText(text, sizeof text, header.statusLine, sizeof text);
+    Fail(result, text);
+  } else if (IsOpenMeteoForecast(root)) {
+    result->outcome = SERVICE_DAYS;
+    result->count = ReadOpenMeteoDays(root, days);
+  } else if (IsWttrInForecast(root)) {
+    result->outcome = SERVICE_DAYS;
+    result->count = ReadWttrInDays(root, days);
+  }
+}
+
+// A JSON body, from the stream's position on: read whole when it is within the limit, parsed,
+// and handed on.
+void ReadJsonBody(FILE *reply, const ReplyHeader &header, ForecastDay *days,
+                  ServiceResult *result) {
+  // One byte more than the limit tells a body that is too large; the rest stays unread.
+  char *body = (char *)malloc(SERVICE_BODY_LIMIT + 1);
+  json_tokener *tokener = json_tokener_new();
+  size_t length = body ? fread(body, 1, SERVICE_BODY_LIMIT + 1, reply) : 0;
+  if (!body || !tokener) {
+    Fail(result, "Not enough memory for the JSON reply");
+  } else if (length > SERVICE_BODY_LIMIT) {
+    Fail(result, "JSON reply too large: over 1 MB");
+  } else {
+    json_tokener_error error;
+    json_object *root = ParseBody(tokener, body, length, &error);
+    if (root)
+      ReadParsedBody(root, header, days, result);
+    else if (header.declaredJson)
+      FailUnreadable(result, header, body, length, error);
+    json_object_put(root);
+  }
+  if (tokener) json_tokener_free(tokener);
+  free(body);
+}
+
+} // namespace
+
+void ReadServiceReply(FILE *reply, ForecastDay *days, ServiceResult *result) {
+  result->outcome = SERVICE_NOT_JSON;
+  result->count = 0;
+  result->failure[0] = '\0';
+
+  ReplyHeader header;
+  if (ReadReplyHeader(reply, &header)) {
+    int first = FirstBodyByte(reply);
+    if (header.declaredJson || first == '{' || first == '[')
+      ReadJsonBody(reply, header, days, result);
+  }
+  if (result->outcome == SERVICE_NOT_JSON) rewind(reply);
+}

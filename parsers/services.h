@@ -1,0 +1,38 @@
+// The JSON replies of the two live forecast services, Open-Meteo and wttr.in. Which reader
+// runs is decided by the stored reply itself, whatever source fetched it.
+#pragma once
+#include <stdio.h>
+#include "../app/settings.h"
+
+// The largest JSON body that is read; a larger one fails the run.
+#define SERVICE_BODY_LIMIT (1024 * 1024)
+
+enum ServiceOutcome {
+  SERVICE_NOT_JSON, // not a service's JSON: the source's page parser reads the reply
+  SERVICE_DAYS,     // a service's forecast: `count` days were read
+  SERVICE_FAILED,   // a JSON reply that gives no forecast: `failure` says why
+};
+
+struct ServiceResult {
+  ServiceOutcome outcome;
+  int16_t count;     // 0 to 10, with SERVICE_DAYS
+  char failure[256]; // with SERVICE_FAILED; empty otherwise
+};
+
+// Reads the stored reply (status line and header first, then the body), as the page parsers
+// do: `days` is the first of the ten entries, zeroed by the caller. With SERVICE_NOT_JSON the
+// stream is back at its first byte and the days are untouched.
+void ReadServiceReply(FILE *reply, ForecastDay *days, ServiceResult *result);
+
+// The two readers, over a parsed body. Each first tells whether the body has its service's
+// shape; the read then gives 0 to 10 days, their conditions in the program's own words.
+struct json_object;
+bool IsOpenMeteoForecast(json_object *root);
+int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days);
+bool IsWttrInForecast(json_object *root);
+int16_t ReadWttrInDays(json_object *root, ForecastDay *days);
+
+// The words for a service's weather code (at most 20 characters); empty for a code that the
+// service does not define.
+const char *OpenMeteoConditionWords(long code);
+const char *WttrInConditionWords(long code);

@@ -18,15 +18,26 @@
 #include "app/tarsel.h"
 #include "net/fetch.h"
 #include "net/fetchrun.h"
+#include "net/reasons.h"
 #include "net/tcpip.h"
 #include "res/resids.h"
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
 
+ULONG refreshWaitLimitMs = REFRESH_WAIT_LIMIT_MS;
+ULONG refreshTimeLimitMs = REFRESH_TIME_LIMIT_MS;
+
 static int32_t RefreshRunning(void) { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE); }
 static void SetRefreshRunning(int32_t value) {
   __atomic_store_n(&refreshRunning, value, __ATOMIC_RELEASE);
+}
+
+// " (words)" after a failure message, within its buffer.
+static void AddWords(char *text, size_t size, const char *words) {
+  if (!words) return;
+  size_t n = strlen(text);
+  snprintf(text + n, size - n, " (%s)", words);
 }
 
 void StartRefresh(HWND hwnd, ULONG command) {
@@ -51,6 +62,7 @@ void StartRefresh(HWND hwnd, ULONG command) {
   if (!LoadStr(IDS_CREATETHREAD, format)) return;
   char text[TEXT_SIZE];
   snprintf(text, sizeof(text), format, (unsigned long)rc);
+  AddWords(text, sizeof(text), ReturnCodeWords(rc));
   LockSettings();
   memcpy(settings.statusText, text, sizeof(text));
   UnlockSettings();
@@ -87,23 +99,26 @@ int ShowProgress(FetchRun *run, ULONG id) {
 
 // The caller takes the number before anything else can change it (an errno is the one the
 // failed call left).
-int FailWith(FetchRun *run, ULONG id, int code) {
+int FailWith(FetchRun *run, ULONG id, int code, const char *words) {
   char format[TEXT_SIZE];
   if (!LoadStr(id, format)) format[0] = '\0';
   snprintf(run->work.statusText, sizeof(run->work.statusText), format, code);
+  AddWords(run->work.statusText, sizeof(run->work.statusText), words);
   return 0;
 }
 
-int FailWithUnsigned(FetchRun *run, ULONG id, unsigned long code) {
+int FailWithUnsigned(FetchRun *run, ULONG id, unsigned long code, const char *words) {
   char format[TEXT_SIZE];
   if (!LoadStr(id, format)) format[0] = '\0';
   snprintf(run->work.statusText, sizeof(run->work.statusText), format, code);
+  AddWords(run->work.statusText, sizeof(run->work.statusText), words);
   return 0;
 }
 
-// Takes the run's copy of what it reads, under the lock, and marks the run failed until it
-// has succeeded.
+// Bounds every wait of the run, takes the run's copy of what it reads, under the lock, and
+// marks the run failed until it has succeeded.
 static void BeginRun(FetchRun *run, HWND hwnd) {
+  DosSetThreadWaitLimits(refreshWaitLimitMs, refreshTimeLimitMs);
   memset(run, 0, sizeof(*run));
   run->hwnd = hwnd;
   run->sock = -1;

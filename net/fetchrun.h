@@ -32,10 +32,11 @@ struct FetchRun {
 
 // Helpers of the steps (fetch.cpp).
 void CopyText(char *dst, const char *src, size_t size);
-// Formats string `id` with one number into the run's status text; returns 0, so a step can
-// end with `return FailWith(...)`.
-int FailWith(FetchRun *run, ULONG id, int code);
-int FailWithUnsigned(FetchRun *run, ULONG id, unsigned long code);
+// Formats string `id` with one number into the run's status text and, when `words` is given,
+// adds what the number means: "connect() error: rc = 111 (connection refused)". Returns 0,
+// so a step can end with `return FailWith(...)`.
+int FailWith(FetchRun *run, ULONG id, int code, const char *words);
+int FailWithUnsigned(FetchRun *run, ULONG id, unsigned long code, const char *words);
 // Shows progress text `id` in the status line; 0 when the thread has been asked to stop.
 int ShowProgress(FetchRun *run, ULONG id);
 

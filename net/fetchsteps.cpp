@@ -6,6 +6,7 @@
 #include "app/tarsel.h"
 #include "net/classify.h"
 #include "net/fetchrun.h"
+#include "net/reasons.h"
 #include "net/tcpip.h"
 #include "parsers/parsers.h"
 #include "res/resids.h"
@@ -13,6 +14,18 @@
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 // Texts are cut to their buffers on purpose: a long URL gives a log line cut at 255 bytes.
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+
+// The socket call that just failed, with its code and what that means.
+static int FailSocketCall(FetchRun *run, ULONG id) {
+  int code = tcpIpProcs.sock_errno();
+  return FailWith(run, id, code, ErrorNumberWords(code));
+}
+
+// The file operation that just failed, with the standard library's error number.
+static int FailFile(FetchRun *run) {
+  int code = errno;
+  return FailWith(run, IDS_FOPENERROR, code, ErrorNumberWords(code));
+}
 
 static int StartsWithHttp(const char *s) {
   static const char scheme[] = "http://";
@@ -58,8 +71,10 @@ int LookUpTarget(FetchRun *run) {
     return 1;
   }
   hostent32 *entry = (hostent32 *)tcpIpProcs.gethostbyname(run->target);
-  if (!entry || !entry->h_addr_list || !entry->h_addr_list[0])
-    return FailWith(run, IDS_BADHOSTLOOKUP, tcpIpProcs.tcp_h_errno());
+  if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) {
+    int code = tcpIpProcs.tcp_h_errno();
+    return FailWith(run, IDS_BADHOSTLOOKUP, code, HostErrorWords(code));
+  }
   ULONG address;
   memcpy(&address, entry->h_addr_list[0], 4);
   const char *text = tcpIpProcs.inet_ntoa(address);
@@ -71,13 +86,13 @@ int LookUpTarget(FetchRun *run) {
 int ConnectToTarget(FetchRun *run) {
   if (DosThreadStopRequested()) return 0;
   run->sock = tcpIpProcs.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (run->sock < 0) return FailWith(run, IDS_SOCKETERROR, tcpIpProcs.sock_errno());
+  if (run->sock < 0) return FailSocketCall(run, IDS_SOCKETERROR);
 
   sockaddr_in32 local;
   memset(&local, 0, sizeof(local));
   local.sin_family = AF_INET;
   if (tcpIpProcs.bind(run->sock, &local, sizeof(local)) < 0)
-    return FailWith(run, IDS_BINDERROR, tcpIpProcs.sock_errno());
+    return FailSocketCall(run, IDS_BINDERROR);
 
   sockaddr_in32 remote;
   memset(&remote, 0, sizeof(remote));
@@ -85,7 +100,7 @@ int ConnectToTarget(FetchRun *run) {
   remote.sin_port = run->port;
   remote.sin_addr = tcpIpProcs.inet_addr(run->addressText);
   if (tcpIpProcs.connect(run->sock, &remote, sizeof(remote)) < 0)
-    return FailWith(run, IDS_CONNECTERROR, tcpIpProcs.sock_errno());
+    return FailSocketCall(run, IDS_CONNECTERROR);
   return 1;
 }
 
@@ -98,19 +113,19 @@ int SendRequest(FetchRun *run) {
   snprintf(run->transfer, TRANSFER_SIZE, format, run->proxy ? run->url : run->path,
            run->proxy ? "Proxy-" : "", run->pageHost, 80);
   if (tcpIpProcs.send(run->sock, run->transfer, (int)strlen(run->transfer), 0) < 0)
-    return FailWith(run, IDS_SENDERROR, tcpIpProcs.sock_errno());
+    return FailSocketCall(run, IDS_SENDERROR);
   return 1;
 }
 
 // Why a reply was refused, for the log.
 static int FailReply(FetchRun *run, int result) {
   switch (result) {
-  case REPLY_HEADER_TOO_LONG: return FailWith(run, IDS_REPLYTOOLONG, REPLY_HEADER_LIMIT);
-  case REPLY_BAD_LENGTH: return FailWith(run, IDS_REPLYLENGTH, 0);
-  case REPLY_BAD_CHUNK: return FailWith(run, IDS_REPLYCHUNKS, 0);
+  case REPLY_HEADER_TOO_LONG: return FailWith(run, IDS_REPLYTOOLONG, REPLY_HEADER_LIMIT, nullptr);
+  case REPLY_BAD_LENGTH: return FailWith(run, IDS_REPLYLENGTH, 0, nullptr);
+  case REPLY_BAD_CHUNK: return FailWith(run, IDS_REPLYCHUNKS, 0, nullptr);
   default: {
     uint64_t got = run->reply.bodyBytes;
-    return FailWith(run, IDS_REPLYCUTSHORT, got > 0x7FFFFFFF ? 0x7FFFFFFF : (int)got);
+    return FailWith(run, IDS_REPLYCUTSHORT, got > 0x7FFFFFFF ? 0x7FFFFFFF : (int)got, nullptr);
   }
   }
 }
@@ -120,7 +135,7 @@ static int FailReply(FetchRun *run, int result) {
 // chunk, without waiting for the server to close; without either, the close ends it.
 int ReceiveReply(FetchRun *run) {
   if (DosCreateTempFile(run->tempName, sizeof(run->tempName), &run->page) != NO_ERROR)
-    return FailWith(run, IDS_FOPENERROR, errno);
+    return FailFile(run);
   setvbuf(run->page, nullptr, _IOFBF, 65536);
   if (!ShowProgress(run, IDS_LOADING)) return 0;
 
@@ -128,7 +143,7 @@ int ReceiveReply(FetchRun *run) {
   int result = REPLY_MORE;
   while (result == REPLY_MORE) {
     int n = tcpIpProcs.recv(run->sock, run->transfer, TRANSFER_SIZE, 0);
-    if (n < 0) return FailWith(run, IDS_RECVERROR, tcpIpProcs.sock_errno());
+    if (n < 0) return FailSocketCall(run, IDS_RECVERROR);
     if (n == 0) {
       result = ReplyAtClose(&run->reply);
       break;
@@ -140,7 +155,7 @@ int ReceiveReply(FetchRun *run) {
   // A page cut short, by the server or by a full disk, would parse as fewer days and pass
   // for a good run.
   if (result != REPLY_COMPLETE) return FailReply(run, result);
-  if (fflush(run->page) != 0 || ferror(run->page)) return FailWith(run, IDS_FOPENERROR, errno);
+  if (fflush(run->page) != 0 || ferror(run->page)) return FailFile(run);
   return 1;
 }
 
@@ -163,7 +178,7 @@ static void RunParser(FetchRun *run) {
 // zeroed days.
 int ParsePage(FetchRun *run) {
   run->page = freopen(run->tempName, "r", run->page);
-  if (!run->page) return FailWith(run, IDS_FOPENERROR, errno);
+  if (!run->page) return FailFile(run);
   // The source 0 parser reads the page from the start once per day it finds.
   setvbuf(run->page, nullptr, _IOFBF, 65536);
   if (!ShowProgress(run, IDS_PARSING)) return 0;
@@ -197,7 +212,7 @@ int ParsePage(FetchRun *run) {
 // day's condition class.
 int PostProcessDays(FetchRun *run) {
   ULONG rc = TranslateDays(&run->work);
-  if (rc != 0) return FailWithUnsigned(run, IDS_QUERYCTRYINFO, rc);
+  if (rc != 0) return FailWithUnsigned(run, IDS_QUERYCTRYINFO, rc, ReturnCodeWords(rc));
   ClassifyDays(&run->work);
   return 1;
 }

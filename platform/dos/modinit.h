@@ -7,7 +7,7 @@
 
 extern "C" {
 
-#define PLATFORM_MODULE_HOOKS_VERSION 1
+#define PLATFORM_MODULE_HOOKS_VERSION 2
 
 struct PlatformModuleHooks {
   unsigned version;         // PLATFORM_MODULE_HOOKS_VERSION
@@ -16,6 +16,9 @@ struct PlatformModuleHooks {
   // A descriptor that becomes readable, and stays readable, once the calling thread has been
   // asked to stop; -1 for threads that cannot be asked (the main thread).
   int (*wakeFd)(void);
+  // From version 2: how long the calling thread's next blocking wait may last, in
+  // milliseconds (DosSetThreadWaitLimits); 0 once its time is up, -1 for no bound.
+  int (*waitLimitMs)(void);
 };
 
 typedef void (*PlatformModuleInitFn)(const PlatformModuleHooks *hooks);
@@ -24,6 +27,7 @@ typedef void (*PlatformModuleInitFn)(const PlatformModuleHooks *hooks);
 namespace dos {
 int CurrentThreadStopRequested();
 int CurrentThreadWakeFd();
+int CurrentThreadWaitLimitMs();
 
 // Tests run the program's code in their own executable; this points module loading at
 // another folder (null or "" goes back to the executable's own folder).

@@ -39,7 +39,8 @@ std::string moduleDirOverride;
 
 const PlatformModuleHooks hooks = {PLATFORM_MODULE_HOOKS_VERSION,
                                    dos::CurrentThreadStopRequested,
-                                   dos::CurrentThreadWakeFd};
+                                   dos::CurrentThreadWakeFd,
+                                   dos::CurrentThreadWaitLimitMs};
 
 std::string ExecutableDir() {
   char buf[PATH_MAX];

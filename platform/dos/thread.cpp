@@ -49,6 +49,17 @@ TID lastEnded = 0;
 
 thread_local ThreadRec *current = nullptr;
 
+// The calling thread's bounds on its waits (DosSetThreadWaitLimits), in milliseconds of the
+// monotonic clock; -1 where there is none.
+thread_local long waitEachMs = -1;
+thread_local long long waitDeadlineMs = -1;
+
+long long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
 const TID kMaxThreads = 4095;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -210,7 +221,24 @@ extern "C" APIRET APIENTRY DosSleep(ULONG msec) {
   return NO_ERROR;
 }
 
+extern "C" APIRET APIENTRY DosSetThreadWaitLimits(ULONG msEach, ULONG msTotal) {
+  if (msEach == 0 || msTotal == 0) return ERROR_INVALID_PARAMETER;
+  waitEachMs = msEach == SEM_INDEFINITE_WAIT ? -1 : (long)(msEach > INT_MAX ? INT_MAX : msEach);
+  waitDeadlineMs = msTotal == SEM_INDEFINITE_WAIT ? -1 : NowMs() + (long long)msTotal;
+  return NO_ERROR;
+}
+
 namespace dos {
 int CurrentThreadStopRequested() { return DosThreadStopRequested(); }
 int CurrentThreadWakeFd() { return current ? current->wakeFd : -1; }
+
+int CurrentThreadWaitLimitMs() {
+  long long limit = waitEachMs;
+  if (waitDeadlineMs >= 0) {
+    long long left = waitDeadlineMs - NowMs();
+    if (left < 0) left = 0;
+    if (limit < 0 || left < limit) limit = left;
+  }
+  return (int)limit;
+}
 } // namespace dos

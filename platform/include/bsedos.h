@@ -74,6 +74,12 @@ APIRET APIENTRY DosWaitThread(PTID ptid, ULONG option);
 // DosThreadStopRequested at its own points and winds down.
 APIRET APIENTRY DosRequestThreadStop(TID tid);
 BOOL APIENTRY DosThreadStopRequested(void);
+// Bounds the waits of the calling thread's blocking socket and resolver calls: each wait
+// ends after msEach milliseconds without progress, and every wait ends by msTotal from now.
+// A call whose wait runs out fails as a time-out: the socket calls with the host's ETIMEDOUT,
+// a name look-up with TRY_AGAIN. SEM_INDEFINITE_WAIT for either means no such bound; both
+// bounds last until the next call or the end of the thread.
+APIRET APIENTRY DosSetThreadWaitLimits(ULONG msEach, ULONG msTotal);
 APIRET APIENTRY DosSleep(ULONG msec);
 
 // Mutex semaphores.

@@ -14,8 +14,6 @@ ULONG ResolveCodePage(const COUNTRYCODE *pcc) {
 }
 } // namespace
 
-#define ERROR_NLS_INVALID_CODEPAGE 472
-
 extern "C" APIRET APIENTRY DosQueryCtryInfo(ULONG cb, PCOUNTRYCODE pcc, PCOUNTRYINFO pci,
                                             PULONG pcbActual) {
   ULONG code = ERROR_NLS_NO_COUNTRY_FILE;

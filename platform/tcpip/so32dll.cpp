@@ -2,8 +2,10 @@
 //
 // Sockets are non-blocking underneath. Each call that would block waits in poll() on its
 // socket and on the calling thread's wake descriptor, so a thread asked to stop gets -1 with
-// EINTR at once instead of sitting in connect, send or recv. Error codes are the host's errno
-// values, kept per thread as the original stack keeps them.
+// EINTR at once instead of sitting in connect, send or recv. A thread that has bounded its
+// waits (DosSetThreadWaitLimits) gets -1 with ETIMEDOUT when a wait runs out, and at once
+// from any call once its total time is up, even while bytes still arrive. Error codes are
+// the host's errno values, kept per thread as the original stack keeps them.
 //
 // The program receives in 2 KB pieces. Underneath, RECV reads up to 64 KB from the socket at
 // a time and hands that out piece by piece, so a large page costs a few system calls rather
@@ -51,17 +53,19 @@ int Fail(int err) {
 }
 
 // 0 when the socket is ready for `events`; -1 (with lastError set) when the thread was asked
-// to stop or poll itself failed.
+// to stop, its wait ran out (ETIMEDOUT), or poll itself failed.
 int WaitFor(int s, short events) {
+  tcpipmod::WaitClock clock;
   for (;;) {
     if (tcpipmod::StopRequested()) return Fail(EINTR);
     int wake = tcpipmod::WakeFd();
     struct pollfd p[2] = {{s, events, 0}, {wake, POLLIN, 0}};
-    int r = poll(p, wake >= 0 ? 2 : 1, -1);
+    int r = poll(p, wake >= 0 ? 2 : 1, clock.Left());
     if (r < 0) {
       if (errno == EINTR) continue;
       return Fail(errno);
     }
+    if (r == 0) return Fail(ETIMEDOUT);
     if (wake >= 0 && (p[1].revents & POLLIN)) return Fail(EINTR);
     if (p[0].revents & POLLNVAL) return Fail(EBADF);
     return 0;
@@ -119,6 +123,7 @@ MODULE_EXPORT int CONNECT(int s, void *addr, int len) {
   struct sockaddr_in sa;
   if (!ToHost(addr, len, &sa)) return Fail(EINVAL);
   if (tcpipmod::StopRequested()) return Fail(EINTR);
+  if (tcpipmod::WaitLimitMs() == 0) return Fail(ETIMEDOUT);
   if (connect(s, (struct sockaddr *)&sa, sizeof(sa)) == 0) return 0;
   if (errno != EINPROGRESS && errno != EINTR) return Fail(errno);
   if (WaitFor(s, POLLOUT) < 0) return -1;
@@ -138,6 +143,7 @@ MODULE_EXPORT int SEND(int s, const char *buf, int len, int flags) {
   int done = 0;
   while (done < len) {
     if (tcpipmod::StopRequested()) return Fail(EINTR);
+    if (tcpipmod::WaitLimitMs() == 0) return Fail(ETIMEDOUT);
     ssize_t n = send(s, buf + done, (size_t)(len - done), flags | MSG_NOSIGNAL);
     if (n > 0) {
       done += (int)n;
@@ -160,6 +166,7 @@ MODULE_EXPORT int RECV(int s, char *buf, int len, int flags) {
   ReadAhead *ahead = flags == 0 && len > 0 ? ReadAheadOf(s) : nullptr;
   for (;;) {
     if (tcpipmod::StopRequested()) return Fail(EINTR);
+    if (tcpipmod::WaitLimitMs() == 0) return Fail(ETIMEDOUT);
     if (ahead && ahead->start < ahead->end) {
       size_t n = ahead->end - ahead->start;
       if (n > (size_t)len) n = (size_t)len;

@@ -1,8 +1,9 @@
 // TCP32DLL: the resolver and the address utilities over the host's.
 //
 // A name look-up runs on a helper thread of its own, and the calling thread waits for its
-// answer beside its wake descriptor: a thread that is asked to stop during a look-up gets its
-// answer, a failure, at once, and the helper finishes on its own and drops what it found.
+// answer beside its wake descriptor: a thread that is asked to stop during a look-up, or
+// whose bound on waits runs out (DosSetThreadWaitLimits), gets its answer, a failure with
+// TRY_AGAIN, at once, and the helper finishes on its own and drops what it found.
 // (Modules stay mapped once loaded, so a helper never outlives its code.)
 #include <arpa/inet.h>
 #include <errno.h>
@@ -113,7 +114,7 @@ MODULE_EXPORT void *GETHOSTBYNAME(const char *name) {
     lastHostError = HOST_NOT_FOUND;
     return nullptr;
   }
-  if (tcpipmod::StopRequested()) {
+  if (tcpipmod::StopRequested() || tcpipmod::WaitLimitMs() == 0) {
     lastHostError = TRY_AGAIN;
     return nullptr;
   }
@@ -136,9 +137,10 @@ MODULE_EXPORT void *GETHOSTBYNAME(const char *name) {
     Resolve(l);
   } else {
     int wake = tcpipmod::WakeFd();
+    tcpipmod::WaitClock clock;
     for (;;) {
       struct pollfd p[2] = {{l->doneFd, POLLIN, 0}, {wake, POLLIN, 0}};
-      int r = poll(p, wake >= 0 ? 2 : 1, -1);
+      int r = poll(p, wake >= 0 ? 2 : 1, clock.Left());
       if (r < 0 && errno == EINTR) continue;
       if (r > 0 && (p[0].revents & POLLIN)) {
         uint64_t count;
@@ -146,7 +148,8 @@ MODULE_EXPORT void *GETHOSTBYNAME(const char *name) {
         (void)n;
         break;
       }
-      // Asked to stop, or the wait itself failed: the helper is left to finish alone.
+      // Asked to stop, out of time, or the wait itself failed: the helper is left to finish
+      // alone.
       Release(l);
       lastHostError = TRY_AGAIN;
       return nullptr;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -313,6 +314,17 @@ int HostErrorFor(const char *name) {
   return code;
 }
 
+// What the log adds to a resolver's code.
+std::string HostWords(int code) {
+  switch (code) {
+  case 1: return " (host not found)";
+  case 2: return " (timed out, try again)";
+  case 3: return " (name server failure)";
+  case 4: return " (no address for this name)";
+  default: return " (unknown error)";
+  }
+}
+
 TEST_F(Refresh, DirectHostWithPortFailsItsLookup) {
   PageServer origin;
   bool listening = origin.Start({}, 80);
@@ -320,7 +332,7 @@ TEST_F(Refresh, DirectHostWithPortFailsItsLookup) {
   int code = HostErrorFor("127.0.0.1:8080");
   ASSERT_GT(code, 0);
   RunRefresh(0);
-  ExpectFailedRun("Bad host lookup: rc = " + std::to_string(code), 2);
+  ExpectFailedRun("Bad host lookup: rc = " + std::to_string(code) + HostWords(code), 2);
   if (listening) {
     EXPECT_EQ(origin.Requests(), "");
   }
@@ -344,7 +356,7 @@ TEST_F(Refresh, DottedAddressesNeedNoLookup) {
   events.clear();
   Configure(0, "http://www.example.test/source0", "localhost", (uint32_t)proxy.port());
   RunRefresh(0);
-  ExpectFailedRun("Bad host lookup: rc = 3", 2);
+  ExpectFailedRun("Bad host lookup: rc = 3 (name server failure)", 2);
 }
 
 // ---- failures --------------------------------------------------------------------------
@@ -400,10 +412,11 @@ TEST_F(Refresh, NetworkFailures) {
     size_t statuses;
   } cases[] = {
       {"no-such-host.invalid", proxy.port(), kUrl0,
-       "Bad host lookup: rc = " + std::to_string(lookup), 2},
-      {"127.0.0.1", nettest::ClosedPort(), kUrl0, "connect() error: rc = 111", 2},
+       "Bad host lookup: rc = " + std::to_string(lookup) + HostWords(lookup), 2},
+      {"127.0.0.1", nettest::ClosedPort(), kUrl0, "connect() error: rc = 111 (connection refused)",
+       2},
       // the server resets the connection instead of answering
-      {"127.0.0.1", proxy.port(), "http://www.example.test/reset", "recv() error: rc = 104", 3},
+      {"127.0.0.1", proxy.port(), "http://www.example.test/reset", "recv() error: rc = 104 (connection reset by the server)", 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -424,8 +437,8 @@ TEST_F(Refresh, FailuresAfterTheConnection) {
     uint32_t charset;
     const char *text;
   } cases[] = {
-      {"DosCreateTempFile", 5, 0, "fopen() error: rc = 13"},
-      {"DosQueryCtryInfo", 396, 1251, "DosQueryCtryInfo() error: rc = 396"},
+      {"DosCreateTempFile", 5, 0, "fopen() error: rc = 13 (permission denied)"},
+      {"DosQueryCtryInfo", 396, 1251, "DosQueryCtryInfo() error: rc = 396 (no country information)"},
       // A parser that cannot load a marker makes the run fail, not end "Done."
       {"WinLoadString:110", 0, 0, "Could not load string from resource"},
   };
@@ -461,7 +474,7 @@ TEST_F(Refresh, ThreadThatCannotStart) {
   Command(IDM_SOURCE2);
   EXPECT_FALSE(Running()) << "refreshRunning is 0 again at once";
   pmtest::RunUntilIdle();
-  EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"DosCreateThread() error: rc = 164"});
+  EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"DosCreateThread() error: rc = 164 (too many threads)"});
   EXPECT_TRUE(events.empty()) << "no UM_SHOW_STATUS follows";
   EXPECT_EQ(StatusText(window), "earlier text");
   LockSettings();
@@ -672,6 +685,117 @@ TEST_F(Refresh, ABodyCutShortFails) {
   RunRefresh(1);
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
+}
+
+// ---- bounded waits ---------------------------------------------------------------------
+
+// The refresh's bounds, shortened for one test.
+class ShortLimits {
+ public:
+  ShortLimits(ULONG waitMs, ULONG totalMs) {
+    refreshWaitLimitMs = waitMs;
+    refreshTimeLimitMs = totalMs;
+  }
+  ~ShortLimits() {
+    refreshWaitLimitMs = REFRESH_WAIT_LIMIT_MS;
+    refreshTimeLimitMs = REFRESH_TIME_LIMIT_MS;
+  }
+};
+
+// A listening socket on loopback whose queue is full, so a further connect is never
+// answered: the first connection waits unaccepted in a queue of one.
+class DeafListener {
+ public:
+  DeafListener() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, (struct sockaddr *)&sa, sizeof(sa));
+    listen(listener_, 0);
+    socklen_t len = sizeof(sa);
+    getsockname(listener_, (struct sockaddr *)&sa, &len);
+    port_ = ntohs(sa.sin_port);
+    filler_ = socket(AF_INET, SOCK_STREAM, 0);
+    connect(filler_, (struct sockaddr *)&sa, sizeof(sa));
+  }
+  ~DeafListener() {
+    close(filler_);
+    close(listener_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listener_ = -1, filler_ = -1, port_ = 0;
+};
+
+// Each wait without progress fails its step as a time-out, and so does a server that keeps
+// dripping past the run's whole bound; the next refresh is accepted at once.
+TEST_F(Refresh, WaitsThatRunOutFailTheirStep) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  DeafListener deaf;
+  struct Case {
+    const char *what;
+    int port;
+    const char *url;
+    ULONG waitMs, totalMs;
+    std::string text;
+    size_t statuses;
+  } cases[] = {
+      {"a connect never answered", deaf.port(), kUrl0, 300, 5000,
+       "connect() error: rc = 110 (timed out)", 2},
+      {"a silent server", proxy.port(), "http://www.example.test/hang", 300, 5000,
+       "recv() error: rc = 110 (timed out)", 3},
+      {"a stall mid-body", proxy.port(), "http://www.example.test/source0/stall", 300, 5000,
+       "recv() error: rc = 110 (timed out)", 3},
+      // a byte every 5 ms is progress, but the whole run is bounded
+      {"a drip past the whole bound", proxy.port(), "http://www.example.test/source2/drip?drip=5",
+       2000, 400, "recv() error: rc = 110 (timed out)", 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ShortLimits limits(c.waitMs, c.totalMs);
+    Configure(0, c.url, "127.0.0.1", (uint32_t)c.port);
+    Mark();
+    QElapsedTimer t;
+    t.start();
+    RunRefresh(0);
+    qint64 ms = t.elapsed();
+    ExpectFailedRun(c.text, c.statuses);
+    EXPECT_GE(ms, (qint64)std::min(c.waitMs, c.totalMs) - 20);
+    EXPECT_LT(ms, (qint64)std::min(c.waitMs, c.totalMs) + 1000);
+
+    ViaProxy(proxy, 0, kUrl0);
+    Mark();
+    RunRefresh(0);
+    EXPECT_EQ(StatusText(window), "Done.") << "the next refresh is accepted";
+  }
+}
+
+// Needs a name server that never answers: runs under private_net.sh, like the close during
+// a name look-up below.
+TEST_F(Refresh, NameLookupThatRunsOutFails) {
+  if (nettest::Env("TARSEL_PRIVATE_NET").empty())
+    GTEST_SKIP() << "runs under private_net.sh, with a silent name server";
+  int dns = socket(AF_INET, SOCK_DGRAM, 0);
+  struct sockaddr_in sa;
+  memset(&sa, 0, sizeof(sa));
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(53);
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(dns, (struct sockaddr *)&sa, sizeof(sa)), 0);
+  {
+    ShortLimits limits(300, 5000);
+    Configure(0, kUrl0, "proxy.example.test", 8080);
+    QElapsedTimer t;
+    t.start();
+    RunRefresh(0);
+    EXPECT_LT(t.elapsed(), 1300);
+    ExpectFailedRun("Bad host lookup: rc = 2 (timed out, try again)", 2);
+  }
+  close(dns);
 }
 
 // ---- hostile servers -------------------------------------------------------------------

@@ -1,6 +1,10 @@
 // The platform under the refresh: mutex semaphores, threads with stop requests, module
-// loading, and the two socket modules over real loopback sockets.
+// loading, and the two socket modules over real loopback sockets, with bounded waits.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -327,6 +331,85 @@ TEST_F(Stack, StopRequestWakesABlockedRecv) {
   EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 200);
   EXPECT_EQ(state.result, -1);
   EXPECT_EQ(state.error, 4) << "EINTR";
+}
+
+// A thread's bounds on its waits: a wait without progress ends with ETIMEDOUT, and once the
+// thread's total time is up every call fails at once, bytes waiting or not. Other threads
+// keep waiting as long as they like.
+TEST_F(Stack, WaitLimitsOfTheCallingThread) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  struct sockaddr_in host;
+  memset(&host, 0, sizeof(host));
+  host.sin_family = AF_INET;
+  host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, (struct sockaddr *)&host, sizeof(host)), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t len = sizeof(host);
+  getsockname(listener, (struct sockaddr *)&host, &len);
+
+  // Connects through the module; the peer's end is accepted here.
+  auto open = [&](int *peer) {
+    int s = tcpIpProcs.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in32 sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sin_family = AF_INET;
+    sa.sin_port = host.sin_port;
+    sa.sin_addr = host.sin_addr.s_addr;
+    EXPECT_EQ(tcpIpProcs.connect(s, &sa, sizeof(sa)), 0);
+    *peer = accept(listener, nullptr, nullptr);
+    return s;
+  };
+  auto elapsedMs = [](steady_clock::time_point since) {
+    return duration_cast<milliseconds>(steady_clock::now() - since).count();
+  };
+
+  std::thread([&] {
+    EXPECT_EQ(DosSetThreadWaitLimits(0, 1000), (APIRET)ERROR_INVALID_PARAMETER);
+    char buf[64];
+    int peer;
+    int s = open(&peer);
+    ASSERT_EQ(DosSetThreadWaitLimits(100, SEM_INDEFINITE_WAIT), NO_ERROR);
+    auto start = steady_clock::now();
+    EXPECT_EQ(tcpIpProcs.recv(s, buf, sizeof(buf), 0), -1);
+    EXPECT_EQ(tcpIpProcs.sock_errno(), 110) << "ETIMEDOUT";
+    EXPECT_GE(elapsedMs(start), 95);
+    EXPECT_LT(elapsedMs(start), 1000);
+    ASSERT_EQ(write(peer, "ab", 2), 2);
+    EXPECT_EQ(tcpIpProcs.recv(s, buf, sizeof(buf), 0), 2) << "a new wait, a new bound";
+
+    ASSERT_EQ(DosSetThreadWaitLimits(5000, 150), NO_ERROR);
+    start = steady_clock::now();
+    EXPECT_EQ(tcpIpProcs.recv(s, buf, sizeof(buf), 0), -1);
+    EXPECT_EQ(tcpIpProcs.sock_errno(), 110);
+    EXPECT_LT(elapsedMs(start), 1000) << "the total bound, not the one per wait";
+    ASSERT_EQ(write(peer, "cd", 2), 2);
+    std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(tcpIpProcs.recv(s, buf, sizeof(buf), 0), -1) << "bytes are there, time is not";
+    EXPECT_EQ(tcpIpProcs.send(s, "x", 1, 0), -1);
+    EXPECT_EQ(tcpIpProcs.sock_errno(), 110);
+    EXPECT_EQ(tcpIpProcs.gethostbyname("localhost"), nullptr);
+    EXPECT_EQ(tcpIpProcs.tcp_h_errno(), 2) << "TRY_AGAIN";
+
+    // Lifted again, the call simply takes what has come.
+    ASSERT_EQ(DosSetThreadWaitLimits(SEM_INDEFINITE_WAIT, SEM_INDEFINITE_WAIT), NO_ERROR);
+    EXPECT_EQ(tcpIpProcs.recv(s, buf, sizeof(buf), 0), 2);
+    tcpIpProcs.soclose(s);
+    close(peer);
+  }).join();
+
+  // This thread set nothing: its receive waits for the bytes that come after 200 ms.
+  int peer;
+  int s = open(&peer);
+  std::thread late([&] {
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(write(peer, "ef", 2), 2);
+  });
+  char buf[64];
+  EXPECT_EQ(tcpIpProcs.recv(s, buf, sizeof(buf), 0), 2);
+  late.join();
+  tcpIpProcs.soclose(s);
+  close(peer);
+  close(listener);
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+// What the codes in the failure messages mean, in words.
+#include "net/reasons.h"
+
+#include <errno.h>
+
+struct CodeWords {
+  long code;
+  const char *words;
+};
+
+static const char *Find(const CodeWords *table, size_t count, long code) {
+  for (size_t i = 0; i < count; ++i)
+    if (table[i].code == code) return table[i].words;
+  return "unknown error";
+}
+
+const char *ErrorNumberWords(int code) {
+  static const CodeWords table[] = {
+      {ECONNREFUSED, "connection refused"},
+      {ETIMEDOUT, "timed out"},
+      {ECONNRESET, "connection reset by the server"},
+      {ECONNABORTED, "connection aborted"},
+      {EPIPE, "connection closed by the server"},
+      {ENOTCONN, "not connected"},
+      {EHOSTUNREACH, "no route to host"},
+      {EHOSTDOWN, "host is down"},
+      {ENETUNREACH, "network unreachable"},
+      {ENETDOWN, "network is down"},
+      {ENETRESET, "connection dropped by the network"},
+      {EADDRINUSE, "address in use"},
+      {EADDRNOTAVAIL, "address not available"},
+      {EAFNOSUPPORT, "address family not supported"},
+      {EINTR, "interrupted"},
+      {EINVAL, "invalid argument"},
+      {EBADF, "bad descriptor"},
+      {ENOBUFS, "no buffer space"},
+      {ENOMEM, "not enough memory"},
+      {EMFILE, "too many open files"},
+      {ENFILE, "too many open files in the system"},
+      {EACCES, "permission denied"},
+      {EPERM, "operation not permitted"},
+      {ENOENT, "no such file or directory"},
+      {ENOTDIR, "not a directory"},
+      {ENAMETOOLONG, "file name too long"},
+      {ENOSPC, "no space left on the device"},
+      {EDQUOT, "disk quota exceeded"},
+      {EROFS, "read-only file system"},
+      {EIO, "input/output error"},
+  };
+  return Find(table, sizeof(table) / sizeof(table[0]), code);
+}
+
+const char *HostErrorWords(int code) {
+  // The resolver's four codes.
+  static const CodeWords table[] = {
+      {1, "host not found"},
+      {2, "timed out, try again"},
+      {3, "name server failure"},
+      {4, "no address for this name"},
+  };
+  return Find(table, sizeof(table) / sizeof(table[0]), code);
+}
+
+const char *ReturnCodeWords(ULONG rc) {
+  static const CodeWords table[] = {
+      {ERROR_NOT_ENOUGH_MEMORY, "not enough memory"},
+      {ERROR_INVALID_PARAMETER, "invalid parameter"},
+      {ERROR_MAX_THRD_REACHED, "too many threads"},
+      {ERROR_NLS_NO_COUNTRY_FILE, "no country information"},
+      {ERROR_NLS_TABLE_TRUNCATED, "country information cut short"},
+      {ERROR_NLS_INVALID_CODEPAGE, "code page not supported"},
+  };
+  return Find(table, sizeof(table) / sizeof(table[0]), (long)rc);
+}

@@ -1,0 +1,11 @@
+// What the codes in the failure messages mean, in words, for the log.
+#pragma once
+#include "os2.h"
+
+// A code of SOCK_ERRNO, or an error number of the standard library (the stack's codes are
+// the host's error numbers).
+const char *ErrorNumberWords(int code);
+// A code of TCP_H_ERRNO.
+const char *HostErrorWords(int code);
+// A return code of the system's own calls (DosCreateThread, DosQueryCtryInfo).
+const char *ReturnCodeWords(ULONG rc);

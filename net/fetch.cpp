@@ -178,7 +178,8 @@ void APIENTRY FetchThread(ULONG hwndNotify) {
   if (TakeTransferBuffer(&run) && LoadTcpIp(run.work)) {
     SplitUrl(&run);
     if (ShowProgress(&run, IDS_CONNECTING) && LookUpTarget(&run) && ConnectToTarget(&run) &&
-        SendRequest(&run) && ReceiveReply(&run) && ParsePage(&run) && PostProcessDays(&run))
+        SendRequest(&run) && ReceiveReply(&run) && ParsePage(&run) && RequireForecast(&run) &&
+        PostProcessDays(&run))
       FinishGoodRun(&run);
   }
   EndRun(&run);

@@ -47,5 +47,6 @@ int ConnectToTarget(FetchRun *run);
 int SendRequest(FetchRun *run);
 int ReceiveReply(FetchRun *run);
 int ParsePage(FetchRun *run);
+int RequireForecast(FetchRun *run);
 int PostProcessDays(FetchRun *run);
 void FinishGoodRun(FetchRun *run);

@@ -208,6 +208,19 @@ int ParsePage(FetchRun *run) {
   return !parserFailed;
 }
 
+// A reply that yields no days fails the run: an error page, a moved page or a changed layout
+// would otherwise end "Done." over an empty window. The log says why: the status line of a
+// reply that was not a success, or that the page held no forecast.
+int RequireForecast(FetchRun *run) {
+  SettingsRecord &work = run->work;
+  if (work.forecast.dayCount > 0) return 1;
+  if (run->reply.statusLine[0] && !ReplyStatusIsSuccess(&run->reply))
+    CopyText(work.statusText, run->reply.statusLine, sizeof(work.statusText));
+  else if (!LoadStr(IDS_NOFORECAST, work.statusText))
+    work.statusText[0] = '\0';
+  return 0;
+}
+
 // The day texts into the program's code page when the pages have one of their own, then each
 // day's condition class.
 int PostProcessDays(FetchRun *run) {
@@ -217,7 +230,8 @@ int PostProcessDays(FetchRun *run) {
   return 1;
 }
 
-// A good run closes its file, then its socket, and logs the URL it fetched.
+// A good run closes its file, then its socket, and logs the URL it fetched, with the status
+// line when the server did not call it a success (days from an error page are still kept).
 void FinishGoodRun(FetchRun *run) {
   fclose(run->page);
   run->page = nullptr;
@@ -227,4 +241,9 @@ void FinishGoodRun(FetchRun *run) {
   run->sock = -1;
   run->work.lastRefreshFailed = 0;
   snprintf(run->work.statusText, sizeof(run->work.statusText), "GET %s", run->url);
+  if (run->reply.statusLine[0] && !ReplyStatusIsSuccess(&run->reply)) {
+    size_t n = strlen(run->work.statusText);
+    snprintf(run->work.statusText + n, sizeof(run->work.statusText) - n, " (%s)",
+             run->reply.statusLine);
+  }
 }

@@ -178,7 +178,8 @@ class Refresh : public ::testing::Test {
 
   // A failed run as the user meets it: one log line with `text`, "Error." and no days.
   // `statuses` counts the status posts: "Error." alone when the run failed before
-  // "Connecting...", then one more for each of "Connecting..." and "Loading...".
+  // "Connecting...", then one more for each of "Connecting...", "Loading..." and
+  // "Parsing...".
   void ExpectFailedRun(const std::string &text, size_t statuses) {
     EXPECT_EQ(NewLogTexts(), std::vector<std::string>{text});
     ExpectFailedState(text, statuses);
@@ -265,7 +266,7 @@ TEST_F(Refresh, UrlSplitThroughTheProxy) {
       // without a scheme the URL still goes whole, as stored
       {true, "www.example.test/db/index.html?id=248", "GET www.example.test/db/index.html?id=248",
        "www.example.test"},
-      {true, "HTTP://Weather.Example.test/source2", "GET HTTP://Weather.Example.test/source2",
+      {true, "HTTP://Weather.Example.test/source0", "GET HTTP://Weather.Example.test/source0",
        "Weather.Example.test"},
       {true, "http://www.example.test", "GET http://www.example.test", "www.example.test"},
       // a port stays part of the page host, and the Host line still adds ":80"
@@ -290,7 +291,7 @@ TEST_F(Refresh, DirectUrlSplit) {
       {false, "HTTP://127.0.0.1/source0?id=248&x=1", "GET /source0?id=248&x=1", "127.0.0.1"},
       {false, "hTtP://127.0.0.1/", "GET /", "127.0.0.1"},
       {false, "http://127.0.0.1", "GET /", "127.0.0.1"},
-      {false, "127.0.0.1/source1/page.html", "GET /source1/page.html", "127.0.0.1"},
+      {false, "127.0.0.1/source0/page.html", "GET /source0/page.html", "127.0.0.1"},
       {false, "127.0.0.1", "GET /", "127.0.0.1"},
   };
   for (const SplitCase &c : cases) {
@@ -561,36 +562,45 @@ TEST_F(Refresh, EachSourceShowsItsDaysThroughTheProxy) {
   EXPECT_EQ(ShownDays(), 0u);
 }
 
-TEST_F(Refresh, RepliesWithoutAForecast) {
+// A reply that yields no days is a failure that the log explains.
+TEST_F(Refresh, RepliesWithoutAForecastFail) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
-  const char *urls[] = {
-      "http://www.example.test/close",        // the server closes without a byte
-      "http://www.example.test/status/404",   // an error page is parsed like any page
-      "http://www.example.test/status/500",
-      "http://www.example.test/garbage",      // 256 KB of random bytes
+  struct {
+    const char *url;
+    const char *text;
+  } cases[] = {
+      {"http://www.example.test/close", "The page held no forecast days"}, // not a byte
+      {"http://www.example.test/status/404", "HTTP/1.0 404 Not Found"},
+      {"http://www.example.test/status/500", "HTTP/1.0 500 Internal Server Error"},
+      {"http://www.example.test/status/200", "The page held no forecast days"}, // another page
+      {"http://www.example.test/garbage", "The page held no forecast days"}, // no HTTP at all
   };
-  for (const char *url : urls) {
-    SCOPED_TRACE(url);
-    ViaProxy(proxy, 1, url);
-    logBefore = LogLines().size();
-    events.clear();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.url);
+    ViaProxy(proxy, 1, c.url);
+    Mark();
     RunRefresh(1);
-    EXPECT_EQ(NewLogTexts(), std::vector<std::string>{std::string("GET ") + url});
-    EXPECT_EQ(StatusText(window), "Done.");
-    EXPECT_EQ(DayCount(), 0);
-    EXPECT_EQ(ShownDays(), 0u);
-    EXPECT_TRUE(TempFiles().empty());
+    ExpectFailedRun(c.text, 4);
   }
+  ViaProxy(proxy, 1, kUrl1);
+  RunRefresh(1);
+  EXPECT_EQ(StatusText(window), "Done.") << "the next refresh is accepted";
 }
 
-TEST_F(Refresh, ErrorStatusIsParsedLikeAnyPage) {
+// An error status over a page that still has its days: the days are kept, and the log line
+// carries the status line as well.
+TEST_F(Refresh, ErrorStatusWithDaysKeepsThem) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
-  ViaProxy(proxy, 1, "http://www.example.test/status/503/source1");
+  const std::string url = "http://www.example.test/status/503/source1";
+  ViaProxy(proxy, 1, url);
+  Mark();
   RunRefresh(1);
   EXPECT_EQ(StatusText(window), "Done.");
-  EXPECT_EQ(DayCount(), 10) << "the status line is not examined";
+  EXPECT_EQ(DayCount(), 10);
+  EXPECT_EQ(NewLogTexts(),
+            std::vector<std::string>{"GET " + url + " (HTTP/1.0 503 Service Unavailable)"});
 }
 
 TEST_F(Refresh, ChangesConfirmedDuringARunApplyToTheNext) {

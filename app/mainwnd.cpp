@@ -4,6 +4,7 @@
 #include "app/eventlog.h"
 #include "app/mainwnd.h"
 #include "app/settings.h"
+#include "app/sourcename.h"
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
@@ -21,6 +22,16 @@ static ULONG ViewAttributes(ULONG command) {
   case IDM_VIEW_ICON: return CV_ICON | CA_CONTAINERTITLE | CA_TITLESEPARATOR;
   case IDM_VIEW_NAME: return CV_NAME | CA_CONTAINERTITLE | CA_TITLESEPARATOR;
   default: return CV_DETAIL | CA_DETAILSVIEWTITLES;
+  }
+}
+
+// A source whose URL is not its default is offered under the host it fetches from.
+static void NameSourceItems(HWND submenu, char (*urls)[sizeof(settings.url[0])]) {
+  char name[64];
+  for (int i = 0; i < 3; ++i) {
+    urls[i][sizeof(settings.url[0]) - 1] = '\0';
+    if (SourceHostName(i, urls[i], name, sizeof(name)))
+      WinSendMsg(submenu, MM_SETITEMTEXT, MPFROMSHORT(IDM_SOURCE0 + i), MPFROMP(name));
   }
 }
 
@@ -45,6 +56,8 @@ static void ShowPopupMenu(HWND hwnd) {
   LockSettings();
   ULONG view = settings.viewCommand;
   uint16_t source = settings.source;
+  char urls[3][sizeof(settings.url[0])];
+  memcpy(urls, settings.url, sizeof(urls));
   UnlockSettings();
   WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(LOUSHORT(view), TRUE),
              MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
@@ -58,6 +71,7 @@ static void ShowPopupMenu(HWND hwnd) {
   if (item.hwndSubMenu) {
     WinSetWindowBits(item.hwndSubMenu, QWL_STYLE, MS_CONDITIONALCASCADE, MS_CONDITIONALCASCADE);
     WinSendMsg(item.hwndSubMenu, MM_SETDEFAULTITEMID, MPFROMSHORT(sourceItem), 0);
+    NameSourceItems(item.hwndSubMenu, urls);
   }
 
   WinPopupMenu(container, hwnd, menu, pt.x, pt.y, IDM_SETTINGS,

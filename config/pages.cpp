@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app/settings.h"
+#include "app/sourcename.h"
 #include "config/config.h"
 #include "res/resids.h"
 
@@ -66,6 +67,9 @@ void FillPages(void) {
     WinSendDlgItemMsg(hosts, IDC_URL0 + i, EM_SETTEXTLIMIT, MPFROMSHORT(255), 0);
     CopyField(text, snapshot.url[i], sizeof(snapshot.url[i]));
     WinSetDlgItemText(hosts, IDC_URL0 + i, text);
+    // A source that fetches from elsewhere than its own site is named by that host.
+    char name[64];
+    if (SourceHostName(i, text, name, sizeof(name))) WinSetDlgItemText(hosts, IDC_SOURCE0 + i, name);
   }
 
   WinSendDlgItemMsg(hosts, IDC_PROXYHOST, EM_SETTEXTLIMIT, MPFROMSHORT(63), 0);

@@ -9,6 +9,7 @@
 #include "net/reasons.h"
 #include "net/tcpip.h"
 #include "parsers/parsers.h"
+#include "parsers/services.h"
 #include "res/resids.h"
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -174,7 +175,21 @@ static void RunParser(FetchRun *run) {
   if (work.forecast.dayCount > 10) work.forecast.dayCount = 10;
 }
 
-// Re-opens the saved reply for reading from its first byte and hands it to the parser over
+// A live service's JSON reply is read by that service's reader, whatever the source; any
+// other reply is left to the source's parser. 0 when the reply fails the run.
+static int RunServiceReader(FetchRun *run, int *read) {
+  ServiceResult service;
+  ReadServiceReply(run->page, run->work.forecast.days, &service);
+  *read = service.outcome != SERVICE_NOT_JSON;
+  if (service.outcome == SERVICE_FAILED) {
+    CopyText(run->work.statusText, service.failure, sizeof(run->work.statusText));
+    return 0;
+  }
+  if (service.outcome == SERVICE_DAYS) run->work.forecast.dayCount = service.count;
+  return 1;
+}
+
+// Re-opens the saved reply for reading from its first byte and hands it to its reader over
 // zeroed days.
 int ParsePage(FetchRun *run) {
   run->page = freopen(run->tempName, "r", run->page);
@@ -185,6 +200,9 @@ int ParsePage(FetchRun *run) {
   SettingsRecord &work = run->work;
   memset(work.forecast.days, 0, sizeof(work.forecast.days));
   if (work.source > 2) return 1;
+  int serviceReply;
+  if (!RunServiceReader(run, &serviceReply)) return 0;
+  if (serviceReply) return 1;
 
   // A parser reports a marker it could not load in the shared record; the flag is cleared
   // first so that report can be told from the worker's own.

@@ -327,6 +327,15 @@ MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!item) return 0;
     return MRFROMSHORT(item->attr & SHORT1FROMMP(mp2));
   }
+  case MM_SETITEMTEXT: {
+    // The item of this menu (not of its submenus) takes a new text, "~" marking its mnemonic.
+    MenuItemData *item = FindItem(hwnd, SHORT1FROMMP(mp1), false);
+    const char *text = (const char *)mp2;
+    if (!item || !text) return MRFROMLONG(FALSE);
+    item->text = text;
+    if (item->action) item->action->setText(MnemonicToQt(item->text));
+    return MRFROMLONG(TRUE);
+  }
   case MM_SETDEFAULTITEMID: {
     MenuItemData *item = FindItem(hwnd, SHORT1FROMMP(mp1), false);
     if (!item) return MRFROMLONG(FALSE);

@@ -180,6 +180,37 @@ TEST_F(Config, FirstStartShowsTheDefaultsAndOkKeepsEveryByte) {
   EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
 }
 
+// A source that points elsewhere than its own site is named by the host it fetches from; a
+// default URL, or one without a host, keeps the source's own name.
+TEST_F(Config, RadioButtonsNameASourceByTheHostItFetches) {
+  struct Case {
+    const char *url;
+    const char *name; // the button text as shown; null: the template's own
+  } cases[] = {
+      {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41", "&api.open-meteo.com"},
+      {"wttr.in/Moscow?format=j1", "&wttr.in"},
+      {"HTTP://127.0.0.1:8080/page.html", "&127.0.0.1"},
+      {"http://we~ird/x", "&weird"},
+      {"", nullptr},
+      {"http:///path", nullptr},
+  };
+  const char *own[] = {"&usatoday.com", "&cnn.com", "&rambler.ru"};
+  for (const Case &c : cases) {
+    for (int source = 0; source < 3; ++source) {
+      SCOPED_TRACE(std::string(c.url) + " as source " + std::to_string(source));
+      SettingsRecord before = settings;
+      strcpy(settings.url[source], c.url);
+      Session([&](HWND dlg) {
+        for (int i = 0; i < 3; ++i)
+          EXPECT_EQ(pmtest::WidgetText(Item(hwndHostsPage, IDC_SOURCE0 + i)),
+                    i == source && c.name ? c.name : own[i]);
+        Cancel(dlg);
+      });
+      settings = before;
+    }
+  }
+}
+
 // ---- collecting -------------------------------------------------------------------------
 
 struct CollectCase {

@@ -88,6 +88,25 @@ TEST_F(MenuCalls, QueryItemGivesTheSubmenuWindow) {
   }
 }
 
+// An item of the menu itself takes a new text; one in a submenu is the submenu's to set.
+TEST_F(MenuCalls, SetItemTextChangesAnItemOfThatMenu) {
+  HWND refresh = SubmenuOf(menu, IDM_REFRESH);
+  ASSERT_NE(refresh, 0u);
+  auto text = [](HWND m, USHORT id) {
+    for (const pmtest::MenuItemInfo &item : pmtest::MenuItems(m))
+      if (item.id == id) return item.text;
+    return std::string("(none)");
+  };
+  char name[] = "~wttr.in";
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(menu, MM_SETITEMTEXT, MPFROMSHORT(IDM_SOURCE1), MPFROMP(name))));
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(refresh, MM_SETITEMTEXT, MPFROMSHORT(IDM_SOURCE1), MPFROMP(name))));
+  EXPECT_EQ(text(refresh, IDM_SOURCE1), "~wttr.in");
+  EXPECT_EQ(text(refresh, IDM_SOURCE0), "~USAToday");
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(refresh, MM_SETITEMTEXT, MPFROMSHORT(999), MPFROMP(name))));
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(refresh, MM_SETITEMTEXT, MPFROMSHORT(IDM_SOURCE0), 0)));
+  EXPECT_EQ(text(refresh, IDM_SOURCE0), "~USAToday");
+}
+
 TEST_F(MenuCalls, DefaultItemsAndWhatCanBePicked) {
   HWND refresh = SubmenuOf(menu, IDM_REFRESH);
   ASSERT_NE(refresh, 0u);

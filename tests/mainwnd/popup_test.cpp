@@ -86,6 +86,29 @@ TEST_F(Popup, OpensAtThePointerWithSettingsSelectedAndTheMarksShown) {
   EXPECT_EQ(pmtest::MenuAction(menu, IDM_SETTINGS)->text(), "&Settings");
 }
 
+// The sources' items name what each pick fetches: a URL other than the source's default by
+// its host, the default URL by the source's own name.
+TEST_F(Popup, SourcesThatFetchElsewhereAreNamedByTheirHost) {
+  SettingsRecord rec = MakeRecord(3, IDM_VIEW_ICON, 0, 1);
+  LoadStr(IDS_URL0, rec.url[0]);
+  strcpy(rec.url[1], "http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41");
+  strcpy(rec.url[2], "HTTP://wttr.in/Moscow?format=j1");
+  rec.windowY = 250;
+  Open(rec);
+  PointerOverContainer();
+  pmtest::ContainerRightClick(cnr, -1);
+  pmtest::RunUntilIdle();
+  HWND shown = pmtest::LastPopupMenu();
+  ASSERT_NE(shown, 0u);
+  HWND sources = SubmenuOf(shown, IDM_REFRESH);
+  EXPECT_EQ(pmtest::MenuAction(sources, IDM_SOURCE0)->text(), "&USAToday");
+  EXPECT_EQ(pmtest::MenuAction(sources, IDM_SOURCE1)->text(), "&api.open-meteo.com");
+  EXPECT_EQ(pmtest::MenuAction(sources, IDM_SOURCE2)->text(), "&wttr.in");
+  // The check mark and the default stay on the current source, whatever its name.
+  EXPECT_TRUE(pmtest::MenuAction(sources, IDM_SOURCE0)->isChecked());
+  pmtest::MenuDismiss(shown);
+}
+
 TEST_F(Popup, ClickingRefreshItselfPicksTheCurrentSource) {
   for (uint16_t source : {0, 1, 2}) {
     SCOPED_TRACE(source);

@@ -150,11 +150,11 @@ int ClosedPort() {
   return ntohs(sa.sin_port);
 }
 
-long RssKb() {
+static long StatusKb(const char *field) {
   std::ifstream f("/proc/self/status");
   std::string key;
   while (f >> key) {
-    if (key == "VmRSS:") {
+    if (key == field) {
       long kb = 0;
       f >> kb;
       return kb;
@@ -163,6 +163,16 @@ long RssKb() {
     std::getline(f, rest);
   }
   return -1;
+}
+
+long RssKb() { return StatusKb("VmRSS:"); }
+long PeakRssKb() { return StatusKb("VmHWM:"); }
+
+bool ResetPeakRss() {
+  std::ofstream f("/proc/self/clear_refs");
+  f << "5";
+  f.close();
+  return !f.fail();
 }
 
 } // namespace nettest

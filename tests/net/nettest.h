@@ -49,5 +49,8 @@ int ClosedPort();
 
 // Resident set size of this process, in kilobytes.
 long RssKb();
+// The peak resident set size of this process (VmHWM), and its reset to the present size.
+long PeakRssKb();
+bool ResetPeakRss();
 
 } // namespace nettest

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -560,6 +561,105 @@ TEST_F(Refresh, EachSourceShowsItsDaysThroughTheProxy) {
   RunRefresh(0);
   EXPECT_EQ(DayCount(), 0);
   EXPECT_EQ(ShownDays(), 0u);
+}
+
+// ---- the live services' replies ------------------------------------------------------------
+
+const char kOpenMeteo[] = "http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41"
+                          "&daily=weather_code,temperature_2m_max,temperature_2m_min"
+                          "&timezone=auto&forecast_days=10";
+const char kWttrIn[] = "http://wttr.in/Moscow?format=j1";
+
+// Any source pointed at either service shows that service's days, dated from today, each
+// with the icon of its code.
+TEST_F(Refresh, ServiceForecastsFromAnySource) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  struct Case {
+    std::string url;
+    int days;
+  } cases[] = {
+      {kOpenMeteo, 10},
+      {std::string(kOpenMeteo) + "&temperature_unit=fahrenheit", 10},
+      {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41"
+       "&daily=weathercode,temperature_2m_max,temperature_2m_min&forecast_days=16", 10},
+      {kWttrIn, 3},
+  };
+  for (const Case &c : cases) {
+    for (int source = 0; source < 3; ++source) {
+      SCOPED_TRACE(c.url + " as source " + std::to_string(source));
+      ViaProxy(proxy, source, c.url);
+      Mark();
+      RunRefresh(source);
+      EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"GET " + c.url});
+      EXPECT_EQ(StatusText(window), "Done.");
+      ASSERT_EQ(DayCount(), c.days);
+      EXPECT_EQ(ShownDays(), (size_t)c.days);
+      LockSettings();
+      ForecastTable f = settings.forecast;
+      UnlockSettings();
+      EXPECT_EQ(std::string(f.days[0].dayName), TodayLabel(0));
+      std::set<int> classes;
+      for (int i = 0; i < c.days; ++i) {
+        const ForecastDay &d = f.days[i];
+        EXPECT_GE((float)d.high, (float)d.low) << i;
+        EXPECT_GT((float)d.high, -45.0f) << i;
+        EXPECT_LT((float)d.high, 45.0f) << i << ": the figures are in Celsius";
+        classes.insert(d.conditionClass);
+      }
+      EXPECT_GE(classes.size(), 3u) << "the days run through several icons";
+      EXPECT_TRUE(TempFiles().empty());
+    }
+  }
+}
+
+// The services' error replies end "Error." with the service's reason in the log.
+TEST_F(Refresh, ServiceErrorRepliesFail) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  struct Case {
+    std::string url;
+    std::string log;
+  } cases[] = {
+      {"http://api.open-meteo.com/v1/forecast?latitude=152.52&longitude=13.41&daily=weather_code",
+       "HTTP/1.1 400 Bad Request: \"Latitude must be in range of -90 to 90?. Given: 152.52.\""},
+      {"http://wttr.in/Nowhere?format=j1", "HTTP/1.1 404 Not Found"},
+      {"http://wttr.in/Unknown?format=j1", "Unknown location; please try ~55.7522,37.6156"},
+      {std::string(kOpenMeteo) + "&size=1048577", "JSON reply too large: over 1 MB"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url);
+    ViaProxy(proxy, 1, c.url);
+    Mark();
+    RunRefresh(1);
+    ExpectFailedRun(c.log, 4);
+  }
+}
+
+// A 200 MB JSON reply goes to the temporary file in pieces and only its first megabyte is
+// ever read: the peak memory of its refresh is that of a refresh of a few kilobytes, side by
+// side, plus at most that megabyte.
+TEST_F(Refresh, HugeJsonReplyKeepsMemoryFlat) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  long growth[2];
+  const std::string urls[2] = {kOpenMeteo, std::string(kOpenMeteo) + "&size=200000000"};
+  for (int i = 0; i < 2; ++i) {
+    ViaProxy(proxy, 2, urls[i]);
+    Mark();
+    ASSERT_TRUE(nettest::ResetPeakRss());
+    long before = nettest::RssKb();
+    RunRefresh(2);
+    growth[i] = nettest::PeakRssKb() - before;
+  }
+  RecordProperty("peak_growth_small_kb", (int)growth[0]);
+  RecordProperty("peak_growth_200mb_kb", (int)growth[1]);
+  printf("peak RSS growth of a refresh: small JSON reply %ld KB, 200 MB JSON reply %ld KB\n",
+         growth[0], growth[1]);
+  EXPECT_LT(growth[1] - growth[0], 4 * 1024);
+  EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"JSON reply too large: over 1 MB"});
+  EXPECT_EQ(StatusText(window), "Error.");
+  EXPECT_TRUE(TempFiles().empty());
 }
 
 // A reply that yields no days is a failure that the log explains.

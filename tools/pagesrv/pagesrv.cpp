@@ -26,6 +26,10 @@
 //   /huge       the page padded to 50 MB
 //   /status/N   status N with a small HTML error page; with /sourceS after it, status N
 //               with that source's forecast page
+// Requests for Open-Meteo's forecast API and wttr.in's j1 format (by host, or by the path
+// /v1/forecast and the query format=j1) get those services' JSON replies, dated today (see
+// services.h), the body padded with blanks to "size=N"; as the services' front ends do, the
+// connection is then held open until the peer closes it.
 // A query "size=N" pads the page to N bytes, "drip=MS" sets the drip pace.
 #include <arpa/inet.h>
 #include <errno.h>
@@ -38,11 +42,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "pages.h"
+#include "services.h"
 
 namespace {
 
@@ -312,6 +318,31 @@ void Hang(int fd) {
   }
 }
 
+// A live service's reply, when the request is for one, its body padded with blanks to the
+// query's "size=N"; the connection is held open after it, as the services' front ends do.
+bool ServeService(int fd, const Target &t) {
+  time_t now = time(nullptr);
+  struct tm today;
+  localtime_r(&now, &today);
+  pagesrv::ServiceAnswer answer;
+  if (!pagesrv::ServiceReply({t.host, t.path, t.query}, today, opt.seed, &answer)) return false;
+  size_t size = (size_t)QueryNumber(t.query, "size", 0);
+  size_t padding = size > answer.body.size() ? size - answer.body.size() : 0;
+  char header[512];
+  snprintf(header, sizeof(header),
+           "HTTP/1.1 %s\r\nServer: pagesrv\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
+           "Connection: keep-alive\r\n\r\n",
+           answer.status.c_str(), answer.type.c_str(), answer.body.size() + padding);
+  bool sent = SendAll(fd, header, strlen(header)) &&
+              SendAll(fd, answer.body.data(), answer.body.size());
+  std::string blanks(65536, ' ');
+  for (size_t left = padding; sent && left > 0; left -= std::min(left, blanks.size()))
+    sent = SendAll(fd, blanks.data(), std::min(left, blanks.size()));
+  if (sent) Hang(fd);
+  close(fd);
+  return true;
+}
+
 void Serve(int fd) {
   std::string mode = opt.mode;
   if (mode == "reset") {
@@ -322,6 +353,7 @@ void Serve(int fd) {
   }
   std::string req = ReadRequest(fd);
   Target t = ParseTarget(req);
+  if ((mode.empty() || mode == "normal") && ServeService(fd, t)) return;
   if (mode.empty() || mode == "normal") {
     if (PathHas(t.path, "reset")) mode = "reset";
     else if (PathHas(t.path, "close")) mode = "close";

@@ -1,0 +1,26 @@
+// Naming a source by the host its URL names, so that the Refresh submenu and the hosts page
+// say what each pick fetches once a source points somewhere else than its own site.
+#include "app/sourcename.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include "app/tarsel.h"
+#include "res/resids.h"
+
+bool SourceHostName(int source, const char *url, char *name, size_t size) {
+  char defaultUrl[256];
+  if (source < 0 || source > 2 || size < 2) return false;
+  if (LoadStr(IDS_URL0 + (ULONG)source, defaultUrl) && strcmp(url, defaultUrl) == 0) return false;
+  // The host as a refresh finds it: after an optional "http://", up to the first '/'; the
+  // port, a query or a fragment written straight after it is no part of the name.
+  const char *host = strncasecmp(url, "http://", 7) == 0 ? url + 7 : url;
+  size_t length = strcspn(host, "/:?#");
+  if (length == 0) return false;
+  size_t n = 0;
+  name[n++] = '~';
+  for (size_t i = 0; i < length && n + 1 < size; ++i)
+    if (host[i] != '~') name[n++] = host[i];
+  name[n] = '\0';
+  return n > 1;
+}

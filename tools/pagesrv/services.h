@@ -1,0 +1,37 @@
+// Replies in the manner of the two live forecast services, Open-Meteo's forecast API and
+// wttr.in's j1 format, dated from `today`, so that the demo and the tests can point a source
+// at either service's URL.
+#pragma once
+#include <stdint.h>
+#include <string>
+#include <time.h>
+
+namespace pagesrv {
+
+struct ServiceRequest {
+  std::string host;  // from a proxy request's whole URL, lower-cased; empty for an origin one
+  std::string path;
+  std::string query; // undecoded
+};
+
+struct ServiceAnswer {
+  std::string status; // "200 OK"
+  std::string type;   // the Content-Type
+  std::string body;
+};
+
+// The service's answer when the request is one for a service:
+//   Open-Meteo  host api.open-meteo.com (or any host with "open-meteo"), or path /v1/forecast:
+//               latitude, longitude, daily= (weather_code or weathercode,
+//               temperature_2m_max, temperature_2m_min), forecast_days (1 to 16, default 7),
+//               temperature_unit=fahrenheit; a bad parameter gets the service's 400 reply
+//               {"error":true,"reason":"..."}
+//   wttr.in     host wttr.in, or a query with format=j1: three days for the place in the
+//               path; the place "Nowhere" gets 404 with the forecast of another place, as
+//               the service answers an unknown place, and "Unknown" gets 200 with the
+//               service's sentence "Unknown location; please try ~..." instead of JSON
+// Otherwise false.
+bool ServiceReply(const ServiceRequest &request, const struct tm &today, uint32_t seed,
+                  ServiceAnswer *answer);
+
+} // namespace pagesrv

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Black-box test: the real binary, in Xvfb, with two sources pointed at the live services'
+# URLs (Open-Meteo and wttr.in, answered by the sample page server as their proxy). The
+# Refresh submenu names them by their hosts; a refresh from each shows that service's days
+# with their icons, and the settings file keeps them.
+# Usage: e2e_services.sh BIN_DIR SCREENSHOT_DIR XCLOSE
+display_from=170
+source "$(dirname "$0")/session.sh" "$@"
+
+openmeteo='http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto&forecast_days=10'
+wttr='http://wttr.in/Moscow?format=j1'
+"$bin/tarsel-ini" "$ini" set "url[0]=$openmeteo" "url[2]=$wttr" viewCommand=502 >/dev/null ||
+  fail "tarsel-ini set failed"
+
+# Refreshes from the source at position $1 (0 to 2) of the Refresh submenu, as picked with
+# the keyboard, and waits for the request to reach the server.
+refresh_from() {
+  local before
+  before=$(requests)
+  popup
+  xdotool key Down Down Right
+  sleep 0.3
+  for _ in $(seq "$1"); do xdotool key Down; done
+  shot root "$2-menu"
+  xdotool key Return
+  for _ in $(seq 100); do [ "$(requests)" -gt "$before" ] && break; sleep 0.05; done
+  [ "$(requests)" -gt "$before" ] || fail "no request reached the server"
+  sleep 1
+}
+
+# The stored days: "count class class ..." from the settings file.
+stored_days() {
+  "$bin/tarsel-ini" "$ini" | awk '$1 == "dayCount" { n = $2 } $1 ~ /^day\[[0-9]\]\.conditionClass$/ { c = c " " $2 } END { print n c }'
+}
+
+check_run() {
+  local name=$1 days=$2 host=$3
+  close_tarsel
+  grep -q "GET http://$host/" "$work/requests.log" || fail "$name: no request for $host"
+  [ "$(field statusText)" = "Done." ] || fail "$name: the refresh ended with '$(field statusText)'"
+  read -r count classes <<<"$(stored_days)"
+  [ "$count" = "$days" ] || fail "$name: $count days stored, not $days"
+  local distinct
+  distinct=$(tr ' ' '\n' <<<"$classes" | sort -u | grep -c .)
+  [ "$distinct" -ge 3 ] || fail "$name: only $distinct icon classes among '$classes'"
+  ok "$name: $count days, icon classes $classes"
+}
+
+start_tarsel
+refresh_from 0 1-openmeteo
+shot "$wid" 2-openmeteo-icons
+check_run Open-Meteo 10 api.open-meteo.com
+
+start_tarsel
+refresh_from 2 3-wttrin
+shot "$wid" 4-wttrin-icons
+check_run wttr.in 3 wttr.in
+echo "e2e services: 1 passed, 0 failed"

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
   curl procps time iproute2
+  nginx-light squid
 )
 
 missing=()
@@ -32,5 +33,15 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
 fi
 export DEBIAN_FRONTEND=noninteractive
+# nginx and squid are there for the tests, which start their own instances from configs in
+# their own folders. Their packages would start system daemons as they install; a policy
+# that refuses every start keeps them from it, for the length of the install, unless the
+# machine has a policy of its own.
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+  $sudo chmod 755 "$policy"
+  trap "$sudo rm -f $policy" EXIT
+fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -95,3 +95,18 @@ popup() {
   xdotool click 3
   sleep 0.5
 }
+
+# Picks source $1 in the Refresh submenu of the popup menu (Settings, View, Refresh). The
+# submenu opens on its default item, the source last used. $refresh_sent is the time of the
+# pick, in nanoseconds.
+refresh_from() {
+  local from downs
+  from=$(field source)
+  popup
+  xdotool key Down Down Right
+  sleep 0.3
+  downs=$(( ($1 - ${from:-0} + 3) % 3 ))
+  for _ in $(seq "$downs"); do xdotool key Down; done
+  refresh_sent=$(date +%s%N)
+  xdotool key Return
+}

@@ -7,19 +7,6 @@
 display_from=120
 source "$(dirname "$0")/../e2e/session.sh" "$@"
 
-# Picks source $1 in the Refresh submenu of the popup menu (Settings, View, Refresh). The
-# submenu opens on its default item, the source last used.
-refresh_from() {
-  local from downs
-  from=$(field source)
-  popup
-  xdotool key Down Down Right
-  sleep 0.3
-  downs=$(( ($1 - ${from:-0} + 3) % 3 ))
-  for _ in $(seq "$downs"); do xdotool key Down; done
-  xdotool key Return
-}
-
 urls=("$(field 'url[0]')" "$(field 'url[1]')" "$(field 'url[2]')")
 for s in 0 1 2; do
   before=$(requests)

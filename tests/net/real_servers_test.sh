@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real binary against Debian's own servers: nginx with keep-alive on serves the sample
+# pages on 127.0.0.1:80, and squid stands in front of it. A direct refresh, and one through
+# squid, each end "Done." well under a second, with the days of the page nginx served.
+# Both servers keep the connection open after their reply, so a worker that reads until the
+# server closes would sit at "Loading..." for nginx's keep-alive time.
+#
+# Runs under private_net.sh, in a network namespace of its own where port 80 is free; each
+# server runs from a configuration, logs and temporary folders inside the test's folder.
+# Usage: private_net.sh real_servers_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
+[ -n "${TARSEL_PRIVATE_NET:-}" ] || { echo "runs under private_net.sh: skipped"; exit 77; }
+for server in nginx squid; do
+  command -v "$server" >/dev/null || PATH=$PATH:/usr/sbin
+  command -v "$server" >/dev/null || { echo "$server is not installed: skipped"; exit 77; }
+done
+display_from=170
+source "$(dirname "$0")/../e2e/session.sh" "$@"
+
+# The pages, as pagesrv makes them for today, become nginx's files.
+mkdir -p "$work/www" "$work/nginx/tmp" "$work/squid"
+for s in 0 1 2; do
+  curl -s -o "$work/www/source$s.html" --proxy "127.0.0.1:$port" "http://www.example.test/source$s" ||
+    fail "no page $s from pagesrv"
+done
+
+# As root, nginx's workers and squid change to another user; they need a way into the folder.
+nginx_user=
+squid_user=
+if [ "$(id -u)" = 0 ]; then
+  nginx_user="user $(id -un) $(id -gn);"
+  squid_user="cache_effective_user nobody"
+  chmod 711 "$work"
+  chmod 755 "$work/www"
+  chown nobody "$work/squid"
+fi
+
+# Debian's stock keep-alive time: a worker that waits for the close waits this long.
+cat > "$work/nginx/nginx.conf" <<EOF
+$nginx_user
+worker_processes 1;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+  access_log $work/nginx/access.log;
+  client_body_temp_path $work/nginx/tmp/body;
+  proxy_temp_path $work/nginx/tmp/proxy;
+  fastcgi_temp_path $work/nginx/tmp/fastcgi;
+  uwsgi_temp_path $work/nginx/tmp/uwsgi;
+  scgi_temp_path $work/nginx/tmp/scgi;
+  keepalive_timeout 75s;
+  default_type text/html;
+  server {
+    listen 127.0.0.1:80;
+    root $work/www;
+  }
+}
+EOF
+nginx -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" >/dev/null 2>&1 &
+pids+=($!)
+
+cat > "$work/squid/squid.conf" <<EOF
+http_port 127.0.0.1:3128
+cache deny all
+http_access allow localhost
+http_access deny all
+$squid_user
+pid_filename $work/squid/squid.pid
+cache_log $work/squid/cache.log
+access_log stdio:$work/squid/access.log
+cache_store_log none
+netdb_filename none
+coredump_dir $work/squid
+pinger_enable off
+shutdown_lifetime 0 seconds
+EOF
+squid -N -f "$work/squid/squid.conf" >/dev/null 2>&1 &
+pids+=($!)
+
+for _ in $(seq 100); do curl -s -o /dev/null http://127.0.0.1/source0.html && break; sleep 0.05; done
+curl -s -o /dev/null http://127.0.0.1/source0.html || fail "nginx did not start: $(tail -3 "$work/nginx/error.log")"
+for _ in $(seq 200); do curl -s -o /dev/null --proxy 127.0.0.1:3128 http://127.0.0.1/source0.html && break; sleep 0.05; done
+curl -s -o /dev/null --proxy 127.0.0.1:3128 http://127.0.0.1/source0.html ||
+  fail "squid did not start: $(tail -3 "$work/squid/cache.log")"
+# Both hold the connection for a request like the program's.
+curl -s -0 -D - -o /dev/null -H 'Connection: Keep-Alive' http://127.0.0.1/source0.html |
+  grep -qi '^Connection: keep-alive' || fail "nginx does not keep the connection alive"
+curl -s -0 -D - -o /dev/null --proxy 127.0.0.1:3128 -H 'Proxy-Connection: Keep-Alive' \
+  http://127.0.0.1/source0.html | grep -qi '^Connection: keep-alive' ||
+  fail "squid does not keep the connection alive"
+
+# The stored days as tarsel-parse prints them, from the settings file.
+stored_days() {
+  "$bin/tarsel-ini" "$ini" | awk '
+    /^dayCount / { print "days " $2 }
+    /^day\[/ {
+      split($1, key, /[][.]/); i = key[2]; name = key[4]; $1 = ""; sub(/^ /, "")
+      value[i, name] = $0; if (i + 1 > n) n = i + 1
+    }
+    END {
+      for (i = 0; i < n; i++)
+        printf "%d\t%s\t%s\t%s\t%s\t%s\n", i, value[i, "dayName"], value[i, "condition"],
+               value[i, "conditionClass"], value[i, "high"], value[i, "low"]
+    }'
+}
+
+# A refresh of source $1 from nginx, directly or through squid ($2: direct or squid).
+refresh_case() {
+  local s=$1 how=$2 log before left ms
+  if [ "$how" = direct ]; then
+    "$bin/tarsel-ini" "$ini" set "url[$s]=http://127.0.0.1/source$s.html" proxyHost= >/dev/null
+  else
+    "$bin/tarsel-ini" "$ini" set "url[$s]=http://127.0.0.1/source$s.html" proxyHost=127.0.0.1 \
+      proxyPort=3128 >/dev/null
+  fi
+  log=$work/nginx/access.log
+  before=$(grep -c "GET /source$s.html" "$log")
+  start_tarsel
+  refresh_from "$s"
+  # The run has ended when nginx has logged the request and the reply's file is gone.
+  for _ in $(seq 1000); do
+    left=$(ls "$work/tmp")
+    [ "$(grep -c "GET /source$s.html" "$log")" -gt "$before" ] && [ -z "$left" ] && break
+    sleep 0.005
+  done
+  ms=$(( ($(date +%s%N) - refresh_sent) / 1000000 ))
+  sleep 0.3
+  shot "$wid" "$how-source$s"
+  close_tarsel
+  [ "$(field statusText)" = "Done." ] || fail "$how: the refresh ended '$(field statusText)' after $ms ms"
+  [ "$(field dayCount)" = 10 ] || fail "$how: $(field dayCount) days stored"
+  diff <(stored_days) <("$bin/tarsel-parse" "$s" "$work/www/source$s.html") >"$work/days.diff" ||
+    fail "$how: the stored days are not the page's: $(cat "$work/days.diff")"
+  [ "$ms" -lt 700 ] || fail "$how: the refresh took $ms ms"
+  [ -z "$(ls "$work/tmp")" ] || fail "$how: left behind: $(ls "$work/tmp")"
+  ok "$how from nginx, source $s: Done. in $ms ms, the page's 10 days"
+}
+
+refresh_case 0 direct
+refresh_case 1 squid
+grep -q "127.0.0.1/source1.html" "$work/squid/access.log" || fail "the request did not pass through squid"
+echo "real servers: 2 passed, 0 failed"

@@ -14,7 +14,9 @@ cp "$build"/bin/tarsel "$build"/bin/*.so "$work"/ 2>/dev/null || cp "$build"/bin
 cp "$work/tarsel.ini" "$work/tarsel.ini.orig"
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and a program started
+# during the reset cannot connect.
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
 unset QT_QPA_PLATFORM
@@ -28,7 +30,10 @@ measure() {
   "$@" >/dev/null 2>&1 &
   pid=$!
   # xdotool's own --sync polls only twice a second; poll every few milliseconds instead.
-  until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do sleep 0.003; done
+  until xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1; do
+    kill -0 $pid 2>/dev/null || { echo "$title ended before its window was shown" >&2; exit 1; }
+    sleep 0.003
+  done
   end=$(date +%s%N)
   sleep 0.3
   local rss

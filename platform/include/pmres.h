@@ -58,10 +58,19 @@ typedef struct _STRINGRESOURCE {
   ULONG length;
 } STRINGRESOURCE;
 
+// An image of a pointer drawn ahead at one size: size x size premultiplied ARGB pixels, one
+// 32-bit value each, row by row from the top.
+typedef struct _POINTERBITMAP {
+  ULONG size;
+  const ULONG *pixels;
+} POINTERBITMAP;
+
 typedef struct _POINTERRESOURCE {
   ULONG id;
   const char *svg;    // an SVG document, rendered at whatever size a view asks for
   ULONG length;
+  const POINTERBITMAP *bitmaps; // the same image ready-made at some sizes
+  ULONG cBitmaps;
 } POINTERRESOURCE;
 
 typedef struct _RESOURCETABLE {

@@ -171,6 +171,24 @@ public:
   }
 };
 
+// Column headings are measured in the font they are drawn in. Qt measures them in bold, for
+// a sorted column that this container never has, and would load a whole second font for it.
+class DetailHeader : public QHeaderView {
+public:
+  DetailHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+  QSize sectionSizeFromContents(int logical) const override {
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.section = logical;
+    opt.fontMetrics = fontMetrics();
+    opt.text = model() ? model()->headerData(logical, orientation(), Qt::DisplayRole).toString()
+                       : QString();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+  }
+};
+
 const int kCellMargin = 12; // room the item delegate keeps around a text, both sides together
 
 } // namespace
@@ -206,72 +224,13 @@ CnrWidget::CnrWidget(ContainerState *state, Window *w, QWidget *parent)
   layout->addWidget(separator);
   layout->addWidget(stack, 1);
 
-  iconView = new QListView(stack);
-  iconView->setViewMode(QListView::IconMode);
-  iconView->setFlow(QListView::LeftToRight);
-  iconView->setWrapping(true);
-  iconView->setResizeMode(QListView::Adjust);
-  iconView->setMovement(QListView::Static);
-  iconView->setWordWrap(true);
-  iconView->setIconSize(QSize(kIconViewIcon, kIconViewIcon));
-  iconView->setSpacing(2);
-
-  nameView = new QListView(stack);
-  nameView->setViewMode(QListView::ListMode);
-  nameView->setFlow(QListView::TopToBottom);
-  nameView->setWrapping(false);
-  nameView->setIconSize(QSize(kNameViewIcon, kNameViewIcon));
-  nameView->setSpacing(1);
-
-  detailView = new DetailTreeView(stack);
-  detailView->setRootIsDecorated(false);
-  detailView->setItemsExpandable(false);
-  detailView->setUniformRowHeights(true);
-  detailView->setAllColumnsShowFocus(true);
-  detailView->setItemDelegate(new DetailDelegate(this));
-  detailView->header()->setSectionsMovable(false);
-  detailView->header()->setStretchLastSection(false);
-  detailView->header()->setSectionResizeMode(QHeaderView::Fixed);
-
+  selectionMode = QAbstractItemView::SingleSelection;
   ULONG style = w->style;
-  QAbstractItemView::SelectionMode mode = QAbstractItemView::SingleSelection;
-  if (style & CCS_EXTENDSEL) mode = QAbstractItemView::ExtendedSelection;
-  if (style & CCS_MULTIPLESEL) mode = QAbstractItemView::MultiSelection;
-  if (style & CCS_SINGLESEL) mode = QAbstractItemView::SingleSelection;
-
-  QItemSelectionModel *selection = nullptr;
-  for (QAbstractItemView *v : {(QAbstractItemView *)iconView, (QAbstractItemView *)nameView,
-                               (QAbstractItemView *)detailView}) {
-    v->setModel(model);
-    // One selection shared by the three views, as one set of records is shown three ways.
-    if (!selection)
-      selection = v->selectionModel();
-    else {
-      QItemSelectionModel *own = v->selectionModel();
-      v->setSelectionModel(selection);
-      delete own;
-    }
-    v->setFrameShape(QFrame::NoFrame);
-    v->setSelectionMode(mode);
-    // The records' texts are the caller's; nothing here edits them.
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setTextElideMode(Qt::ElideNone);
-    v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    v->setContextMenuPolicy(Qt::PreventContextMenu);
-    v->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
-    v->setPalette(pal);
-    v->viewport()->setPalette(pal);
-    v->installEventFilter(this);
-    v->viewport()->installEventFilter(this);
-    v->setFocusPolicy(Qt::StrongFocus);
-    stack->addWidget(v);
-  }
-  // Only a column the model has can be chosen, so this waits for the model.
-  iconView->setModelColumn(kIconColumn);
-  nameView->setModelColumn(kNameColumn);
-  detailView->setColumnHidden(kIconColumn, true);
-  detailView->setColumnHidden(kNameColumn, true);
+  if (style & CCS_EXTENDSEL) selectionMode = QAbstractItemView::ExtendedSelection;
+  if (style & CCS_MULTIPLESEL) selectionMode = QAbstractItemView::MultiSelection;
+  if (style & CCS_SINGLESEL) selectionMode = QAbstractItemView::SingleSelection;
+  title->hide();
+  separator->hide();
 
   auto later = [this] { QueueRelayout(); };
   connect(model, &QAbstractItemModel::rowsInserted, this, later);
@@ -279,21 +238,104 @@ CnrWidget::CnrWidget(ContainerState *state, Window *w, QWidget *parent)
   connect(model, &QAbstractItemModel::modelReset, this, later);
   connect(model, &QAbstractItemModel::dataChanged, this, later);
   setFocusPolicy(Qt::StrongFocus);
-  ApplyAttributes();
+  // No view yet: each is made when it is first shown (see View).
 }
 
-QAbstractItemView *CnrWidget::CurrentView() const {
+// The three views are made one at a time, the first time the window attributes pick them or
+// the container is shown: a view that is never picked costs nothing, and in particular its
+// icons are never rendered.
+QAbstractItemView *CnrWidget::View(ULONG attr) {
+  if (attr & CV_DETAIL) {
+    if (!detailView) {
+      detailView = new DetailTreeView(stack);
+      detailView->setRootIsDecorated(false);
+      detailView->setItemsExpandable(false);
+      detailView->setUniformRowHeights(true);
+      detailView->setAllColumnsShowFocus(true);
+      detailView->setItemDelegate(new DetailDelegate(this));
+      detailView->setHeader(new DetailHeader(detailView));
+      detailView->header()->setSectionsMovable(false);
+      detailView->header()->setStretchLastSection(false);
+      detailView->header()->setSectionResizeMode(QHeaderView::Fixed);
+      AddView(detailView);
+      HideColumns();
+    }
+    return detailView;
+  }
+  if (attr & (CV_NAME | CV_TEXT)) {
+    if (!nameView) {
+      nameView = new QListView(stack);
+      nameView->setViewMode(QListView::ListMode);
+      nameView->setFlow(QListView::TopToBottom);
+      nameView->setWrapping(false);
+      nameView->setIconSize(QSize(kNameViewIcon, kNameViewIcon));
+      nameView->setSpacing(1);
+      AddView(nameView);
+      // Only a column the model has can be chosen, so this waits for the model.
+      nameView->setModelColumn(kNameColumn);
+    }
+    return nameView;
+  }
+  if (!iconView) {
+    iconView = new QListView(stack);
+    iconView->setViewMode(QListView::IconMode);
+    iconView->setFlow(QListView::LeftToRight);
+    iconView->setWrapping(true);
+    iconView->setResizeMode(QListView::Adjust);
+    iconView->setMovement(QListView::Static);
+    iconView->setWordWrap(true);
+    iconView->setIconSize(QSize(kIconViewIcon, kIconViewIcon));
+    iconView->setSpacing(2);
+    AddView(iconView);
+    iconView->setModelColumn(kIconColumn);
+  }
+  return iconView;
+}
+
+// What the three views share: the model, one selection (one set of records shown three
+// ways), the container's colours, and the events the container answers for them.
+void CnrWidget::AddView(QAbstractItemView *v) {
+  v->setModel(model);
+  if (!selection) {
+    selection = v->selectionModel();
+  } else {
+    QItemSelectionModel *own = v->selectionModel();
+    v->setSelectionModel(selection);
+    delete own;
+  }
+  QPalette pal = palette();
+  v->setFrameShape(QFrame::NoFrame);
+  v->setSelectionMode(selectionMode);
+  // The records' texts are the caller's; nothing here edits them.
+  v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  v->setTextElideMode(Qt::ElideNone);
+  v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  v->setContextMenuPolicy(Qt::PreventContextMenu);
+  v->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+  v->setPalette(pal);
+  v->viewport()->setPalette(pal);
+  v->installEventFilter(this);
+  v->viewport()->installEventFilter(this);
+  v->setFocusPolicy(Qt::StrongFocus);
+  stack->addWidget(v);
+}
+
+QAbstractItemView *CnrWidget::CurrentView() {
+  if (!stack->currentWidget()) ApplyAttributes();
   return qobject_cast<QAbstractItemView *>(stack->currentWidget());
+}
+
+void CnrWidget::showEvent(QShowEvent *e) {
+  if (!stack->currentWidget()) ApplyAttributes();
+  QFrame::showEvent(e);
 }
 
 void CnrWidget::ApplyAttributes() {
   ULONG attr = st ? st->windowAttr : 0;
-  QAbstractItemView *view = iconView;
-  if (attr & CV_DETAIL)
-    view = detailView;
-  else if (attr & (CV_NAME | CV_TEXT))
-    view = nameView;
-  bool hadFocus = CurrentView() && CurrentView()->hasFocus();
+  QWidget *before = stack->currentWidget();
+  bool hadFocus = before && before->hasFocus();
+  QAbstractItemView *view = View(attr);
   stack->setCurrentWidget(view);
   setFocusProxy(view);
   if (hadFocus) view->setFocus(Qt::OtherFocusReason);
@@ -306,17 +348,23 @@ void CnrWidget::ApplyAttributes() {
   title->setAlignment(align | Qt::AlignVCenter);
   title->setVisible(showTitle);
   separator->setVisible(showTitle && (attr & CA_TITLESEPARATOR));
-  detailView->setHeaderHidden(!(attr & CA_DETAILSVIEWTITLES));
+  if (detailView) detailView->setHeaderHidden(!(attr & CA_DETAILSVIEWTITLES));
   Relayout();
 }
 
-void CnrWidget::FieldsChanged() {
+// The detail view shows the fields only, and of those only the visible ones.
+void CnrWidget::HideColumns() {
+  if (!detailView) return;
   detailView->setColumnHidden(kIconColumn, true);
   detailView->setColumnHidden(kNameColumn, true);
   for (int c = kFirstFieldColumn; c < model->columnCount(); ++c) {
     const FIELDINFO *fi = FieldOfColumn(st, c);
     detailView->setColumnHidden(c, fi && (fi->flData & CFA_INVISIBLE));
   }
+}
+
+void CnrWidget::FieldsChanged() {
+  HideColumns();
   Relayout();
 }
 
@@ -333,44 +381,48 @@ void CnrWidget::QueueRelayout() {
 
 void CnrWidget::Relayout() {
   if (!st) return;
-  QHeaderView *header = detailView->header();
-  int visible = 0, used = 0, last = -1;
-  for (int c = kFirstFieldColumn; c < model->columnCount(); ++c) {
-    if (detailView->isColumnHidden(c)) continue;
-    int w = std::max(detailView->sizeHintForColumn(c), header->sectionSizeHint(c));
-    header->resizeSection(c, w);
-    used += w;
-    last = c;
-    ++visible;
+  if (detailView) {
+    QHeaderView *header = detailView->header();
+    int used = 0, last = -1;
+    for (int c = kFirstFieldColumn; c < model->columnCount(); ++c) {
+      if (detailView->isColumnHidden(c)) continue;
+      int w = std::max(detailView->sizeHintForColumn(c), header->sectionSizeHint(c));
+      header->resizeSection(c, w);
+      used += w;
+      last = c;
+    }
+    int room = detailView->viewport()->width();
+    if (last >= 0 && used < room) header->resizeSection(last, header->sectionSize(last) + room - used);
   }
-  int room = detailView->viewport()->width();
-  if (last >= 0 && used < room) header->resizeSection(last, header->sectionSize(last) + room - used);
 
-  QFontMetrics fm(iconView->font());
-  int widest = 0, widestWord = 0;
-  for (RECORDCORE *rec : st->records) {
-    QString text = ToQt(rec->pszIcon);
-    widest = std::max(widest, fm.horizontalAdvance(text));
-    for (const QString &word : text.split(' ', Qt::SkipEmptyParts))
-      widestWord = std::max(widestWord, fm.horizontalAdvance(word));
+  if (iconView) {
+    QFontMetrics fm(iconView->font());
+    int widest = 0, widestWord = 0;
+    for (RECORDCORE *rec : st->records) {
+      QString text = ToQt(rec->pszIcon);
+      widest = std::max(widest, fm.horizontalAdvance(text));
+      for (const QString &word : text.split(' ', Qt::SkipEmptyParts))
+        widestWord = std::max(widestWord, fm.horizontalAdvance(word));
+    }
+    int avail = std::max(1, iconView->viewport()->width() - 2 * iconView->spacing() - 1);
+    int cellW = std::max({kIconViewIcon + 16, widestWord + kCellMargin,
+                          std::min(widest + kCellMargin, avail / 3)});
+    int lines = 1;
+    for (RECORDCORE *rec : st->records) {
+      QRect r = fm.boundingRect(QRect(0, 0, cellW - kCellMargin, 10000),
+                                Qt::AlignHCenter | Qt::TextWordWrap, ToQt(rec->pszIcon));
+      lines = std::max(lines, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
+    }
+    QSize grid(cellW, kIconViewIcon + 10 + lines * fm.lineSpacing());
+    if (iconView->gridSize() != grid) iconView->setGridSize(grid);
+    iconView->doItemsLayout();
   }
-  int avail = std::max(1, iconView->viewport()->width() - 2 * iconView->spacing() - 1);
-  int cellW = std::max({kIconViewIcon + 16, widestWord + kCellMargin,
-                        std::min(widest + kCellMargin, avail / 3)});
-  int lines = 1;
-  for (RECORDCORE *rec : st->records) {
-    QRect r = fm.boundingRect(QRect(0, 0, cellW - kCellMargin, 10000),
-                              Qt::AlignHCenter | Qt::TextWordWrap, ToQt(rec->pszIcon));
-    lines = std::max(lines, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
-  }
-  QSize grid(cellW, kIconViewIcon + 10 + lines * fm.lineSpacing());
-  if (iconView->gridSize() != grid) iconView->setGridSize(grid);
-  iconView->doItemsLayout();
-  nameView->doItemsLayout();
+  if (nameView) nameView->doItemsLayout();
 }
 
 bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
-  QAbstractItemView *view = CurrentView();
+  // Not CurrentView(): events reach a view while it is being made, before it is in the stack.
+  auto *view = qobject_cast<QAbstractItemView *>(stack->currentWidget());
   if (!view || !st) return QFrame::eventFilter(obj, e);
   const RECORDCORE *rec = nullptr;
   bool notify = false;
@@ -404,7 +456,7 @@ bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
   case QEvent::ContextMenu:
     return true;
   case QEvent::Resize:
-    if (obj == iconView->viewport() || obj == detailView->viewport())
+    if ((iconView && obj == iconView->viewport()) || (detailView && obj == detailView->viewport()))
       QueueRelayout();
     break;
   default:

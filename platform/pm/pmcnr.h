@@ -1,6 +1,7 @@
 // State of the container and menu windows, shared between their class procedures and the test
 // interface.
 #pragma once
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QFrame>
 #include <QMenu>
@@ -13,7 +14,6 @@
 
 #include "pmint.h"
 
-class QAbstractItemView;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -88,12 +88,13 @@ public:
   QLabel *title;
   QFrame *separator;
   QStackedWidget *stack;
-  QListView *iconView;
-  QListView *nameView;
-  DetailTreeView *detailView;
+  // Each made when it is first shown; null until then.
+  QListView *iconView = nullptr;
+  QListView *nameView = nullptr;
+  DetailTreeView *detailView = nullptr;
 
-  // The Qt view the current window attributes show.
-  QAbstractItemView *CurrentView() const;
+  // The Qt view the current window attributes show (made now if it was not yet).
+  QAbstractItemView *CurrentView();
   void ApplyAttributes();
   void FieldsChanged();
   void Relayout();
@@ -103,6 +104,14 @@ public:
 
 protected:
   bool eventFilter(QObject *obj, QEvent *e) override;
+  void showEvent(QShowEvent *e) override;
+
+private:
+  QAbstractItemView *View(ULONG attr);
+  void AddView(QAbstractItemView *v);
+  void HideColumns();
+  QItemSelectionModel *selection = nullptr;
+  QAbstractItemView::SelectionMode selectionMode;
 };
 
 ContainerState *ContainerOf(HWND hwnd);

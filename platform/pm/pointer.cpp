@@ -1,4 +1,6 @@
-// Pointers (icons): SVG resources parsed once and rendered at whatever size a view asks for.
+// Pointers (icons): SVG resources shown at whatever size a view asks for. A resource brings
+// its image ready-made at the sizes the program shows; any other size is drawn from its SVG,
+// which is parsed once, the first time such a size is asked for.
 // Handles are checked 32-bit values from our own table, never addresses, so a stale or
 // foreign handle fails the documented way instead of reaching freed memory.
 #include <QByteArray>
@@ -27,8 +29,8 @@ const int kMaxRenderSize = 1024;
 struct PointerSlot {
   bool used = false;
   ULONG generation = 1;
-  ULONG resourceId = 0;
-  std::shared_ptr<QSvgRenderer> renderer;
+  const POINTERRESOURCE *resource = nullptr;
+  std::shared_ptr<QSvgRenderer> renderer; // parsed when first needed
   std::map<int, QPixmap> pixmaps;
   QIcon icon;
   bool iconBuilt = false;
@@ -62,17 +64,38 @@ PointerSlot *LookupLocked(HPOINTER hptr) {
 
 bool CanPaint() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && OnMainThread(); }
 
+// The parsed SVG of resource `pr`, shared by every handle loaded from it; null when the
+// document cannot be drawn.
+std::shared_ptr<QSvgRenderer> ParseLocked(const POINTERRESOURCE *pr) {
+  std::shared_ptr<QSvgRenderer> renderer = Parsed()[pr->id].lock();
+  if (!renderer) {
+    renderer = std::make_shared<QSvgRenderer>(QByteArray(pr->svg, (qsizetype)pr->length));
+    if (!renderer->isValid()) return nullptr;
+    Parsed()[pr->id] = renderer;
+  }
+  return renderer;
+}
+
+QImage DrawLocked(PointerSlot &s, int size) {
+  for (ULONG i = 0; i < s.resource->cBitmaps; ++i) {
+    const POINTERBITMAP &b = s.resource->bitmaps[i];
+    if ((int)b.size == size)
+      return QImage((const uchar *)b.pixels, size, size, size * 4, QImage::Format_ARGB32_Premultiplied);
+  }
+  if (!s.renderer) s.renderer = ParseLocked(s.resource);
+  if (!s.renderer) return QImage();
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  s.renderer->render(&painter, QRectF(0, 0, size, size));
+  return image;
+}
+
 QPixmap RenderLocked(PointerSlot &s, int size) {
   auto it = s.pixmaps.find(size);
   if (it != s.pixmaps.end()) return it->second;
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    s.renderer->render(&painter, QRectF(0, 0, size, size));
-  }
-  QPixmap pixmap = QPixmap::fromImage(image);
+  QPixmap pixmap = QPixmap::fromImage(DrawLocked(s, size));
   s.pixmaps.emplace(size, pixmap);
   return pixmap;
 }
@@ -131,15 +154,15 @@ extern "C" HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULON
   const POINTERRESOURCE *pr = (const POINTERRESOURCE *)res;
 
   std::lock_guard<std::mutex> lock(pointerMutex);
-  std::shared_ptr<QSvgRenderer> renderer = Parsed()[idres].lock();
-  if (!renderer) {
-    renderer = std::make_shared<QSvgRenderer>(QByteArray(pr->svg, (qsizetype)pr->length));
-    // A damaged image is as useless to the caller as a missing one.
-    if (!renderer->isValid()) {
+  // A damaged image is as useless to the caller as a missing one. One that comes with its
+  // ready-made images was drawn when the program was built, so it is sound.
+  std::shared_ptr<QSvgRenderer> renderer;
+  if (pr->cBitmaps == 0) {
+    renderer = ParseLocked(pr);
+    if (!renderer) {
       SetLastError(PMERR_RESOURCE_NOT_FOUND);
       return NULLHANDLE;
     }
-    Parsed()[idres] = renderer;
   }
 
   auto &pointerTable = Slots();
@@ -159,7 +182,7 @@ extern "C" HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULON
   }
   PointerSlot &s = pointerTable[index];
   s.used = true;
-  s.resourceId = idres;
+  s.resource = pr;
   s.renderer = std::move(renderer);
   s.pixmaps.clear();
   s.icon = QIcon();

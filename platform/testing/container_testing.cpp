@@ -114,6 +114,15 @@ ContainerView ContainerShownView(HWND cnr) {
   return ContainerView::Icon;
 }
 
+std::vector<ContainerView> ContainerViewsMade(HWND cnr) {
+  std::vector<ContainerView> made;
+  pm::CnrWidget *cw = WidgetOf(cnr);
+  if (cw && cw->iconView) made.push_back(ContainerView::Icon);
+  if (cw && cw->nameView) made.push_back(ContainerView::Name);
+  if (cw && cw->detailView) made.push_back(ContainerView::Detail);
+  return made;
+}
+
 bool ContainerTitleShown(HWND cnr) {
   pm::CnrWidget *cw = WidgetOf(cnr);
   return cw && cw->title->isVisibleTo(cw) && !cw->title->text().isEmpty();

@@ -28,6 +28,8 @@ std::string ContainerTitleText(HWND cnr);  // the title as stored
 // What is on screen now.
 enum class ContainerView { Icon, Name, Detail };
 ContainerView ContainerShownView(HWND cnr);
+// The views that exist so far: each is made the first time it is shown.
+std::vector<ContainerView> ContainerViewsMade(HWND cnr);
 bool ContainerTitleShown(HWND cnr);
 bool ContainerSeparatorShown(HWND cnr);
 std::string ContainerShownTitle(HWND cnr);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 #include <map>
 #include <set>
 #include <string>
@@ -177,6 +178,35 @@ TEST_F(Pointers, SvgsKeepToWhatTheTinyRendererDraws) {
     for (const char *bad : {"<text", "<filter", "<image", "<script", "<foreignObject", "<mask"})
       EXPECT_EQ(svg.find(bad), std::string::npos) << "icon " << id << " uses " << bad;
     EXPECT_NE(svg.find("viewBox=\"0 0 64 64\""), std::string::npos) << "icon " << id;
+  }
+}
+
+// The images compiled in beside each SVG are what the SVG draws, pixel for pixel, at every
+// size they were made for, and cover every size the title bar and the views show.
+TEST_F(Pointers, ReadyMadeImagesAreWhatTheSvgDraws) {
+  for (ULONG id : kIcons) {
+    SCOPED_TRACE("icon " + std::to_string(id));
+    PVOID res = nullptr;
+    ASSERT_EQ(DosGetResource(NULLHANDLE, RT_POINTER, id, &res), (APIRET)NO_ERROR);
+    const POINTERRESOURCE *p = (const POINTERRESOURCE *)res;
+    QSvgRenderer svg(QByteArray(p->svg, (qsizetype)p->length));
+    ASSERT_TRUE(svg.isValid());
+    std::set<int> made;
+    for (ULONG i = 0; i < p->cBitmaps; ++i) {
+      int size = (int)p->bitmaps[i].size;
+      made.insert(size);
+      QImage drawn(size, size, QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::transparent);
+      {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter, QRectF(0, 0, size, size));
+      }
+      QImage ready((const uchar *)p->bitmaps[i].pixels, size, size, size * 4,
+                   QImage::Format_ARGB32_Premultiplied);
+      EXPECT_EQ(ready, drawn) << "size " << size;
+    }
+    EXPECT_EQ(made, (std::set<int>{16, 20, 24, 32, 40, 64}));
   }
 }
 

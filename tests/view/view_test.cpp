@@ -93,6 +93,27 @@ TEST_F(View, SetupGivesFourColumnsAndStartsInDetailView) {
   EXPECT_TRUE(pmtest::ContainerRecords(cnr).empty());
 }
 
+// The main window starts in detail view; the icon and name views are made only when they are
+// first picked, and show the records that were inserted before they existed.
+TEST_F(View, ViewsAreMadeWhenFirstPicked) {
+  using pmtest::ContainerView;
+  SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
+  settings.forecast.dayCount = 1;
+  Fill();
+  EXPECT_EQ(pmtest::ContainerViewsMade(cnr), std::vector<ContainerView>{ContainerView::Detail});
+  SetAttributes(cnr, kViews[1]);
+  pmtest::RunUntilIdle();
+  EXPECT_EQ(pmtest::ContainerViewsMade(cnr),
+            (std::vector<ContainerView>{ContainerView::Name, ContainerView::Detail}));
+  EXPECT_EQ(pmtest::ContainerShownTexts(cnr), std::vector<std::string>{"Mon: 12.5" + kC + " ... 3.0" + kC});
+  SetAttributes(cnr, kViews[2]);
+  SetAttributes(cnr, kViews[0]);
+  pmtest::RunUntilIdle();
+  EXPECT_EQ(pmtest::ContainerViewsMade(cnr).size(), 3u);
+  EXPECT_EQ(pmtest::ContainerShownView(cnr), ContainerView::Icon);
+  EXPECT_EQ(pmtest::ContainerShownTexts(cnr), std::vector<std::string>{"Mon: 12.5" + kC + " ... 3.0" + kC});
+}
+
 TEST_F(View, TextsInBothUnits) {
   struct Case {
     int celsius;

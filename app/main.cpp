@@ -16,7 +16,7 @@ int TARSEL_MAIN(int argc, char *argv[]) {
   char exeName[1024];
   if (DosQueryModuleName(NULLHANDLE, sizeof(exeName), exeName) != NO_ERROR)
     snprintf(exeName, sizeof(exeName), "%s", argc > 0 && argv[0] ? argv[0] : "");
-  settingsPath = MakeSettingsPath(exeName);
+  settingsPath = SettingsPathFor(exeName);
   if (!settingsPath) return 1;
 
   hab = WinInitialize(0);

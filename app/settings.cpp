@@ -1,6 +1,10 @@
-// The settings record and tarsel.ini, its raw image beside the executable.
+// The settings record and tarsel.ini, its raw image: beside the executable in a portable
+// folder, in the user's settings folder for an installed program (see SettingsPathFor).
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
+#include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
 #include "res/resids.h"
@@ -65,20 +69,97 @@ void LoadSettings(void) {
   UnlockSettings();
 }
 
+static APIRET OpenForSave(HFILE *file) {
+  ULONG action;
+  return DosOpen(settingsPath, file, &action, 0, FILE_ARCHIVED,
+                 OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+                 OPEN_FLAGS_NOINHERIT | OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, nullptr);
+}
+
+// Creates the folder that `name` lies in, and every missing folder above it. `name` is
+// changed while this runs and is whole again when it returns.
+static APIRET CreateFolderOf(char *name) {
+  char *slash = strrchr(name, '\\');
+  if (!slash || slash == name) return ERROR_PATH_NOT_FOUND;
+  *slash = '\0';
+  APIRET rc = DosCreateDir(name, nullptr);
+  if (rc == ERROR_PATH_NOT_FOUND) {
+    rc = CreateFolderOf(name);
+    if (rc == NO_ERROR) rc = DosCreateDir(name, nullptr);
+  }
+  if (rc == ERROR_ALREADY_EXISTS) rc = NO_ERROR;
+  *slash = '\\';
+  return rc;
+}
+
+static ULONG ReasonId(APIRET rc) {
+  switch (rc) {
+  case ERROR_ACCESS_DENIED: return IDS_REASON_ACCESS;
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND: return IDS_REASON_NOFOLDER;
+  case ERROR_DISK_FULL: return IDS_REASON_DISKFULL;
+  case ERROR_WRITE_FAULT: return IDS_REASON_WRITEFAULT;
+  case ERROR_FILENAME_EXCED_RANGE: return IDS_REASON_LONGNAME;
+  case ERROR_TOO_MANY_OPEN_FILES: return IDS_REASON_TOOMANYFILES;
+  case ERROR_NOT_ENOUGH_MEMORY: return IDS_REASON_NOMEMORY;
+  default: return IDS_REASON_OTHER;
+  }
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+// A save that did not happen is said once, in one line on the standard error and the same
+// line in the event log: the file's name, as the user's own desktop writes it (slashes
+// between folders), and the reason in words with its code.
+static void ReportSaveFailure(APIRET rc) {
+  char format[256], reason[256];
+  if (!LoadStr(IDS_SAVEFAILED, format)) return;
+  if (!LoadStr(ReasonId(rc), reason)) reason[0] = '\0';
+  char *name = DupString(settingsPath ? settingsPath : "");
+  if (!name) return;
+  for (char *p = name; *p; ++p)
+    if (*p == '\\') *p = '/';
+  size_t size = strlen(name) + sizeof(format) + sizeof(reason) + 16;
+  char *line = (char *)malloc(size);
+  if (line) {
+    snprintf(line, size, format, name, reason, (unsigned long)rc);
+    fprintf(stderr, "%s\n", line);
+    LogEvent(line);
+  }
+  free(line);
+  free(name);
+}
+#pragma GCC diagnostic pop
+
 APIRET SaveSettings(void) {
   HFILE file;
-  ULONG action;
-  APIRET rc = DosOpen(settingsPath, &file, &action, 0, FILE_ARCHIVED,
-                      OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-                      OPEN_FLAGS_NOINHERIT | OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, nullptr);
-  if (rc != NO_ERROR) return rc;
+  APIRET rc = OpenForSave(&file);
+  // An installed program's first save: its folder in the user's settings folder, and maybe
+  // that folder too, are not there yet.
+  if (rc == ERROR_PATH_NOT_FOUND && settingsPath) {
+    char *name = DupString(settingsPath);
+    if (name) {
+      APIRET made = CreateFolderOf(name);
+      rc = made == NO_ERROR ? OpenForSave(&file) : made;
+    }
+    free(name);
+  }
+  if (rc != NO_ERROR) {
+    ReportSaveFailure(rc);
+    return rc;
+  }
   SettingsRecord image;
   LockSettings();
   memcpy(&image, &settings, sizeof(image));
   UnlockSettings();
   // The password never reaches the disk.
   memset(image.proxyPassword, 0, sizeof(image.proxyPassword));
-  ULONG written;
-  DosWrite(file, &image, sizeof(image), &written);
-  return DosClose(file);
+  ULONG written = 0;
+  APIRET writeRc = DosWrite(file, &image, sizeof(image), &written);
+  if (writeRc == NO_ERROR && written != sizeof(image)) writeRc = ERROR_WRITE_FAULT;
+  // A failed write makes the close drop the new file; the write's code says why.
+  rc = DosClose(file);
+  if (writeRc != NO_ERROR) rc = writeRc;
+  if (rc != NO_ERROR) ReportSaveFailure(rc);
+  return rc;
 }

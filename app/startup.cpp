@@ -38,3 +38,9 @@ char *MakeSettingsPath(const char *exeName) {
   strcat(path, fileName);
   return path;
 }
+
+char *SettingsPathFor(const char *exeName) {
+  char folder[1024];
+  if (DosQuerySettingsDir(exeName, sizeof(folder), folder) == NO_ERROR) return MakeSettingsPath(folder);
+  return MakeSettingsPath(exeName);
+}

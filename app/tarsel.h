@@ -19,3 +19,7 @@ void ShowErrorId(ULONG id);
 // The settings file's name: the executable's full name up to and including its last
 // backslash, then "tarsel.ini". Only a backslash separates directories.
 char *MakeSettingsPath(const char *exeName);
+// The settings file of the program whose executable is exeName (its full name): an installed
+// program keeps it in its folder under the user's settings folder, a portable folder beside
+// the executable. Either way the name is made by MakeSettingsPath.
+char *SettingsPathFor(const char *exeName);

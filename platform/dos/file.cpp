@@ -15,6 +15,7 @@
 #include <vector>
 #include <ctype.h>
 
+#include "dos/paths.h"
 #include "os2.h"
 #include "pm/pmint.h"
 
@@ -32,15 +33,6 @@ struct OpenFile {
 std::mutex filesMutex;
 std::map<HFILE, OpenFile> files;
 HFILE nextHandle = 0x100;
-
-// The system's names use backslashes and may start with a drive; host paths use slashes.
-std::string HostPath(const char *name) {
-  std::string s(name);
-  if (s.size() >= 2 && s[1] == ':' && isalpha((unsigned char)s[0])) s.erase(0, 2);
-  for (char &c : s)
-    if (c == '\\') c = '/';
-  return s;
-}
 
 APIRET FromErrno(int e) {
   switch (e) {
@@ -74,7 +66,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulActio
   *pHf = NULLHANDLE;
   ULONG code = ERROR_ACCESS_DENIED;
   if (pm::InjectedFailure("DosOpen", &code)) return code;
-  std::string path = HostPath(pszFileName);
+  std::string path = dos::HostPath(pszFileName);
   if (path.empty()) return ERROR_FILE_NOT_FOUND;
   if (path.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
 
@@ -121,7 +113,8 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulActio
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     f.fd = mkostemp(name.data(), O_CLOEXEC);
-    if (f.fd < 0) return FromErrno(errno);
+    // The file itself may be missing; what is missing here is its folder.
+    if (f.fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : FromErrno(errno);
     f.temp = name.data();
   }
   *pHf = AddFile(std::move(f));
@@ -207,14 +200,18 @@ extern "C" APIRET APIENTRY DosClose(HFILE hFile) {
   return NO_ERROR;
 }
 
-extern "C" APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
-  if (!pch || cbName == 0) return ERROR_INVALID_PARAMETER;
-  if (hmod != NULLHANDLE) return ERROR_INVALID_HANDLE;
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (n <= 0) return ERROR_FILE_NOT_FOUND;
-  if ((ULONG)n + 1 > cbName) return ERROR_BUFFER_OVERFLOW;
-  for (ssize_t i = 0; i < n; ++i) pch[i] = path[i] == '/' ? '\\' : path[i];
-  pch[n] = '\0';
-  return NO_ERROR;
+// The folders a program makes for itself are its own: owner only.
+extern "C" APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2) {
+  if (!pszDirName) return ERROR_INVALID_PARAMETER;
+  ULONG code = ERROR_ACCESS_DENIED;
+  if (pm::InjectedFailure("DosCreateDir", &code)) return code;
+  std::string path = dos::HostPath(pszDirName);
+  if (path.empty()) return ERROR_PATH_NOT_FOUND;
+  if (path.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
+  if (mkdir(path.c_str(), 0700) == 0) return NO_ERROR;
+  switch (errno) {
+  case EEXIST: return ERROR_ALREADY_EXISTS;
+  case ENOENT: return ERROR_PATH_NOT_FOUND;
+  default: return FromErrno(errno);
+  }
 }

@@ -1,4 +1,7 @@
-// Modules: "<folder of the executable>/<NAME>.so" loaded with dlopen, under checked handles.
+// Modules: "<the program's module folder>/<NAME>.so" loaded with dlopen, under checked
+// handles. The folder is the executable's own in a portable folder and PREFIX/lib/tarsel for
+// an installed program (dos/paths.cpp), always named with its folder: the loader is never
+// asked to search its library path, so no other library of the same name can be loaded instead.
 //
 // Only bare module names are accepted (letters, digits and '_'), upper-cased as the system's
 // module names are case-blind; a name can never point the loader at another folder.
@@ -16,6 +19,7 @@
 #include <string>
 
 #include "dos/modinit.h"
+#include "dos/paths.h"
 #include "os2.h"
 #include "pm/pmint.h"
 
@@ -41,18 +45,6 @@ const PlatformModuleHooks hooks = {PLATFORM_MODULE_HOOKS_VERSION,
                                    dos::CurrentThreadStopRequested,
                                    dos::CurrentThreadWakeFd,
                                    dos::CurrentThreadWaitLimitMs};
-
-std::string ExecutableDir() {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  if (n <= 0) return ".";
-  buf[n] = '\0';
-  char *slash = strrchr(buf, '/');
-  if (!slash) return ".";
-  if (slash == buf) return "/";
-  *slash = '\0';
-  return buf;
-}
 
 void CopyName(PSZ out, ULONG cb, const char *name) {
   if (!out || cb == 0) return;
@@ -104,9 +96,9 @@ extern "C" APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModn
   std::string dir;
   {
     std::lock_guard<std::mutex> lock(Mutex());
-    static const std::string exeDir = ExecutableDir();
-    dir = moduleDirOverride.empty() ? exeDir : moduleDirOverride;
+    dir = moduleDirOverride;
   }
+  if (dir.empty()) dir = dos::ProgramLayout(dos::ExecutablePath()).moduleDir;
   std::string path = dir + "/" + name + ".so";
 
   struct stat st;

@@ -49,6 +49,17 @@ APIRET APIENTRY DosClose(HFILE hFile);
 // system's own form, with backslashes between directories.
 APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
 
+// The folder where the program whose executable is pszExeName (its full name, in the
+// system's form) keeps its settings, in the system's form and ending in a backslash, when it
+// has one of its own: that of an installed program, in the user's settings folder. A program
+// in a portable folder has none and keeps them beside its executable: ERROR_PATH_NOT_FOUND,
+// as when there is no home folder to put it in.
+APIRET APIENTRY DosQuerySettingsDir(PCSZ pszExeName, ULONG cbName, PCHAR pch);
+
+// Creates one folder, for its owner only. ERROR_PATH_NOT_FOUND when the folder it is to go in
+// does not exist, ERROR_ALREADY_EXISTS when the name is taken.
+APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2);
+
 // Creates a new, empty file under a fresh unique name in the host's folder for temporary
 // files, readable and writable by its owner only, and opens a stream on it for writing
 // bytes (as fopen "wb" would, on the very file just created); pszName gets its name. The

@@ -231,6 +231,8 @@ extern "C" HAB APIENTRY WinInitialize(ULONG) {
       return NULLHANDLE;
     }
     new QApplication(appArgc, appArgv);
+    // The name of the desktop entry, so the desktop matches the window to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TARSEL_APP_ID));
     // Qt takes on the user's locale; the program's numbers are read and printed the way its
     // own C library did, with a decimal point whatever the desktop's language.
     setlocale(LC_NUMERIC, "C");

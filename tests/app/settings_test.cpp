@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
 #include "pmtest.h"
@@ -44,6 +45,13 @@ std::vector<std::string> Siblings() {
   while (p && fgets(line, sizeof(line), p)) names.emplace_back(line);
   if (p) pclose(p);
   return names;
+}
+
+std::vector<std::string> LogLines() {
+  std::vector<std::string> lines;
+  WalkEventLog([](const char *line, void *ctx) { ((std::vector<std::string> *)ctx)->push_back(line); },
+               &lines);
+  return lines;
 }
 
 class Settings : public ::testing::Test {
@@ -179,18 +187,50 @@ TEST_F(Settings, ReadOnlyFileIsReadAndLeftUntouched) {
   EXPECT_EQ(Siblings().size(), 1u);
 }
 
-TEST_F(Settings, FailedSaveLeavesThePreviousFile) {
-  for (const char *call : {"DosWrite", "DosClose"}) {
-    SCOPED_TRACE(call);
+// A save that fails at any step leaves the previous file whole and says so once: one line on
+// the standard error with the file's name and the reason, and the same line in the event log.
+TEST_F(Settings, FailedSaveLeavesThePreviousFileAndSaysWhy) {
+  CreateEventLog();
+  struct Case {
+    const char *call;
+    ULONG code;
+    bool inMissingFolder; // the file's folder does not exist yet, so it is made first
+    const char *reason;
+  } cases[] = {
+      {"DosOpen", ERROR_ACCESS_DENIED, false, "access denied (rc = 5)"},
+      {"DosOpen", ERROR_TOO_MANY_OPEN_FILES, false, "too many open files (rc = 4)"},
+      {"DosWrite", ERROR_DISK_FULL, false, "disk full (rc = 112)"},
+      {"DosClose", ERROR_WRITE_FAULT, false, "write fault (rc = 29)"},
+      {"DosCreateDir", ERROR_ACCESS_DENIED, true, "access denied (rc = 5)"},
+      {"DosCreateDir", ERROR_DISK_FULL, true, "disk full (rc = 112)"},
+  };
+  SettingsRecord old = FullRecord();
+  WriteFile(HostPath(), &old, sizeof(old));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.reason);
+    std::string host = c.inMissingFolder ? Dir() + "/not-yet/tarsel.ini" : HostPath();
+    std::string name = host;
+    for (char &ch : name)
+      if (ch == '/') ch = '\\';
+    settingsPath = name.data();
     SettingsRecord r = FullRecord();
-    WriteFile(HostPath(), &r, sizeof(r));
-    std::vector<char> before = ReadFile(HostPath());
+    if (!c.inMissingFolder) WriteFile(host, &r, sizeof(r));
+    std::vector<char> before = ReadFile(host);
     LoadSettings();
     settings.proxyPort = 1;
-    pmtest::FailNext(call, ERROR_DISK_FULL);
-    EXPECT_NE(SaveSettings(), 0u);
-    EXPECT_EQ(ReadFile(HostPath()), before);
+    size_t logBefore = LogLines().size();
+    pmtest::FailNext(c.call, c.code);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveSettings(), c.code);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string line = "Settings not saved to " + host + ": " + c.reason;
+    EXPECT_EQ(err, line + "\n");
+    std::vector<std::string> log = LogLines();
+    ASSERT_EQ(log.size(), logBefore + 1);
+    EXPECT_EQ(log.back().substr(21), line + "\n") << "after its time stamp";
+    EXPECT_EQ(ReadFile(host), before);
     EXPECT_EQ(Siblings().size(), 1u) << "no half-written sibling stays behind";
+    if (c.inMissingFolder) EXPECT_NE(access((Dir() + "/not-yet").c_str(), F_OK), 0);
   }
 }
 

@@ -7,11 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
+#include "platform/dos/paths.h"
 #include "pmtest.h"
 #include "res/resids.h"
 
@@ -161,6 +168,178 @@ TEST_F(Startup, EnterAndEscapeDoNotCloseTheMainWindow) {
             }),
             0);
   EXPECT_TRUE(stillThere);
+}
+
+// Where the settings file goes, through the real start-up code: the platform is told that the
+// executable lies in a temporary folder laid out as a portable folder or as an installed
+// program, and the program runs, is moved and closes.
+namespace fs = std::filesystem;
+
+enum class Layout { Portable, Installed };
+enum class File { Present, ReadOnly, Absent };
+enum class Xdg { Set, Unset, Relative };
+
+std::vector<char> Slurp(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The lines of `err` that the program wrote; the offscreen platform adds notes of its own.
+std::vector<std::string> ProgramLines(const std::string &err) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < err.size()) {
+    size_t end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    std::string line = err.substr(at, end - at);
+    if (line.rfind("This plugin does not support", 0) != 0) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> AllLogLines() {
+  std::vector<std::string> lines;
+  WalkEventLog([](const char *line, void *ctx) { ((std::vector<std::string> *)ctx)->push_back(line); },
+               &lines);
+  return lines;
+}
+
+class SettingsPlace : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pmtest::Init();
+    pmtest::RecordMessageBoxes();
+    char tmpl[] = "/tmp/tarsel-place-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    for (const char *v : {"HOME", "XDG_CONFIG_HOME"}) {
+      const char *old = getenv(v);
+      saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+  }
+  void TearDown() override {
+    dos::SetExecutableName(nullptr);
+    for (auto &[name, value] : saved)
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+    std::error_code ec;
+    for (auto &e : fs::recursive_directory_iterator(root, ec))
+      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root, ec);
+  }
+  fs::path root;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(SettingsPlace, PortableBesideTheExecutableInstalledInTheUsersSettingsFolder) {
+  struct Case {
+    Layout layout;
+    File file;
+    Xdg xdg;
+  } cases[] = {
+      {Layout::Portable, File::Present, Xdg::Set},
+      {Layout::Portable, File::ReadOnly, Xdg::Set},
+      {Layout::Portable, File::Absent, Xdg::Unset},
+      {Layout::Installed, File::Present, Xdg::Set},
+      {Layout::Installed, File::ReadOnly, Xdg::Set},
+      {Layout::Installed, File::Absent, Xdg::Set},
+      {Layout::Installed, File::Present, Xdg::Unset},
+      {Layout::Installed, File::ReadOnly, Xdg::Unset},
+      {Layout::Installed, File::Absent, Xdg::Unset},
+      {Layout::Installed, File::Present, Xdg::Relative},
+      {Layout::Installed, File::ReadOnly, Xdg::Relative},
+      {Layout::Installed, File::Absent, Xdg::Relative},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const char *layoutName = c.layout == Layout::Portable ? "portable" : "installed";
+    const char *fileName = c.file == File::Present ? "present" : c.file == File::ReadOnly ? "read-only" : "absent";
+    const char *xdgName = c.xdg == Xdg::Set ? "set" : c.xdg == Xdg::Unset ? "unset" : "relative";
+    SCOPED_TRACE(std::string(layoutName) + ", file " + fileName + ", XDG_CONFIG_HOME " + xdgName);
+    fs::path top = root / std::to_string(n++);
+    fs::path home = top / "home", xdg = top / "xdg", exe;
+    fs::create_directories(home);
+    if (c.layout == Layout::Portable) {
+      exe = top / "folder" / "tarsel";
+      fs::create_directories(exe.parent_path());
+      for (const char *m : {"SO32DLL.so", "TCP32DLL.so"}) std::ofstream(exe.parent_path() / m);
+    } else {
+      exe = top / "prefix" / "bin" / "tarsel";
+      fs::create_directories(exe.parent_path());
+      fs::create_directories(top / "prefix" / "lib" / "tarsel");
+      for (const char *m : {"SO32DLL.so", "TCP32DLL.so"}) std::ofstream(top / "prefix" / "lib" / "tarsel" / m);
+    }
+    std::ofstream(exe).put('\x7f');
+    setenv("HOME", home.c_str(), 1);
+    if (c.xdg == Xdg::Set) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    else if (c.xdg == Xdg::Unset) unsetenv("XDG_CONFIG_HOME");
+    else setenv("XDG_CONFIG_HOME", "relative/config", 1);
+
+    fs::path expected = c.layout == Layout::Portable ? exe.parent_path() / "tarsel.ini"
+                        : c.xdg == Xdg::Set          ? xdg / "tarsel" / "tarsel.ini"
+                                                     : home / ".config" / "tarsel" / "tarsel.ini";
+    std::vector<char> before;
+    if (c.file != File::Absent) {
+      SettingsRecord r;
+      memset(&r, 0, sizeof(r));
+      r.viewCommand = 504;
+      r.celsius = 1;
+      r.windowX = 17;
+      r.windowY = 23;
+      fs::create_directories(expected.parent_path());
+      std::ofstream(expected, std::ios::binary).write((const char *)&r, sizeof(r));
+      if (c.file == File::ReadOnly) fs::permissions(expected, fs::perms::owner_read | fs::perms::group_read);
+      before = Slurp(expected);
+    }
+
+    dos::SetExecutableName(exe.c_str());
+    memset(&settings, 0, sizeof(settings));
+    size_t logBefore = AllLogLines().size();
+    RECTL at{};
+    ::testing::internal::CaptureStderr();
+    int rc = RunMain([&] {
+      at = pmtest::Geometry(hwndMain);
+      WinSetWindowPos(hwndMain, HWND_TOP, 210, 120, 0, 0, SWP_MOVE);
+    });
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(at.xLeft, c.file == File::Absent ? 0 : 17) << "the stored position was read";
+    EXPECT_EQ(at.yBottom, c.file == File::Absent ? 0 : 23);
+
+    std::vector<std::string> log = AllLogLines();
+    log.erase(log.begin(), log.begin() + (long)logBefore);
+    if (c.file == File::ReadOnly) {
+      EXPECT_EQ(Slurp(expected), before) << "a read-only file is left as it is";
+      std::string line = "Settings not saved to " + expected.string() + ": access denied (rc = 5)";
+      EXPECT_EQ(ProgramLines(err), std::vector<std::string>{line});
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].substr(21), line + "\n");
+    } else {
+      std::vector<char> now = Slurp(expected);
+      ASSERT_EQ(now.size(), 1678u) << expected;
+      SettingsRecord r;
+      memcpy(&r, now.data(), sizeof(r));
+      EXPECT_EQ(r.windowX, 210);
+      EXPECT_EQ(r.windowY, 120);
+      EXPECT_EQ(ProgramLines(err), std::vector<std::string>{});
+      EXPECT_TRUE(log.empty());
+    }
+    if (c.layout == Layout::Installed) {
+      EXPECT_FALSE(fs::exists(exe.parent_path() / "tarsel.ini")) << "nothing beside the executable";
+      EXPECT_FALSE(fs::exists(top / "prefix" / "lib" / "tarsel" / "tarsel.ini"));
+      if (c.file == File::Absent) {
+        // Made on the first save, for the user only; a missing ~/.config as well.
+        EXPECT_EQ(fs::status(expected.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(fs::status(expected.parent_path().parent_path()).permissions() & fs::perms::all,
+                  fs::perms::owner_all);
+      }
+    } else {
+      EXPECT_FALSE(fs::exists(xdg)) << "a portable folder keeps to itself";
+      EXPECT_FALSE(fs::exists(home / ".config"));
+    }
+  }
 }
 
 } // namespace

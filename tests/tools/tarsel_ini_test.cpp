@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -399,6 +400,37 @@ TEST_F(TarselIni, ReadOnlyFileIsLeftAloneAndModesAreKept) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ProgramLoad(file).source, 1);
+}
+
+// "where" names the file a Tarsel executable uses, by the program's own start-up rule: the
+// build tree is a portable folder; an executable in PREFIX/bin with PREFIX/lib/tarsel is an
+// installed program, whose file is under XDG_CONFIG_HOME, or ~/.config when that is unset.
+TEST_F(TarselIni, WhereNamesTheFileTheProgramUses) {
+  char bin[PATH_MAX];
+  ASSERT_NE(realpath(getenv("TARSEL_BIN"), bin), nullptr);
+  Result r = Run({"where"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(bin) + "/tarsel.ini\n");
+
+  for (const char *d : {"/bin", "/lib", "/lib/tarsel", "/home"}) ASSERT_EQ(mkdir((dir + d).c_str(), 0755), 0);
+  Spit(dir + "/bin/tarsel", "", 0);
+  const char *oldHome = getenv("HOME"), *oldXdg = getenv("XDG_CONFIG_HOME");
+  std::string savedHome = oldHome ? oldHome : "", savedXdg = oldXdg ? oldXdg : "";
+  setenv("HOME", (dir + "/home").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir + "/cfg").c_str(), 1);
+  Result xdg = Run({"where", dir + "/bin/tarsel"});
+  unsetenv("XDG_CONFIG_HOME");
+  Result home = Run({"where", dir + "/bin/tarsel"});
+  if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+  if (oldXdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+  EXPECT_EQ(xdg.out, dir + "/cfg/tarsel/tarsel.ini\n");
+  EXPECT_EQ(home.out, dir + "/home/.config/tarsel/tarsel.ini\n");
+
+  Result missing = Run({"where", dir + "/nowhere/tarsel"});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("cannot find"), std::string::npos) << missing.err;
+  unlink((dir + "/bin/tarsel").c_str());
+  for (const char *d : {"/bin", "/lib/tarsel", "/lib", "/home"}) rmdir((dir + d).c_str());
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // tarsel-ini FILE                          prints every field of a settings file by name
 // tarsel-ini FILE set field=value ...      sets fields, starting from the defaults when FILE
 //                                          does not exist yet
+// tarsel-ini where [PROGRAM]                prints the name of the settings file that the
+//                                          Tarsel executable PROGRAM (by default the one
+//                                          beside this tool) uses: beside it in a portable
+//                                          folder, under ~/.config/tarsel/ when installed
 //
 // The file is the raw 1678-byte image of the settings record. The password is never shown,
 // only its length, and cannot be set: a secret on a command line is visible to every user.
@@ -10,6 +14,8 @@
 // Exit codes: 0 done; 1 the file could not be read or written; 2 bad arguments.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -24,7 +30,9 @@
 
 #include "tools/common/textout.h"
 #include "app/settings.h"
+#include "app/tarsel.h"
 #include "os2.h"
+#include "platform/dos/paths.h"
 #include "res/resids.h"
 
 namespace {
@@ -40,6 +48,8 @@ void Usage() {
   fprintf(stderr,
           "usage: tarsel-ini FILE\n"
           "       tarsel-ini FILE set field=value [field=value...]\n"
+          "       tarsel-ini where [PROGRAM]   (the settings file PROGRAM uses; by default\n"
+          "                                    the tarsel beside this tool)\n"
           "settable fields: source url[0] url[1] url[2] showIcon charsetCodepage celsius\n"
           "                 dayCount viewCommand proxyHost proxyPort proxyUser windowX windowY\n");
   exit(2);
@@ -285,10 +295,27 @@ bool Writable(const char *path) {
   return (st.st_mode & 0222) != 0 && access(path, W_OK) == 0;
 }
 
+// The settings file of the Tarsel executable `program`, by the program's own start-up rule.
+void PrintWhere(const char *program) {
+  std::string exe = program ? program : dos::ExecutablePath();
+  if (!program) exe = exe.substr(0, exe.rfind('/') + 1) + "tarsel";
+  char full[PATH_MAX];
+  if (!realpath(exe.c_str(), full)) Fail(1, "cannot find " + exe + ": " + strerror(errno));
+  char *path = SettingsPathFor(dos::SystemName(full).c_str());
+  if (!path) Fail(1, "out of memory");
+  printf("%s\n", dos::HostPath(path).c_str());
+  free(path);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2 || argv[1][0] == '\0') Usage();
+  if (strcmp(argv[1], "where") == 0) {
+    if (argc > 3) Usage();
+    PrintWhere(argc == 3 ? argv[2] : nullptr);
+    return 0;
+  }
   const char *path = argv[1];
   SettingsRecord s;
   size_t fileSize = 0;

@@ -1,0 +1,30 @@
+// Names of files: the system's form and the host's, the running executable, and where the
+// program's parts are laid out.
+#pragma once
+#include <string>
+
+namespace dos {
+
+// The system's names use backslashes and may start with a drive; host paths use slashes.
+std::string HostPath(const char *name);
+// A host path in the system's form: backslashes between folders.
+std::string SystemName(const std::string &path);
+
+// The host path of the running executable ("" when the host does not say).
+std::string ExecutablePath();
+// Tests run the program's code in their own executable; this makes the platform take `path`
+// (a host path) for the executable's name, for the name it reports and for where it finds
+// the modules and the settings folder (null or "" goes back to the real one).
+void SetExecutableName(const char *path);
+
+// How the program around executable `exe` (a host path) is laid out.
+struct Layout {
+  // Installed: the executable in PREFIX/bin and its modules in PREFIX/lib/tarsel (or the
+  // multiarch library folder), with no module beside the executable. Otherwise the program
+  // is a portable folder: its modules, if any, beside the executable.
+  bool installed;
+  std::string moduleDir; // where its modules are loaded from
+};
+Layout ProgramLayout(const std::string &exe);
+
+} // namespace dos

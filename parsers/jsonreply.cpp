@@ -61,6 +61,12 @@ bool JsonCode(json_object *value, long *out) {
   return true;
 }
 
+const char *WordsForCode(const CodeWords *table, size_t rows, long code) {
+  for (size_t i = 0; i < rows; ++i)
+    if (code >= table[i].first && code <= table[i].last) return table[i].words;
+  return "";
+}
+
 static bool Digits(const char *text, int count, int *out) {
   int v = 0;
   for (int i = 0; i < count; ++i) {

@@ -15,6 +15,14 @@ bool JsonTemperature(json_object *value, bool text, double *out);
 // A weather code: a whole number, written as a number or as a string of digits.
 bool JsonCode(json_object *value, long *out);
 
+// One row of a service's table of weather codes: the codes first..last have these words.
+struct CodeWords {
+  long first, last;
+  const char *words;
+};
+// The words of the first row that holds `code`; empty when none does.
+const char *WordsForCode(const CodeWords *table, size_t rows, long code);
+
 // A date "YYYY-MM-DD" (anything may follow, as the time of an ISO date-time does).
 bool ReadIsoDate(const char *text, int *year, int *month, int *day);
 // The civil date of a count of days since 1970-01-01.

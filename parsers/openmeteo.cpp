@@ -9,11 +9,6 @@
 
 namespace {
 
-struct CodeWords {
-  long first, last;
-  const char *words;
-};
-
 // The words are chosen so that the keyword classification gives each code its icon:
 // thunder is a storm; snow, sleet and ice are snow; showers are showers; rain and drizzle
 // are rain; clear is sunny; partly cloudy, cloudy and overcast are cloudy; fog is none.
@@ -77,9 +72,7 @@ void WriteDate(json_object *time, long long utcOffset, char *dayName) {
 } // namespace
 
 const char *OpenMeteoConditionWords(long code) {
-  for (const CodeWords &c : wmoCodes)
-    if (code >= c.first && code <= c.last) return c.words;
-  return "";
+  return WordsForCode(wmoCodes, sizeof wmoCodes / sizeof wmoCodes[0], code);
 }
 
 bool IsOpenMeteoForecast(json_object *root) {

@@ -8,11 +8,6 @@
 
 namespace {
 
-struct CodeWords {
-  long first, last;
-  const char *words;
-};
-
 // The words are chosen so that the keyword classification gives each code its icon:
 // thunder is a storm; snow, sleet and ice are snow; showers and rain "at times" are showers;
 // rain and drizzle are rain; clear is sunny; partly cloudy, cloudy and overcast are cloudy;
@@ -101,10 +96,7 @@ bool HasDayFields(json_object *day) {
 } // namespace
 
 const char *WttrInConditionWords(long code) {
-  // The first row that holds the code: a code's own row comes before a row of its range.
-  for (const CodeWords &c : wwoCodes)
-    if (code >= c.first && code <= c.last) return c.words;
-  return "";
+  return WordsForCode(wwoCodes, sizeof wwoCodes / sizeof wwoCodes[0], code);
 }
 
 bool IsWttrInForecast(json_object *root) {

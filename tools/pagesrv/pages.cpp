@@ -80,15 +80,6 @@ int ToF(int c) {
   return (int)(f < 0 ? f - 0.5 : f + 0.5);
 }
 
-std::string Fmt(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Fmt(const char *fmt, ...) {
-  char buf[1024];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(buf, sizeof(buf), fmt, ap);
-  va_end(ap);
-  return buf;
-}
 
 const char kFillerLine[] =
     "<p class=\"travel\">Road and rail conditions across the region are normal today.</p>\n";
@@ -244,6 +235,15 @@ Page MakePage(int source, const Day days[10], size_t minSize) {
 void Filler(size_t offset, size_t count, char *out) {
   size_t line = sizeof(kFillerLine) - 1;
   for (size_t i = 0; i < count; ++i) out[i] = kFillerLine[(offset + i) % line];
+}
+
+std::string Fmt(const char *fmt, ...) {
+  char buf[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof(buf), fmt, ap);
+  va_end(ap);
+  return buf;
 }
 
 } // namespace pagesrv

@@ -34,4 +34,7 @@ Page MakePage(int source, const Day days[10], size_t minSize);
 // (exactly `count` bytes). Filler is plain HTML text lines that hold none of the markers.
 void Filler(size_t offset, size_t count, char *out);
 
+// printf into a string, of at most 1023 bytes.
+std::string Fmt(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
 } // namespace pagesrv

@@ -3,8 +3,9 @@
 // class, so any ten days show most of the icons.
 #include "services.h"
 
+#include "pages.h"
+
 #include <math.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,15 +15,6 @@
 
 namespace pagesrv {
 namespace {
-
-std::string Fmt(const char *format, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(buf, sizeof(buf), format, ap);
-  va_end(ap);
-  return buf;
-}
 
 int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -605,7 +605,7 @@ TEST_F(Refresh, ServiceForecastsFromAnySource) {
         EXPECT_GE((float)d.high, (float)d.low) << i;
         EXPECT_GT((float)d.high, -45.0f) << i;
         EXPECT_LT((float)d.high, 45.0f) << i << ": the figures are in Celsius";
-        classes.insert(d.conditionClass);
+        classes.insert(+d.conditionClass);
       }
       EXPECT_GE(classes.size(), 3u) << "the days run through several icons";
       EXPECT_TRUE(TempFiles().empty());

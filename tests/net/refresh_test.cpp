@@ -636,6 +636,13 @@ TEST_F(Refresh, ServiceErrorRepliesFail) {
   }
 }
 
+// The megabyte of body read, and under ThreadSanitizer its shadow memory as well.
+#if defined(__SANITIZE_THREAD__)
+constexpr long kJsonBodyGrowthLimitKb = 12 * 1024;
+#else
+constexpr long kJsonBodyGrowthLimitKb = 4 * 1024;
+#endif
+
 // A 200 MB JSON reply goes to the temporary file in pieces and only its first megabyte is
 // ever read: the peak memory of its refresh is that of a refresh of a few kilobytes, side by
 // side, plus at most that megabyte.
@@ -656,7 +663,7 @@ TEST_F(Refresh, HugeJsonReplyKeepsMemoryFlat) {
   RecordProperty("peak_growth_200mb_kb", (int)growth[1]);
   printf("peak RSS growth of a refresh: small JSON reply %ld KB, 200 MB JSON reply %ld KB\n",
          growth[0], growth[1]);
-  EXPECT_LT(growth[1] - growth[0], 4 * 1024);
+  EXPECT_LT(growth[1] - growth[0], kJsonBodyGrowthLimitKb);
   EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"JSON reply too large: over 1 MB"});
   EXPECT_EQ(StatusText(window), "Error.");
   EXPECT_TRUE(TempFiles().empty());

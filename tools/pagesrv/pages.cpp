@@ -181,7 +181,7 @@ void MakeDays(int source, const struct tm &today, uint32_t seed, Charset charset
     struct tm t = today;
     t.tm_mday += i;
     t.tm_hour = 12;
-    mktime(&t);
+    timegm(&t); // normalises the date; the time zone plays no part
     Day &d = days[i];
     high += rng.Range(-3, 3);
     int target = kMonthHighC[t.tm_mon];

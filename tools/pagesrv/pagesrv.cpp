@@ -431,6 +431,8 @@ int main(int argc, char **argv) {
   }
   if (opt.port < 0 || opt.port > 65535 || opt.source < 0 || opt.source > 2) Usage();
   signal(SIGPIPE, SIG_IGN);
+  // The time zone is read once, here: the connection threads then only convert times.
+  tzset();
 
   int ls = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (ls < 0) {

@@ -125,6 +125,12 @@ int TakeField(ReplyReader *r) {
 
 // The empty line: the header says how the body ends.
 int EndOfHeader(ReplyReader *r) {
+  // An interim reply ("100 Continue") is followed by the real one, header and all.
+  if (r->status >= 100 && r->status <= 199) {
+    r->phase = kPrefix;
+    r->lengthKnown = r->transferEncoding = r->chunked = 0;
+    return REPLY_MORE;
+  }
   // These never carry a body, whatever their fields say.
   if (r->status == 204 || r->status == 304) return REPLY_COMPLETE;
   if (r->transferEncoding) {

@@ -1,7 +1,10 @@
 // Times full refreshes in the real main window: from the refresh command to the moment the
 // main window has refilled its view on the final UM_SHOW_FORECAST.
 //
-//   bench-refresh PROXY_PORT SOURCE RUNS SETTINGS_FILE
+//   bench-refresh PROXY_PORT SOURCE RUNS SETTINGS_FILE [URL]
+//
+// PROXY_PORT is a proxy's on 127.0.0.1, or 0 for a direct connection; URL replaces the
+// source's page URL.
 //
 // Prints one line per run: "<microseconds> <status> <days>".
 #include <stdio.h>
@@ -17,6 +20,7 @@
 #define UM_BENCH_NEXT (WM_USER + 200)
 
 static int proxyPort, source, runs, done, inRun;
+static const char *url;
 static struct timespec started;
 
 static long long Micros(const struct timespec &a, const struct timespec &b) {
@@ -42,8 +46,9 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
   MRESULT r = MainDlgProc(hwnd, msg, mp1, mp2);
   if (msg == WM_INITDLG) {
     LockSettings();
-    strcpy(settings.proxyHost, "127.0.0.1");
+    strcpy(settings.proxyHost, proxyPort ? "127.0.0.1" : "");
     settings.proxyPort = (uint32_t)proxyPort;
+    if (url) snprintf(settings.url[source], sizeof(settings.url[source]), "%s", url);
     settings.charsetCodepage = 0;
     UnlockSettings();
     WinPostMsg(hwnd, UM_BENCH_NEXT, 0, 0);
@@ -65,13 +70,14 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
 }
 
 int main(int argc, char **argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: bench-refresh PROXY_PORT SOURCE RUNS SETTINGS_FILE\n");
+  if (argc != 5 && argc != 6) {
+    fprintf(stderr, "usage: bench-refresh PROXY_PORT SOURCE RUNS SETTINGS_FILE [URL]\n");
     return 2;
   }
   proxyPort = atoi(argv[1]);
   source = atoi(argv[2]);
   runs = atoi(argv[3]);
+  url = argc == 6 ? argv[5] : nullptr;
   if (source < 0 || source > 2 || runs < 1) return 2;
   settingsPath = argv[4];
   hab = WinInitialize(0);

@@ -4,6 +4,8 @@
 // descriptor readable; the socket modules wait on that descriptor beside their socket, so a
 // thread blocked in connect, send or recv comes back at once, and the thread then winds down
 // by its own code. The main thread is thread 1; others get the lowest free id from 2 on.
+// A thread may also bound its own waits (DosSetThreadWaitLimits); the socket modules ask for
+// what is left of them before each wait.
 #include <errno.h>
 #include <limits.h>
 #include <poll.h>

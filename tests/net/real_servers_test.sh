@@ -17,72 +17,19 @@ display_from=170
 source "$(dirname "$0")/../e2e/session.sh" "$@"
 
 # The pages, as pagesrv makes them for today, become nginx's files.
-mkdir -p "$work/www" "$work/nginx/tmp" "$work/squid"
+mkdir -p "$work/www"
 for s in 0 1 2; do
   curl -s -o "$work/www/source$s.html" --proxy "127.0.0.1:$port" "http://www.example.test/source$s" ||
     fail "no page $s from pagesrv"
 done
 
-# As root, nginx's workers and squid change to another user; they need a way into the folder.
-nginx_user=
-squid_user=
-if [ "$(id -u)" = 0 ]; then
-  nginx_user="user $(id -un) $(id -gn);"
-  squid_user="cache_effective_user nobody"
-  chmod 711 "$work"
-  chmod 755 "$work/www"
-  chown nobody "$work/squid"
-fi
-
-# Debian's stock keep-alive time: a worker that waits for the close waits this long.
-cat > "$work/nginx/nginx.conf" <<EOF
-$nginx_user
-worker_processes 1;
-daemon off;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 64; }
-http {
-  access_log $work/nginx/access.log;
-  client_body_temp_path $work/nginx/tmp/body;
-  proxy_temp_path $work/nginx/tmp/proxy;
-  fastcgi_temp_path $work/nginx/tmp/fastcgi;
-  uwsgi_temp_path $work/nginx/tmp/uwsgi;
-  scgi_temp_path $work/nginx/tmp/scgi;
-  keepalive_timeout 75s;
-  default_type text/html;
-  server {
-    listen 127.0.0.1:80;
-    root $work/www;
-  }
-}
-EOF
-nginx -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" >/dev/null 2>&1 &
-pids+=($!)
-
-cat > "$work/squid/squid.conf" <<EOF
-http_port 127.0.0.1:3128
-cache deny all
-http_access allow localhost
-http_access deny all
-$squid_user
-pid_filename $work/squid/squid.pid
-cache_log $work/squid/cache.log
-access_log stdio:$work/squid/access.log
-cache_store_log none
-netdb_filename none
-coredump_dir $work/squid
-pinger_enable off
-shutdown_lifetime 0 seconds
-EOF
-squid -N -f "$work/squid/squid.conf" >/dev/null 2>&1 &
-pids+=($!)
-
-for _ in $(seq 100); do curl -s -o /dev/null http://127.0.0.1/source0.html && break; sleep 0.05; done
-curl -s -o /dev/null http://127.0.0.1/source0.html || fail "nginx did not start: $(tail -3 "$work/nginx/error.log")"
-for _ in $(seq 200); do curl -s -o /dev/null --proxy 127.0.0.1:3128 http://127.0.0.1/source0.html && break; sleep 0.05; done
-curl -s -o /dev/null --proxy 127.0.0.1:3128 http://127.0.0.1/source0.html ||
-  fail "squid did not start: $(tail -3 "$work/squid/cache.log")"
+source "$(dirname "$0")/servers.sh"
+# As root the servers run as other users, who need a way in.
+servers_as_root && chmod 711 "$work" && chmod 755 "$work/www"
+start_nginx "$work/nginx" "$work/www" || fail "nginx did not start"
+pids+=("$nginx_pid")
+start_squid "$work/squid" source0.html || fail "squid did not start"
+pids+=("$squid_pid")
 # Both hold the connection for a request like the program's.
 curl -s -0 -D - -o /dev/null -H 'Connection: Keep-Alive' http://127.0.0.1/source0.html |
   grep -qi '^Connection: keep-alive' || fail "nginx does not keep the connection alive"

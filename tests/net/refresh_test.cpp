@@ -891,18 +891,27 @@ TEST_F(Refresh, WaitsThatRunOutFailTheirStep) {
   }
 }
 
-// Needs a name server that never answers: runs under private_net.sh, like the close during
-// a name look-up below.
-TEST_F(Refresh, NameLookupThatRunsOutFails) {
-  if (nettest::Env("TARSEL_PRIVATE_NET").empty())
-    GTEST_SKIP() << "runs under private_net.sh, with a silent name server";
+// A name server on loopback that never answers: a socket bound to port 53 that nobody reads.
+// Only inside private_net.sh, whose resolver asks there; -1 when the port cannot be had.
+int SilentNameServer() {
   int dns = socket(AF_INET, SOCK_DGRAM, 0);
   struct sockaddr_in sa;
   memset(&sa, 0, sizeof(sa));
   sa.sin_family = AF_INET;
   sa.sin_port = htons(53);
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(dns, (struct sockaddr *)&sa, sizeof(sa)), 0);
+  if (bind(dns, (struct sockaddr *)&sa, sizeof(sa)) == 0) return dns;
+  close(dns);
+  return -1;
+}
+
+// Needs a name server that never answers: runs under private_net.sh, like the close during
+// a name look-up below.
+TEST_F(Refresh, NameLookupThatRunsOutFails) {
+  if (nettest::Env("TARSEL_PRIVATE_NET").empty())
+    GTEST_SKIP() << "runs under private_net.sh, with a silent name server";
+  int dns = SilentNameServer();
+  ASSERT_GE(dns, 0);
   {
     ShortLimits limits(300, 5000);
     Configure(0, kUrl0, "proxy.example.test", 8080);
@@ -1007,13 +1016,8 @@ TEST_F(Refresh, SlowDripKeepsTheWindowResponsive) {
 TEST_F(Refresh, ClosingDuringANameLookup) {
   if (nettest::Env("TARSEL_PRIVATE_NET").empty())
     GTEST_SKIP() << "runs under private_net.sh, with a silent name server";
-  int dns = socket(AF_INET, SOCK_DGRAM, 0);
-  struct sockaddr_in sa;
-  memset(&sa, 0, sizeof(sa));
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(53);
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(dns, (struct sockaddr *)&sa, sizeof(sa)), 0);
+  int dns = SilentNameServer();
+  ASSERT_GE(dns, 0);
 
   Configure(0, kUrl0, "proxy.example.test", 8080);
   Command(IDM_SOURCE0);

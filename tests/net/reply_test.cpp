@@ -72,6 +72,10 @@ std::vector<ReplyCase> Cases() {
        REPLY_COMPLETE, 200},
       {"a field that only ends in content-length", kHead + "X-Content-Length: 1\r\n\r\nabc",
        kHead + "X-Content-Length: 1\r\n\r\nabc", REPLY_MORE, REPLY_COMPLETE, 200},
+      {"an interim reply, then the reply",
+       "HTTP/1.1 100 Continue\r\nContent-Length: 99\r\n\r\n" + cl5 + "hello!",
+       "HTTP/1.1 100 Continue\r\nContent-Length: 99\r\n\r\n" + cl5 + "hello", REPLY_COMPLETE,
+       REPLY_COMPLETE, 200},
       {"no body for 304", "HTTP/1.1 304 Not Modified\r\nContent-Length: 50\r\n\r\n",
        "HTTP/1.1 304 Not Modified\r\nContent-Length: 50\r\n\r\n", REPLY_COMPLETE, REPLY_COMPLETE, 304},
 

@@ -1,0 +1,82 @@
+# Debian's nginx and squid, each started as a child of the caller from a configuration, logs
+# and temporary folders under a folder of the caller's own. Source it; then:
+#   start_nginx DIR WWW    nginx on 127.0.0.1:80 serving the files in WWW, with Debian's stock
+#                          keep-alive time (75 s); its pid in $nginx_pid, its log DIR/access.log
+#   start_squid DIR NAME   squid on 127.0.0.1:3128, caching nothing, waiting until it passes
+#                          on a request for http://127.0.0.1/NAME; its pid in $squid_pid
+# Port 80 needs a network namespace of one's own (tests/net/private_net.sh). Each returns 1,
+# with the server's last log lines on stderr, when the server does not come up.
+
+# As root, nginx's workers and squid change to another user, which needs a way into DIR.
+servers_as_root() { [ "$(id -u)" = 0 ]; }
+
+start_nginx() {
+  local dir=$1 www=$2 user=
+  mkdir -p "$dir/tmp"
+  if servers_as_root; then
+    user="user $(id -un) $(id -gn);"
+  fi
+  cat > "$dir/nginx.conf" <<EOF
+$user
+worker_processes 1;
+daemon off;
+pid $dir/nginx.pid;
+error_log $dir/error.log;
+events { worker_connections 64; }
+http {
+  access_log $dir/access.log;
+  client_body_temp_path $dir/tmp/body;
+  proxy_temp_path $dir/tmp/proxy;
+  fastcgi_temp_path $dir/tmp/fastcgi;
+  uwsgi_temp_path $dir/tmp/uwsgi;
+  scgi_temp_path $dir/tmp/scgi;
+  keepalive_timeout 75s;
+  default_type text/html;
+  server {
+    listen 127.0.0.1:80;
+    root $www;
+  }
+}
+EOF
+  nginx -c "$dir/nginx.conf" -e "$dir/error.log" >/dev/null 2>&1 &
+  nginx_pid=$!
+  for _ in $(seq 100); do
+    curl -s -o /dev/null http://127.0.0.1/ && return 0
+    sleep 0.05
+  done
+  tail -3 "$dir/error.log" >&2
+  return 1
+}
+
+start_squid() {
+  local dir=$1 name=$2 user=
+  mkdir -p "$dir"
+  if servers_as_root; then
+    # squid will not run as root.
+    user="cache_effective_user nobody"
+    chown nobody "$dir"
+  fi
+  cat > "$dir/squid.conf" <<EOF
+http_port 127.0.0.1:3128
+cache deny all
+http_access allow localhost
+http_access deny all
+$user
+pid_filename $dir/squid.pid
+cache_log $dir/cache.log
+access_log stdio:$dir/access.log
+cache_store_log none
+netdb_filename none
+coredump_dir $dir
+pinger_enable off
+shutdown_lifetime 0 seconds
+EOF
+  squid -N -f "$dir/squid.conf" >/dev/null 2>&1 &
+  squid_pid=$!
+  for _ in $(seq 200); do
+    curl -s -o /dev/null --proxy 127.0.0.1:3128 "http://127.0.0.1/$name" && return 0
+    sleep 0.05
+  done
+  tail -3 "$dir/cache.log" >&2
+  return 1
+}

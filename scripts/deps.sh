@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   curl procps time iproute2
   nginx-light squid
+  dpkg-dev fakeroot file desktop-file-utils appstream util-linux
 )
 
 missing=()

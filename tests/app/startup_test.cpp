@@ -260,6 +260,8 @@ TEST_F(SettingsPlace, PortableBesideTheExecutableInstalledInTheUsersSettingsFold
     SCOPED_TRACE(std::string(layoutName) + ", file " + fileName + ", XDG_CONFIG_HOME " + xdgName);
     fs::path top = root / std::to_string(n++);
     fs::path home = top / "home", xdg = top / "xdg", exe;
+    // Where the build installs the modules, from the executable's folder.
+    fs::path modules = (top / "prefix" / "bin" / TARSEL_MODULES_FROM_BIN).lexically_normal();
     fs::create_directories(home);
     if (c.layout == Layout::Portable) {
       exe = top / "folder" / "tarsel";
@@ -268,8 +270,8 @@ TEST_F(SettingsPlace, PortableBesideTheExecutableInstalledInTheUsersSettingsFold
     } else {
       exe = top / "prefix" / "bin" / "tarsel";
       fs::create_directories(exe.parent_path());
-      fs::create_directories(top / "prefix" / "lib" / "tarsel");
-      for (const char *m : {"SO32DLL.so", "TCP32DLL.so"}) std::ofstream(top / "prefix" / "lib" / "tarsel" / m);
+      fs::create_directories(modules);
+      for (const char *m : {"SO32DLL.so", "TCP32DLL.so"}) std::ofstream(modules / m);
     }
     std::ofstream(exe).put('\x7f');
     setenv("HOME", home.c_str(), 1);
@@ -321,14 +323,15 @@ TEST_F(SettingsPlace, PortableBesideTheExecutableInstalledInTheUsersSettingsFold
       ASSERT_EQ(now.size(), 1678u) << expected;
       SettingsRecord r;
       memcpy(&r, now.data(), sizeof(r));
-      EXPECT_EQ(r.windowX, 210);
-      EXPECT_EQ(r.windowY, 120);
+      int32_t x = r.windowX, y = r.windowY; // packed fields, read by value
+      EXPECT_EQ(x, 210);
+      EXPECT_EQ(y, 120);
       EXPECT_EQ(ProgramLines(err), std::vector<std::string>{});
       EXPECT_TRUE(log.empty());
     }
     if (c.layout == Layout::Installed) {
       EXPECT_FALSE(fs::exists(exe.parent_path() / "tarsel.ini")) << "nothing beside the executable";
-      EXPECT_FALSE(fs::exists(top / "prefix" / "lib" / "tarsel" / "tarsel.ini"));
+      EXPECT_FALSE(fs::exists(modules / "tarsel.ini"));
       if (c.file == File::Absent) {
         // Made on the first save, for the user only; a missing ~/.config as well.
         EXPECT_EQ(fs::status(expected.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);

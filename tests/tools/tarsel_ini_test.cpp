@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -403,8 +404,8 @@ TEST_F(TarselIni, ReadOnlyFileIsLeftAloneAndModesAreKept) {
 }
 
 // "where" names the file a Tarsel executable uses, by the program's own start-up rule: the
-// build tree is a portable folder; an executable in PREFIX/bin with PREFIX/lib/tarsel is an
-// installed program, whose file is under XDG_CONFIG_HOME, or ~/.config when that is unset.
+// build tree is a portable folder; an executable in PREFIX/bin with the module folder under
+// PREFIX/lib is an installed program, whose file is under XDG_CONFIG_HOME, or ~/.config when that is unset.
 TEST_F(TarselIni, WhereNamesTheFileTheProgramUses) {
   char bin[PATH_MAX];
   ASSERT_NE(realpath(getenv("TARSEL_BIN"), bin), nullptr);
@@ -412,7 +413,10 @@ TEST_F(TarselIni, WhereNamesTheFileTheProgramUses) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, std::string(bin) + "/tarsel.ini\n");
 
-  for (const char *d : {"/bin", "/lib", "/lib/tarsel", "/home"}) ASSERT_EQ(mkdir((dir + d).c_str(), 0755), 0);
+  // The module folder where the build installs it, relative to bin/.
+  std::string modules = dir + "/bin/" TARSEL_MODULES_FROM_BIN;
+  for (const char *d : {"/bin", "/home"}) ASSERT_EQ(mkdir((dir + d).c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(modules));
   Spit(dir + "/bin/tarsel", "", 0);
   const char *oldHome = getenv("HOME"), *oldXdg = getenv("XDG_CONFIG_HOME");
   std::string savedHome = oldHome ? oldHome : "", savedXdg = oldXdg ? oldXdg : "";
@@ -429,8 +433,7 @@ TEST_F(TarselIni, WhereNamesTheFileTheProgramUses) {
   Result missing = Run({"where", dir + "/nowhere/tarsel"});
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("cannot find"), std::string::npos) << missing.err;
-  unlink((dir + "/bin/tarsel").c_str());
-  for (const char *d : {"/bin", "/lib/tarsel", "/lib", "/home"}) rmdir((dir + d).c_str());
+  for (const char *d : {"/bin", "/lib", "/home"}) std::filesystem::remove_all(dir + d);
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# An installed Tarsel, as an ordinary user would meet it: cmake --install into a fresh prefix
+# owned by root, then two runs as an unprivileged user with a home folder of its own. The
+# window is moved in the first run; the second starts where the first closed, and the
+# settings file is in that home's .config/tarsel/, the program's folders untouched.
+# Usage: install_test.sh BUILD_DIR SCREENSHOT_DIR XCLOSE
+build=$(realpath "$1")
+display_from=220
+source "$(dirname "$0")/session.sh" "$build/bin" "$2" "$3"
+
+prefix=$(mktemp -d /tmp/tarsel-prefix.XXXXXX)
+trap 'rm -rf "$prefix"; cleanup' EXIT
+chmod 755 "$prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+# The modules go to lib/tarsel, or the multiarch lib/<triplet>/tarsel.
+modules=$(dirname "$(ls "$prefix"/lib/tarsel/SO32DLL.so "$prefix"/lib/*/tarsel/SO32DLL.so 2>/dev/null | head -1)")
+[ -f "$modules/TCP32DLL.so" ] || fail "the install has no module folder with both modules"
+for f in bin/tarsel share/icons/hicolor/scalable/apps/tarsel.svg; do
+  [ -f "$prefix/$f" ] || fail "the install has no $f"
+done
+ls "$prefix"/share/applications/*.desktop "$prefix"/share/metainfo/*.metainfo.xml >/dev/null ||
+  fail "the install has no desktop entry or metainfo"
+grep -qx "Exec=\"$prefix/bin/tarsel\"" "$prefix"/share/applications/*.desktop ||
+  fail "the desktop entry does not start $prefix/bin/tarsel: $(grep Exec= "$prefix"/share/applications/*.desktop)"
+ok "installed into $prefix: bin/tarsel, ${modules#$prefix/}/, the desktop entry, the icon, the metainfo"
+
+source "$(dirname "$0")/installed.sh"
+settings=$user_home/.config/tarsel/tarsel.ini
+where=$(env -i HOME="$user_home" "$bin/tarsel-ini" where "$prefix/bin/tarsel")
+[ "$where" = "$settings" ] || fail "tarsel-ini where says $where, not $settings"
+
+start_installed
+shot "$wid" installed-first
+xdotool windowmove "$wid" 333 222
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+movedx=$X movedy=$Y
+close_tarsel
+grep -q "Settings not saved" "$work/installed.err" && fail "the save failed: $(cat "$work/installed.err")"
+[ -f "$settings" ] || fail "no settings file in $user_home/.config/tarsel/ (home: $(find "$user_home"))"
+[ "$(stat -c %s "$settings")" -eq 1678 ] || fail "the settings file is $(stat -c %s "$settings") bytes"
+[ "$(stat -c %a "$(dirname "$settings")")" = 700 ] || fail "the settings folder is not owner-only"
+[ "$(stat -c %U "$settings")" = "$run_user" ] || fail "the settings file belongs to $(stat -c %U "$settings")"
+left=$(find "$prefix" -newer "$work/install.log" ! -type d)
+[ -z "$left" ] || fail "the run wrote into the install: $left"
+ok "first run closed at $movedx,$movedy; $settings written, 1678 bytes, nothing in the prefix"
+
+start_installed
+shot "$wid" installed-second
+[ $((winx - movedx)) -ge -20 ] && [ $((winx - movedx)) -le 20 ] &&
+  [ $((winy - movedy)) -ge -20 ] && [ $((winy - movedy)) -le 20 ] ||
+  fail "the second run started at $winx,$winy, the first closed at $movedx,$movedy"
+close_tarsel
+ok "second run started at $winx,$winy, where the first one closed"
+echo "install: 1 passed, 0 failed"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Debian package: cpack -G DEB in the build folder, its control fields, desktop-file-validate
+# and appstreamcli on the files it carries, and the program unpacked from it with dpkg -x into
+# a scratch root, started there under Xvfb as an unprivileged user and closed, its settings
+# landing in that user's ~/.config/tarsel/.
+# Usage: package_test.sh BUILD_DIR SCREENSHOT_DIR XCLOSE
+build=$(realpath "$1")
+display_from=270
+source "$(dirname "$0")/session.sh" "$build/bin" "$2" "$3"
+for tool in cpack dpkg-deb desktop-file-validate appstreamcli; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+rm -f "$build"/tarsel_*.deb
+(cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$build"/tarsel_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no tarsel_*.deb"; }
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+dpkg-deb -f "$deb" Package Version Architecture Maintainer Installed-Size Section Depends
+dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "Depends does not name the Qt Widgets library"
+dpkg-deb -f "$deb" Maintainer | grep -q "@" || fail "no maintainer address"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 3 ] || fail "the Description has no long part"
+outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\./usr/' || true)
+[ -z "$outside" ] || fail "files outside /usr: $outside"
+
+prefix=$(mktemp -d /tmp/tarsel-root.XXXXXX)
+trap 'rm -rf "$prefix"; cleanup' EXIT
+chmod 755 "$prefix"
+dpkg -x "$deb" "$prefix"
+desktop=$(ls "$prefix"/usr/share/applications/*.desktop)
+metainfo=$(ls "$prefix"/usr/share/metainfo/*.metainfo.xml)
+echo "desktop-file-validate $(basename "$desktop"):"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $(basename "$desktop")"
+grep -qx "Exec=tarsel" "$desktop" || fail "the packaged entry should start tarsel from the PATH: $(grep Exec= "$desktop")"
+grep -qx "Icon=tarsel" "$desktop" || fail "the packaged entry should name its icon: $(grep Icon= "$desktop")"
+echo "appstreamcli validate --no-net $(basename "$metainfo"):"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $(basename "$metainfo")"
+[ -f "$prefix/usr/share/icons/hicolor/scalable/apps/tarsel.svg" ] || fail "no icon in the icon theme"
+ok "the package's desktop entry and metainfo are valid"
+
+# The program unpacked into the scratch root finds its modules there, from its own path.
+source "$(dirname "$0")/installed.sh"
+installed_exe=$prefix/usr/bin/tarsel
+start_installed
+shot "$wid" package-start
+close_tarsel
+[ "$(stat -c %s "$user_home/.config/tarsel/tarsel.ini" 2>/dev/null)" = 1678 ] ||
+  fail "no settings file in the user's ~/.config/tarsel/ after a run of the unpacked program"
+ok "the unpacked program started in Xvfb, closed, and kept its settings in ~/.config/tarsel/"
+echo "package: 1 passed, 0 failed"

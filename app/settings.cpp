@@ -7,6 +7,7 @@
 #include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
+#include "net/reasons.h"
 #include "res/resids.h"
 
 SettingsRecord settings;
@@ -92,37 +93,24 @@ static APIRET CreateFolderOf(char *name) {
   return rc;
 }
 
-static ULONG ReasonId(APIRET rc) {
-  switch (rc) {
-  case ERROR_ACCESS_DENIED: return IDS_REASON_ACCESS;
-  case ERROR_FILE_NOT_FOUND:
-  case ERROR_PATH_NOT_FOUND: return IDS_REASON_NOFOLDER;
-  case ERROR_DISK_FULL: return IDS_REASON_DISKFULL;
-  case ERROR_WRITE_FAULT: return IDS_REASON_WRITEFAULT;
-  case ERROR_FILENAME_EXCED_RANGE: return IDS_REASON_LONGNAME;
-  case ERROR_TOO_MANY_OPEN_FILES: return IDS_REASON_TOOMANYFILES;
-  case ERROR_NOT_ENOUGH_MEMORY: return IDS_REASON_NOMEMORY;
-  default: return IDS_REASON_OTHER;
-  }
-}
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 // A save that did not happen is said once, in one line on the standard error and the same
 // line in the event log: the file's name, as the user's own desktop writes it (slashes
-// between folders), and the reason in words with its code.
+// between folders), the code and the reason in words.
 static void ReportSaveFailure(APIRET rc) {
-  char format[256], reason[256];
+  char format[256];
   if (!LoadStr(IDS_SAVEFAILED, format)) return;
-  if (!LoadStr(ReasonId(rc), reason)) reason[0] = '\0';
   char *name = DupString(settingsPath ? settingsPath : "");
   if (!name) return;
   for (char *p = name; *p; ++p)
     if (*p == '\\') *p = '/';
-  size_t size = strlen(name) + sizeof(format) + sizeof(reason) + 16;
+  const char *words = ReturnCodeWords(rc);
+  size_t size = strlen(name) + sizeof(format) + strlen(words) + 16;
   char *line = (char *)malloc(size);
   if (line) {
-    snprintf(line, size, format, name, reason, (unsigned long)rc);
+    int n = snprintf(line, size, format, name, (unsigned long)rc);
+    if (n > 0 && (size_t)n < size) snprintf(line + n, size - (size_t)n, " (%s)", words);
     fprintf(stderr, "%s\n", line);
     LogEvent(line);
   }

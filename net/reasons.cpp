@@ -63,6 +63,15 @@ const char *HostErrorWords(int code) {
 
 const char *ReturnCodeWords(ULONG rc) {
   static const CodeWords table[] = {
+      {ERROR_FILE_NOT_FOUND, "file not found"},
+      {ERROR_PATH_NOT_FOUND, "no such folder"},
+      {ERROR_TOO_MANY_OPEN_FILES, "too many open files"},
+      {ERROR_ACCESS_DENIED, "access denied"},
+      {ERROR_WRITE_FAULT, "write fault"},
+      {ERROR_OPEN_FAILED, "cannot be opened"},
+      {ERROR_DISK_FULL, "disk full"},
+      {ERROR_FILENAME_EXCED_RANGE, "name too long"},
+      {ERROR_ALREADY_EXISTS, "already exists"},
       {ERROR_NOT_ENOUGH_MEMORY, "not enough memory"},
       {ERROR_INVALID_PARAMETER, "invalid parameter"},
       {ERROR_MAX_THRD_REACHED, "too many threads"},

@@ -7,5 +7,6 @@
 const char *ErrorNumberWords(int code);
 // A code of TCP_H_ERRNO.
 const char *HostErrorWords(int code);
-// A return code of the system's own calls (DosCreateThread, DosQueryCtryInfo).
+// A return code of the system's own calls (DosCreateThread, DosQueryCtryInfo, the file
+// calls).
 const char *ReturnCodeWords(ULONG rc);

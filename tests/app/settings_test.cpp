@@ -197,12 +197,12 @@ TEST_F(Settings, FailedSaveLeavesThePreviousFileAndSaysWhy) {
     bool inMissingFolder; // the file's folder does not exist yet, so it is made first
     const char *reason;
   } cases[] = {
-      {"DosOpen", ERROR_ACCESS_DENIED, false, "access denied (rc = 5)"},
-      {"DosOpen", ERROR_TOO_MANY_OPEN_FILES, false, "too many open files (rc = 4)"},
-      {"DosWrite", ERROR_DISK_FULL, false, "disk full (rc = 112)"},
-      {"DosClose", ERROR_WRITE_FAULT, false, "write fault (rc = 29)"},
-      {"DosCreateDir", ERROR_ACCESS_DENIED, true, "access denied (rc = 5)"},
-      {"DosCreateDir", ERROR_DISK_FULL, true, "disk full (rc = 112)"},
+      {"DosOpen", ERROR_ACCESS_DENIED, false, "rc = 5 (access denied)"},
+      {"DosOpen", ERROR_TOO_MANY_OPEN_FILES, false, "rc = 4 (too many open files)"},
+      {"DosWrite", ERROR_DISK_FULL, false, "rc = 112 (disk full)"},
+      {"DosClose", ERROR_WRITE_FAULT, false, "rc = 29 (write fault)"},
+      {"DosCreateDir", ERROR_ACCESS_DENIED, true, "rc = 5 (access denied)"},
+      {"DosCreateDir", ERROR_DISK_FULL, true, "rc = 112 (disk full)"},
   };
   SettingsRecord old = FullRecord();
   WriteFile(HostPath(), &old, sizeof(old));

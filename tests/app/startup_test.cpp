@@ -314,7 +314,7 @@ TEST_F(SettingsPlace, PortableBesideTheExecutableInstalledInTheUsersSettingsFold
     log.erase(log.begin(), log.begin() + (long)logBefore);
     if (c.file == File::ReadOnly) {
       EXPECT_EQ(Slurp(expected), before) << "a read-only file is left as it is";
-      std::string line = "Settings not saved to " + expected.string() + ": access denied (rc = 5)";
+      std::string line = "Settings not saved to " + expected.string() + ": rc = 5 (access denied)";
       EXPECT_EQ(ProgramLines(err), std::vector<std::string>{line});
       ASSERT_EQ(log.size(), 1u);
       EXPECT_EQ(log[0].substr(21), line + "\n");

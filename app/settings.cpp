@@ -93,8 +93,6 @@ static APIRET CreateFolderOf(char *name) {
   return rc;
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 // A save that did not happen is said once, in one line on the standard error and the same
 // line in the event log: the file's name, as the user's own desktop writes it (slashes
 // between folders), the code and the reason in words.
@@ -117,7 +115,6 @@ static void ReportSaveFailure(APIRET rc) {
   free(line);
   free(name);
 }
-#pragma GCC diagnostic pop
 
 APIRET SaveSettings(void) {
   HFILE file;

@@ -39,8 +39,10 @@ char *MakeSettingsPath(const char *exeName) {
   return path;
 }
 
+// The folder the platform gives ends in a backslash, so the rule keeps all of it.
 char *SettingsPathFor(const char *exeName) {
   char folder[1024];
-  if (DosQuerySettingsDir(exeName, sizeof(folder), folder) == NO_ERROR) return MakeSettingsPath(folder);
+  if (DosQuerySettingsDir(exeName, sizeof(folder), folder) == NO_ERROR)
+    return MakeSettingsPath(folder);
   return MakeSettingsPath(exeName);
 }

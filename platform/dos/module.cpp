@@ -1,7 +1,8 @@
 // Modules: "<the program's module folder>/<NAME>.so" loaded with dlopen, under checked
-// handles. The folder is the executable's own in a portable folder and PREFIX/lib/tarsel for
-// an installed program (dos/paths.cpp), always named with its folder: the loader is never
-// asked to search its library path, so no other library of the same name can be loaded instead.
+// handles. The folder is the executable's own in a portable folder and the installed module
+// folder (PREFIX/lib/<triplet>/tarsel) for an installed program (dos/paths.cpp), always
+// named with its folder: the loader is never asked to search its library path, so no other
+// library of the same name can be loaded instead.
 //
 // Only bare module names are accepted (letters, digits and '_'), upper-cased as the system's
 // module names are case-blind; a name can never point the loader at another folder.

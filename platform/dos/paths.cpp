@@ -1,6 +1,6 @@
 // Names of files, the running executable, and the two layouts a program can come in: a
 // portable folder (the modules beside the executable: the build tree, the demo, a copied
-// folder) or an installed program (bin/ and lib/tarsel/ under one prefix).
+// folder) or an installed program (bin/ and the module folder under lib/ of one prefix).
 #include <ctype.h>
 #include <limits.h>
 #include <pwd.h>
@@ -16,14 +16,9 @@
 #include "dos/paths.h"
 #include "os2.h"
 
-// The installed module folder relative to the executable's, and the name of the program's
-// folder under the user's settings folder; both set by the build.
-#ifndef TARSEL_MODULES_FROM_BIN
-#define TARSEL_MODULES_FROM_BIN "../lib/tarsel"
-#endif
-#ifndef TARSEL_PROGRAM
-#define TARSEL_PROGRAM "tarsel"
-#endif
+// The build sets TARSEL_MODULES_FROM_BIN, the installed module folder relative to the
+// executable's ("../lib/tarsel" or the multiarch "../lib/<triplet>/tarsel"), and
+// TARSEL_PROGRAM, the name of the program's folder under the user's settings folder.
 
 namespace dos {
 namespace {

@@ -19,8 +19,9 @@ void SetExecutableName(const char *path);
 
 // How the program around executable `exe` (a host path) is laid out.
 struct Layout {
-  // Installed: the executable in PREFIX/bin and its modules in PREFIX/lib/tarsel (or the
-  // multiarch library folder), with no module beside the executable. Otherwise the program
+  // Installed: the executable in PREFIX/bin and its modules in PREFIX/lib/tarsel (or
+  // PREFIX/lib/<triplet>/tarsel, as the build installs them), with no module beside the
+  // executable. Otherwise the program
   // is a portable folder: its modules, if any, beside the executable.
   bool installed;
   std::string moduleDir; // where its modules are loaded from

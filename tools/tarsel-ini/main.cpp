@@ -1,7 +1,7 @@
 // tarsel-ini FILE                          prints every field of a settings file by name
 // tarsel-ini FILE set field=value ...      sets fields, starting from the defaults when FILE
 //                                          does not exist yet
-// tarsel-ini where [PROGRAM]                prints the name of the settings file that the
+// tarsel-ini where [PROGRAM]               prints the name of the settings file that the
 //                                          Tarsel executable PROGRAM (by default the one
 //                                          beside this tool) uses: beside it in a portable
 //                                          folder, under ~/.config/tarsel/ when installed

@@ -3,11 +3,11 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config libx11-dev libjson-c-dev
+  cmake ninja-build g++ pkg-config libx11-dev libxcb1-dev libjson-c-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils imagemagick
+  xvfb xauth xdotool x11-utils imagemagick twm openbox
   clang libclang-rt-14-dev
   curl procps time iproute2
   nginx-light squid

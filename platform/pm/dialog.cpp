@@ -35,6 +35,9 @@ public:
 protected:
   void closeEvent(QCloseEvent *e) override {
     e->ignore();
+    // A disabled frame, the owner of a running modal dialog among them, takes no close
+    // request, whether from the window manager's button or a task bar's.
+    if (!isEnabled()) return;
     if (IsValidHandle(hwnd)) WinSendMsg(hwnd, WM_CLOSE, 0, 0);
   }
   void keyPressEvent(QKeyEvent *e) override {
@@ -202,7 +205,15 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
     if (!raw->text.empty()) WinSendMsg(hctl, PMM_TEXTCHANGED, 0, 0);
   }
 
+  ULONG focusMovesBefore = FocusMoves();
   pfnDlgProc(hwnd, WM_INITDLG, 0, (MPARAM)pCreateParams);
+  // The focus the dialog has once it is shown: where the dialog procedure put it; on the dialog
+  // itself when the procedure sent it outside the dialog (to the desktop, say); and when the
+  // procedure left it alone, on the first tab stop, which is where Qt puts it when it
+  // activates a window that has no focus of its own.
+  if (FocusMoves() != focusMovesBefore && !IsWithin(LastFocusTarget(), hwnd) &&
+      IsValidHandle(hwnd))
+    widget->setFocus(Qt::OtherFocusReason);
   fw = FromHandle(hwnd);
   if (fw && !fw->dismissed && (fw->style & WS_VISIBLE) && fw->widget) fw->widget->show();
   return hwnd;
@@ -234,6 +245,8 @@ extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
       ownerWidget = o->widget;
       ownerWidget->setEnabled(false);
     }
+    // The dialog that runs has the keyboard.
+    w->widget->activateWindow();
     QEventLoop loop;
     w->modalDepth++;
     w->widget->setProperty("pm_loop", QVariant::fromValue<QObject *>(&loop));

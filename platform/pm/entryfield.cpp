@@ -25,7 +25,6 @@ QWidget *CreateEntryField(Window *w, QWidget *parent, const void *ctlData, ULONG
     edit->setPalette(pal);
   }
   edit->setFocusPolicy(Qt::StrongFocus);
-  edit->setContextMenuPolicy((w->style & ES_UNREADABLE) ? Qt::NoContextMenu : Qt::DefaultContextMenu);
   return edit;
 }
 

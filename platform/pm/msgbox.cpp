@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <stdio.h>
 
 #include "pmint.h"
 
@@ -19,7 +20,12 @@ extern "C" ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ ps
   const char *text = pszText ? pszText : "";
   const char *caption = pszCaption ? pszCaption : "";
   if (messageBoxHook) return messageBoxHook(hwndOwner, text, caption, flStyle);
-  if (!QApplication::instance() || !OnMainThread()) return MBID_ERROR;
+  if (!QApplication::instance()) {
+    // No display to show the box on (WinInitialize failed): the text goes to stderr.
+    fprintf(stderr, "%s: %s\n", caption, text);
+    return MBID_ERROR;
+  }
+  if (!OnMainThread()) return MBID_ERROR;
 
   QMessageBox box;
   box.setWindowTitle(ToQt(caption));

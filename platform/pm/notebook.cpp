@@ -197,6 +197,24 @@ void NotebookWidget::SizePage(const NotebookPage &page) {
     WinSetWindowPos(swp.hwnd, NULLHANDLE, swp.x, swp.y, 0, 0, SWP_MOVE);
 }
 
+// A page window joins the notebook after the dialog around it was built, so Qt puts its
+// controls at the end of the dialog's tab order, after the buttons. They belong right behind
+// the tabs, as the pages sit behind them; only the page on top is visible, and Tab reaches only
+// its controls.
+void NotebookWidget::ChainFocus() {
+  QWidget *previous = tabs;
+  for (const NotebookPage &p : state->pages) {
+    Window *pw = FromHandle(p.hwndPage);
+    if (!pw) continue;
+    for (HWND c : pw->children) {
+      Window *cw = FromHandle(c);
+      if (!cw || !cw->widget || cw->widget->focusPolicy() == Qt::NoFocus) continue;
+      QWidget::setTabOrder(previous, cw->widget);
+      previous = cw->widget;
+    }
+  }
+}
+
 void NotebookWidget::ShowCurrent() {
   int cur = state->current;
   for (int i = 0; i < (int)state->pages.size(); ++i) {
@@ -362,6 +380,7 @@ MRESULT EXPENTRY NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     pageWidget->setParent(nb);
     st->pages[i].hwndPage = hwndPage;
     nb->SizePage(st->pages[i]);
+    nb->ChainFocus();
     nb->ShowCurrent();
     return MRFROMLONG(TRUE);
   }

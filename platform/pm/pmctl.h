@@ -74,6 +74,7 @@ public:
   void ShowCurrent();       // page window, status text, tab and arrows of the current page
   void TurnTo(int index);
   void SizePage(const NotebookPage &page);
+  void ChainFocus();        // Tab: the tabs, then the controls of the pages, in page order
 protected:
   void resizeEvent(QResizeEvent *) override;
   void paintEvent(QPaintEvent *) override;

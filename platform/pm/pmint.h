@@ -47,6 +47,11 @@ struct Window {
   HPOINTER icon = NULLHANDLE;
   double pxPerDuX = 1.0, pxPerDuY = 1.0; // dialog units of this dialog's font
   int modalDepth = 0;
+
+  // Top-level windows: the lower left frame corner last asked for, while the placement waits
+  // for the window manager to frame the window.
+  bool placePending = false;
+  LONG placeX = 0, placeY = 0;
 };
 
 // ---- handle table (win.cpp) ------------------------------------------------------------
@@ -66,6 +71,10 @@ QWidget *ContainerWidget(HWND hwnd);
 
 // Places w's widget at (x, y, cx, cy), in pixels, origin at the lower left of its parent.
 void PlaceWidget(Window *w, LONG x, LONG y, LONG cx, LONG cy);
+// Top-level windows: puts the lower left corner of the window manager's frame at (x, y) of the
+// desktop (origin lower left), and reads it back.
+void PlaceFrame(Window *w, LONG x, LONG y);
+POINTL FrameCorner(Window *w);
 // Height in pixels of the area children of `hwnd` are placed in (the screen for the desktop).
 int ParentHeight(HWND hwnd);
 
@@ -149,6 +158,13 @@ namespace pm {
 void SetPointerOverride(bool active, LONG x, LONG y);
 // The dialog that owns `hwnd`'s keys: the nearest frame above it (or itself).
 HWND DialogOf(HWND hwnd);
+// True when hwnd is ancestor or lies inside it.
+bool IsWithin(HWND hwnd, HWND ancestor);
+// WinSetFocus keeps count of its moves and their last target (HWND_DESKTOP for none), so the
+// dialog manager can tell where a dialog procedure put the focus.
+void NoteFocusMove(HWND target);
+ULONG FocusMoves();
+HWND LastFocusTarget();
 // The anchor block handed out by WinInitialize.
 HAB TheAnchorBlock();
 // Screen height in pixels, for the flip between the system's and Qt's y axes.

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QScreen>
+#include <QWindow>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <xcb/xcb.h>
 
 #include "pmint.h"
 
@@ -92,9 +94,20 @@ public:
 
 Dispatcher *dispatcher = nullptr;
 
+// The system's controls have no menus of their own, so the toolkit's never come up: a text
+// field's Copy and Select All, a scroll bar's Scroll Here, a spin field's Step Up. The
+// container asks its owner for the program's menu from the mouse and key events themselves,
+// which come before this request.
+class NoToolkitMenus : public QObject {
+public:
+  bool eventFilter(QObject *, QEvent *e) override { return e->type() == QEvent::ContextMenu; }
+};
+
 char appName[] = "tarsel";
+char platformOption[] = "-platform";
+char platformX[] = "xcb";
 int appArgc = 1;
-char *appArgv[] = {appName, nullptr};
+char *appArgv[] = {appName, platformOption, platformX, nullptr};
 
 } // namespace
 
@@ -202,6 +215,24 @@ MRESULT NotifyOwner(Window *w, USHORT code, MPARAM mp2) {
   return WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(w->id, code), mp2);
 }
 
+bool IsWithin(HWND hwnd, HWND ancestor) {
+  for (Window *w = FromHandle(hwnd); w; w = FromHandle(w->parent))
+    if (w->hwnd == ancestor) return true;
+  return false;
+}
+
+namespace {
+ULONG focusMoves = 0;
+HWND lastFocusTarget = NULLHANDLE;
+} // namespace
+
+void NoteFocusMove(HWND target) {
+  ++focusMoves;
+  lastFocusTarget = target;
+}
+ULONG FocusMoves() { return focusMoves; }
+HWND LastFocusTarget() { return lastFocusTarget; }
+
 HWND DialogOf(HWND hwnd) {
   for (Window *w = FromHandle(hwnd); w; w = FromHandle(w->parent))
     if (w->isDialog) return w->hwnd;
@@ -214,22 +245,112 @@ void SetPointerOverride(bool active, LONG x, LONG y) {
   pointerY = y;
 }
 
+// ---- top-level windows and their frames ---------------------------------------------------
+// The position of a top-level window is the lower left corner of the frame that the window
+// manager draws around it, title bar and borders included. That frame is known only once the
+// window is mapped and the window manager has framed it, which it has done by the time the
+// window is first exposed. A placement asked for before then is kept, the window is put where
+// it would be without a frame, and the placement is finished at that first exposure.
+namespace {
+
+QMargins FrameMargins(QWidget *widget) {
+  QWindow *win = widget->windowHandle();
+  if (!win || !win->isExposed()) return QMargins();
+  return win->frameMargins();
+}
+
+class FramingWatch : public QObject {
+public:
+  void Watch(QWidget *widget) {
+    widget->installEventFilter(this);
+    WatchWindow(widget);
+  }
+
+  bool eventFilter(QObject *o, QEvent *e) override {
+    // The native window exists once the widget is shown; its exposure is what tells.
+    if (e->type() == QEvent::Show) {
+      if (auto *widget = qobject_cast<QWidget *>(o)) WatchWindow(widget);
+    } else if (e->type() == QEvent::Expose) {
+      auto *win = qobject_cast<QWindow *>(o);
+      Window *w = win && win->isExposed() ? FromHandle(win->property("pm_hwnd").toUInt()) : nullptr;
+      if (w && w->widget) {
+        win->removeEventFilter(this);
+        w->widget->removeEventFilter(this);
+        if (w->placePending) PlaceFrame(w, w->placeX, w->placeY);
+      }
+    }
+    return false;
+  }
+
+private:
+  void WatchWindow(QWidget *widget) {
+    if (QWindow *win = widget->windowHandle()) {
+      win->setProperty("pm_hwnd", widget->property("pm_hwnd"));
+      win->installEventFilter(this);
+    }
+  }
+};
+
+FramingWatch *framingWatch = nullptr;
+
+} // namespace
+
+void PlaceFrame(Window *w, LONG x, LONG y) {
+  QWidget *widget = w->widget;
+  QWindow *win = widget->windowHandle();
+  bool framed = win && win->isExposed();
+  w->placeX = x;
+  w->placeY = y;
+  w->placePending = !framed;
+  if (!framed) {
+    if (!framingWatch) framingWatch = new FramingWatch;
+    framingWatch->Watch(widget);
+  }
+  QMargins m = FrameMargins(widget);
+  QSize size = widget->size();
+  widget->setGeometry(x + m.left(), ScreenHeight() - y - m.bottom() - size.height(),
+                      size.width(), size.height());
+}
+
+POINTL FrameCorner(Window *w) {
+  if (w->placePending) return {w->placeX, w->placeY};
+  QRect frame = w->widget->geometry().marginsAdded(FrameMargins(w->widget));
+  return {frame.x(), ScreenHeight() - (frame.y() + frame.height())};
+}
+
 } // namespace pm
 
 using namespace pm;
 
 // ---- anchor block and queue --------------------------------------------------------------
 
+// Qt ends the whole process when its platform cannot open the display. The X display is
+// opened here first, as Qt's X platform opens it, so that WinInitialize fails instead and the
+// program ends the documented way, with the reason on stderr, where it can be read when no
+// message box can be shown.
+static bool CanOpenXDisplay() {
+  const char *display = getenv("DISPLAY");
+  const char *advice = "run it on a desktop, or under Xvfb with xvfb-run";
+  if (!display || !*display) {
+    fprintf(stderr, "Tarsel needs an X display, and DISPLAY does not name one; %s.\n", advice);
+    return false;
+  }
+  xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+  bool opened = connection && !xcb_connection_has_error(connection);
+  if (connection) xcb_disconnect(connection);
+  if (!opened) fprintf(stderr, "Tarsel cannot open the X display \"%s\"; %s.\n", display, advice);
+  return opened;
+}
+
 extern "C" HAB APIENTRY WinInitialize(ULONG) {
   if (InjectedFailure("WinInitialize")) return NULLHANDLE;
   if (!QApplication::instance()) {
-    // Qt ends the process when it cannot reach a display; say so plainly first.
+    // The program places its own windows, which X lets it do, so X it is, unless
+    // QT_QPA_PLATFORM names another platform (the tests' offscreen one, for example).
     const char *platform = getenv("QT_QPA_PLATFORM");
-    if ((!platform || !*platform) && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) {
-      fprintf(stderr, "Tarsel needs a graphical display, and none was found (DISPLAY is not "
-                      "set); run it on a desktop, or under Xvfb with xvfb-run.\n");
-      return NULLHANDLE;
-    }
+    bool onX = !platform || !*platform || strncmp(platform, "xcb", 3) == 0;
+    if (onX && !CanOpenXDisplay()) return NULLHANDLE;
+    if (!platform || !*platform) appArgc = 3; // "-platform xcb"
     new QApplication(appArgc, appArgv);
     // The name of the desktop entry, so the desktop matches the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(TARSEL_APP_ID));
@@ -237,6 +358,7 @@ extern "C" HAB APIENTRY WinInitialize(ULONG) {
     // own C library did, with a decimal point whatever the desktop's language.
     setlocale(LC_NUMERIC, "C");
   }
+  if (!mainThread) qApp->installEventFilter(new NoToolkitMenus);
   mainThread = QThread::currentThread();
   initialized = true;
   return theHab;
@@ -390,22 +512,14 @@ extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG 
     else
       widget->resize(cx, cy);
   }
-  auto move = [&] {
-    if (widget->isWindow()) {
-      // The lower left corner of the whole frame, decorations included.
-      QRect frame = widget->frameGeometry();
-      widget->move(x, ScreenHeight() - y - frame.height());
-    } else {
+  if (fl & SWP_MOVE) {
+    if (widget->isWindow())
+      PlaceFrame(w, x, y);
+    else
       widget->move(x, ParentHeight(w->parent) - y - widget->height());
-    }
-  };
-  if (fl & SWP_MOVE) move();
-  if (fl & SWP_HIDE) widget->hide();
-  if (fl & SWP_SHOW) {
-    widget->show();
-    // Decorations are only known once the window is shown.
-    if ((fl & SWP_MOVE) && widget->isWindow()) move();
   }
+  if (fl & SWP_HIDE) widget->hide();
+  if (fl & SWP_SHOW) widget->show();
   if ((fl & SWP_ZORDER) && hwndInsertBehind == HWND_TOP) widget->raise();
   if ((fl & SWP_ZORDER) && hwndInsertBehind == HWND_BOTTOM) widget->lower();
   if (fl & SWP_ACTIVATE) widget->activateWindow();
@@ -419,9 +533,9 @@ extern "C" BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
   memset(pswp, 0, sizeof(*pswp));
   pswp->hwnd = hwnd;
   if (widget->isWindow()) {
-    QRect frame = widget->frameGeometry();
-    pswp->x = frame.x();
-    pswp->y = ScreenHeight() - (frame.y() + frame.height());
+    POINTL corner = FrameCorner(w);
+    pswp->x = corner.x;
+    pswp->y = corner.y;
   } else {
     pswp->x = widget->x();
     pswp->y = ParentHeight(w->parent) - (widget->y() + widget->height());
@@ -488,9 +602,15 @@ extern "C" BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
 }
 
 extern "C" BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus) {
-  if (hwndNewFocus == HWND_DESKTOP || hwndNewFocus == NULLHANDLE) return TRUE;
+  if (hwndNewFocus == HWND_DESKTOP || hwndNewFocus == NULLHANDLE) {
+    // The focus goes to the desktop: none of the program's windows keeps it.
+    NoteFocusMove(HWND_DESKTOP);
+    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
+    return TRUE;
+  }
   Window *w = FromHandle(hwndNewFocus);
   if (!w || !w->widget) return FALSE;
+  NoteFocusMove(hwndNewFocus);
   if (w->widget->isWindow())
     w->widget->activateWindow();
   else

@@ -152,6 +152,12 @@ void Key(HWND hwnd, Qt::Key key, Qt::KeyboardModifiers mods) {
   QTest::keyClick(target, key, mods);
 }
 
+HWND FocusWindow() { return FromWidget(QApplication::focusWidget()); }
+
+void FocusKey(Qt::Key key, Qt::KeyboardModifiers mods) {
+  if (QWidget *w = QApplication::focusWidget()) QTest::keyClick(w, key, mods);
+}
+
 void Click(HWND hwnd, Qt::MouseButton button) {
   if (QWidget *w = Widget(hwnd)) QTest::mouseClick(w, button);
 }

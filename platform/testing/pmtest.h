@@ -56,6 +56,10 @@ bool IsHandleValid(HWND hwnd);
 void SetPointerPos(LONG x, LONG y); // desktop coordinates; pins WinQueryPointerPos
 void ReleasePointerPos();
 void Key(HWND hwnd, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+// The window that has the keyboard focus (a control, or a dialog itself), and a key pressed on
+// the keyboard, which goes to that window.
+HWND FocusWindow();
+void FocusKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 void Click(HWND hwnd, Qt::MouseButton button = Qt::LeftButton);
 // Asks the window to close as its close button would.
 void CloseWindow(HWND hwnd);

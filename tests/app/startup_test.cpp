@@ -1,10 +1,13 @@
 // Start-up and shutdown, run in-process through the program's own entry point.
 #include <gtest/gtest.h>
 #include <QTimer>
+#include <fcntl.h>
 #include <limits.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,62 @@ TEST_F(Startup, FailuresShowTheirBoxAndEndWithOneAndNoFile) {
     WinInitialize(0);
     WinCreateMsgQueue(pmtest::Init(), 0);
   }
+}
+
+// The real program, started where its display cannot be opened: WinInitialize fails, and as
+// no box can be shown the reasons go to stderr. It ends with 1, not with an abort, and
+// writes no settings file.
+TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
+  const char *bin = getenv("TARSEL_BIN");
+  ASSERT_NE(bin, nullptr);
+  char tmpl[] = "/tmp/tarsel-nodisplay-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::filesystem::path dir(tmpl);
+  std::filesystem::copy_file(std::filesystem::path(bin) / "tarsel", dir / "tarsel");
+  struct Case {
+    const char *what;
+    const char *display; // null: no DISPLAY at all
+    const char *reason;
+  } cases[] = {
+      {"a display that nothing serves", ":999", "cannot open the X display \":999\""},
+      {"an empty DISPLAY", "", "DISPLAY does not name one"},
+      {"no DISPLAY", nullptr, "DISPLAY does not name one"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // The test's own environment, without the platform it runs on and the display.
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+      std::string v(*e);
+      if (v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 ||
+          v.rfind("WAYLAND_DISPLAY=", 0) == 0)
+        continue;
+      env.push_back(v);
+    }
+    if (c.display) env.push_back(std::string("DISPLAY=") + c.display);
+    std::vector<char *> envp;
+    for (std::string &v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string errPath = (dir / "stderr").string(), exe = (dir / "tarsel").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char *argv[] = {exe.data(), nullptr};
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::stringstream err;
+    err << std::ifstream(errPath).rdbuf();
+    EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("Error: WinInitialize() failed!"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir / "tarsel.ini"));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Startup, FirstStartAtTheOriginThenCloseWritesTheFile) {

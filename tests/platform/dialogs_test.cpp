@@ -1,5 +1,10 @@
-// Every dialog template of the program builds into windows that match it control by control.
+// Every dialog template of the program builds into windows that match it control by control,
+// and none of its controls brings a menu of the toolkit's own.
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
+#include <QWidget>
 #include <math.h>
 #include <string.h>
 
@@ -64,6 +69,42 @@ TEST_P(Dialogs, BuildsEveryControlInTemplateOrder) {
   WinShowWindow(hwnd, TRUE);
   pmtest::RunUntilIdle();
   EXPECT_FALSE(pmtest::Screenshot(hwnd, "template-" + std::to_string(id)).empty());
+  WinDestroyWindow(hwnd);
+}
+
+// A right click (or the menu key) on a control shows no menu the toolkit would bring with it,
+// such as a text field's Copy and Select All or a scroll bar's Scroll Here.
+TEST_P(Dialogs, NoControlShowsAMenuOfItsOwn) {
+  HWND hwnd = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, PlainProc, NULLHANDLE, GetParam(), nullptr);
+  ASSERT_NE(hwnd, 0u);
+  WinShowWindow(hwnd, TRUE);
+  pmtest::RunUntilIdle();
+  for (HWND c : pmtest::Children(hwnd)) {
+    QWidget *control = pmtest::Widget(c);
+    ASSERT_NE(control, nullptr);
+    QList<QWidget *> parts = control->findChildren<QWidget *>();
+    parts.prepend(control);
+    for (QWidget *part : parts) {
+      SCOPED_TRACE("control " + std::to_string(pmtest::IdOf(c)) + ", " +
+                   part->metaObject()->className());
+      for (auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+        // A menu that comes up is noted and closed again, also one run in a loop of its own.
+        QString shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+          if (QWidget *menu = QApplication::activePopupWidget()) {
+            shown = menu->metaObject()->className();
+            menu->close();
+          }
+        });
+        closer.start(10);
+        QContextMenuEvent e(reason, QPoint(1, 1), part->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(part, &e);
+        pmtest::RunFor(30);
+        EXPECT_EQ(shown.toStdString(), "");
+      }
+    }
+  }
   WinDestroyWindow(hwnd);
 }
 

@@ -1,0 +1,286 @@
+// The keyboard in shown dialogs, and modal dialogs and their owners: where the focus is when a
+// dialog comes up, what Escape, Enter and Tab do from there, the notebook's pages in the tab
+// order, and an owner that takes no input, a close request included, while its dialog runs.
+#include <gtest/gtest.h>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "pmres.h"
+#include "pmtest.h"
+#include "pmtest_notebook.h"
+
+namespace {
+
+const ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU;
+
+// A frame with two entry fields around a push button and a static text that takes no focus.
+const DLGITEMTEMPLATE probeItems[] = {
+    {1000, WC_FRAME, "Probe", WS_CLIPSIBLINGS | FS_DLGBORDER, 10, 20, 120, 70, nullptr, 0,
+     &frameFlags, sizeof(frameFlags)},
+    {1001, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 5, 50, 80, 8, nullptr, 0,
+     nullptr, 0},
+    {1002, WC_BUTTON, "~Go", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 5, 30, 40, 12, nullptr, 0,
+     nullptr, 0},
+    {1003, WC_STATIC, "Note", WS_VISIBLE | SS_TEXT, 50, 30, 40, 8, nullptr, 0, nullptr, 0},
+    {1004, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 5, 10, 80, 8, nullptr, 0,
+     nullptr, 0},
+};
+DLGTEMPLATE probe = {1000, 0, 850, probeItems, 5};
+
+// A notebook above OK and Cancel, and the two pages that go into it.
+const DLGITEMTEMPLATE bookItems[] = {
+    {2000, WC_FRAME, "Book", WS_CLIPSIBLINGS | FS_DLGBORDER, 10, 20, 200, 140, nullptr, 0,
+     &frameFlags, sizeof(frameFlags)},
+    {2001, WC_NOTEBOOK, "", WS_VISIBLE | WS_TABSTOP | BKS_MAJORTABTOP, 5, 20, 190, 115, nullptr,
+     0, nullptr, 0},
+    {DID_OK, WC_BUTTON, "~OK", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT,
+     40, 3, 40, 12, nullptr, 0, nullptr, 0},
+    {DID_CANCEL, WC_BUTTON, "~Cancel", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, 100,
+     3, 40, 12, nullptr, 0, nullptr, 0},
+};
+DLGTEMPLATE book = {2000, 0, 850, bookItems, 4};
+const DLGITEMTEMPLATE firstPageItems[] = {
+    {3000, WC_FRAME, "", WS_CLIPSIBLINGS, 0, 0, 150, 60, nullptr, 0, nullptr, 0},
+    {3001, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 5, 40, 80, 8, nullptr, 0,
+     nullptr, 0},
+    {3002, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 5, 20, 80, 8, nullptr, 0,
+     nullptr, 0},
+};
+DLGTEMPLATE firstPage = {3000, 0, 850, firstPageItems, 3};
+const DLGITEMTEMPLATE secondPageItems[] = {
+    {3100, WC_FRAME, "", WS_CLIPSIBLINGS, 0, 0, 150, 60, nullptr, 0, nullptr, 0},
+    {3101, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 5, 40, 80, 8, nullptr, 0,
+     nullptr, 0},
+};
+DLGTEMPLATE secondPage = {3100, 0, 850, secondPageItems, 2};
+
+struct Seen {
+  HWND hwnd;
+  ULONG msg;
+  ULONG id; // low word of mp1
+  bool operator==(const Seen &o) const { return hwnd == o.hwnd && msg == o.msg && id == o.id; }
+};
+std::vector<Seen> seen;
+
+// What the probe's WM_INITDLG does with the focus.
+enum class InitFocus { Leave, ToDesktop, ToButton };
+InitFocus initFocus = InitFocus::Leave;
+
+MRESULT EXPENTRY ProbeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND || msg == WM_CLOSE) seen.push_back({hwnd, msg, SHORT1FROMMP(mp1)});
+  if (msg == WM_INITDLG) {
+    if (initFocus == InitFocus::ToDesktop) WinSetFocus(HWND_DESKTOP, HWND_DESKTOP);
+    if (initFocus == InitFocus::ToButton) WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 1002));
+    return MRFROMLONG(FALSE);
+  }
+  if (msg == WM_COMMAND) {
+    // Only OK and Cancel end the dialog.
+    if (SHORT1FROMMP(mp1) == DID_OK || SHORT1FROMMP(mp1) == DID_CANCEL)
+      WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+    return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY PageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND) return 0;
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// The notebook dialog builds its pages as the settings dialog does, then sends the focus to
+// the desktop.
+MRESULT EXPENTRY BookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    HWND nb = WinWindowFromID(hwnd, 2001);
+    for (DLGTEMPLATE *t : {&firstPage, &secondPage}) {
+      ULONG page = LONGFROMMR(WinSendMsg(nb, BKM_INSERTPAGE, 0,
+                                         MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
+      WinSendMsg(nb, BKM_SETTABTEXT, MPFROMLONG(page), MPFROMP(t == &firstPage ? "~One" : "~Two"));
+      HWND pageWindow = WinCreateDlg(HWND_DESKTOP, NULLHANDLE, PageProc, t, nullptr);
+      WinSendMsg(nb, BKM_SETPAGEWINDOWHWND, MPFROMLONG(page), MPFROMHWND(pageWindow));
+    }
+    WinSetFocus(HWND_DESKTOP, HWND_DESKTOP);
+    return MRFROMLONG(FALSE);
+  }
+  return ProbeProc(hwnd, msg, mp1, mp2);
+}
+
+bool FocusArrived(void *) { return pmtest::FocusWindow() != NULLHANDLE; }
+
+// Runs dialog `dlg` modally; `inside` runs in its loop once the dialog has the focus. A guard
+// ends a dialog that `inside` failed to end.
+ULONG RunModal(HWND dlg, std::function<void()> inside) {
+  QTimer::singleShot(0, [&] {
+    pmtest::RunUntil(FocusArrived, nullptr, 3000);
+    inside();
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [dlg] { WinDismissDlg(dlg, 9999); });
+  guard.start(5000);
+  return WinProcessDlg(dlg);
+}
+
+HWND Item(HWND dlg, ULONG id) { return WinWindowFromID(dlg, id); }
+
+class Focus : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pmtest::Init();
+    seen.clear();
+    initFocus = InitFocus::Leave;
+  }
+  void TearDown() override {
+    for (HWND h : windows)
+      if (pmtest::IsHandleValid(h)) WinDestroyWindow(h);
+    pmtest::RunUntilIdle();
+  }
+  HWND Make(DLGTEMPLATE *t, PFNWP proc, HWND owner = HWND_DESKTOP) {
+    HWND h = WinCreateDlg(HWND_DESKTOP, owner, proc, t, nullptr);
+    windows.push_back(h);
+    return h;
+  }
+  std::vector<HWND> windows;
+};
+
+TEST_F(Focus, AShownDialogHasTheFocusWhereItsProcedureLeftIt) {
+  struct Case {
+    const char *what;
+    InitFocus init;
+    ULONG expected; // control id, or 0 for the dialog itself
+  } cases[] = {
+      {"left alone: the first tab stop", InitFocus::Leave, 1001},
+      {"sent to the desktop: the dialog itself", InitFocus::ToDesktop, 0},
+      {"put on a control: that control", InitFocus::ToButton, 1002},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    initFocus = c.init;
+    HWND dlg = Make(&probe, ProbeProc);
+    ASSERT_NE(dlg, 0u);
+    HWND focus = NULLHANDLE;
+    EXPECT_EQ(RunModal(dlg,
+                       [&] {
+                         focus = pmtest::FocusWindow();
+                         WinDismissDlg(dlg, DID_CANCEL);
+                       }),
+              (ULONG)DID_CANCEL);
+    EXPECT_EQ(focus, c.expected ? Item(dlg, c.expected) : dlg);
+    WinDestroyWindow(dlg);
+  }
+}
+
+TEST_F(Focus, EscapeAndEnterOnTheDialogItselfBecomeItsCommands) {
+  struct Case {
+    Qt::Key key;
+    ULONG command;
+  } cases[] = {{Qt::Key_Escape, DID_CANCEL}, {Qt::Key_Return, DID_OK}};
+  initFocus = InitFocus::ToDesktop;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    seen.clear();
+    HWND dlg = Make(&probe, ProbeProc);
+    HWND focus = NULLHANDLE;
+    EXPECT_EQ(RunModal(dlg,
+                       [&] {
+                         focus = pmtest::FocusWindow();
+                         pmtest::FocusKey(c.key);
+                       }),
+              c.command);
+    EXPECT_EQ(focus, dlg);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (Seen{dlg, WM_COMMAND, c.command}));
+    WinDestroyWindow(dlg);
+  }
+}
+
+// The windows Tab (or Shift+Tab) visits, one per key, starting from the focus.
+std::vector<HWND> Visits(int n, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  std::vector<HWND> order;
+  for (int i = 0; i < n; ++i) {
+    pmtest::FocusKey(Qt::Key_Tab, mods);
+    order.push_back(pmtest::FocusWindow());
+  }
+  return order;
+}
+
+TEST_F(Focus, TabFromTheDialogItselfGoesToTheFirstTabStopThenInTemplateOrder) {
+  initFocus = InitFocus::ToDesktop;
+  HWND dlg = Make(&probe, ProbeProc);
+  std::vector<HWND> forward, backward;
+  RunModal(dlg, [&] {
+    forward = Visits(4);
+    backward = Visits(2, Qt::ShiftModifier);
+    WinDismissDlg(dlg, DID_CANCEL);
+  });
+  // The static text takes no focus; after the last tab stop Tab comes round to the first.
+  EXPECT_EQ(forward, (std::vector<HWND>{Item(dlg, 1001), Item(dlg, 1002), Item(dlg, 1004),
+                                        Item(dlg, 1001)}));
+  EXPECT_EQ(backward, (std::vector<HWND>{Item(dlg, 1004), Item(dlg, 1002)}));
+  EXPECT_TRUE(seen.empty()) << "Tab sends no command";
+}
+
+TEST_F(Focus, TabReachesTheControlsOfTheNotebookPageOnTop) {
+  HWND dlg = Make(&book, BookProc);
+  HWND nb = Item(dlg, 2001);
+  std::vector<HWND> pages = pmtest::Children(nb);
+  ASSERT_EQ(pages.size(), 2u);
+  HWND focus = NULLHANDLE;
+  std::vector<HWND> onFirst, onSecond;
+  EXPECT_EQ(RunModal(dlg,
+                     [&] {
+                       focus = pmtest::FocusWindow();
+                       onFirst = Visits(6);
+                       // The second page on top; Tab from the dialog itself again.
+                       pmtest::NotebookClickTab(nb, 1);
+                       pmtest::RunUntilIdle();
+                       pmtest::Widget(dlg)->setFocus();
+                       onSecond = Visits(4);
+                       // Escape in a page's field is the page's, and a page ignores commands;
+                       // on the dialog itself it cancels.
+                       WinSetFocus(HWND_DESKTOP, Item(pages[1], 3101));
+                       pmtest::FocusKey(Qt::Key_Escape);
+                       pmtest::RunUntilIdle();
+                       EXPECT_TRUE(pmtest::Visible(dlg));
+                       pmtest::Widget(dlg)->setFocus();
+                       pmtest::FocusKey(Qt::Key_Escape);
+                     }),
+            (ULONG)DID_CANCEL);
+  EXPECT_EQ(focus, dlg);
+  EXPECT_EQ(onFirst, (std::vector<HWND>{nb, Item(pages[0], 3001), Item(pages[0], 3002),
+                                        Item(dlg, DID_OK), Item(dlg, DID_CANCEL), nb}));
+  EXPECT_EQ(onSecond, (std::vector<HWND>{nb, Item(pages[1], 3101), Item(dlg, DID_OK),
+                                         Item(dlg, DID_CANCEL)}));
+}
+
+TEST_F(Focus, TheOwnerTakesNoInputNorCloseRequestWhileItsModalDialogRuns) {
+  HWND owner = Make(&probe, ProbeProc);
+  WinShowWindow(owner, TRUE);
+  HWND dlg = Make(&probe, ProbeProc, owner);
+  bool ownerEnabled = true, ownerVisible = false;
+  EXPECT_EQ(RunModal(dlg,
+                     [&] {
+                       ownerEnabled = WinIsWindowEnabled(owner);
+                       pmtest::CloseWindow(owner);
+                       pmtest::RunUntilIdle();
+                       ownerVisible = pmtest::Visible(owner);
+                       WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+                     }),
+            (ULONG)DID_OK);
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(ownerVisible);
+  EXPECT_EQ(seen, (std::vector<Seen>{{dlg, WM_COMMAND, DID_OK}})) << "the owner saw no WM_CLOSE";
+
+  // Once the dialog has ended, the owner is enabled and closes as always.
+  EXPECT_TRUE(WinIsWindowEnabled(owner));
+  seen.clear();
+  pmtest::CloseWindow(owner);
+  pmtest::RunUntilIdle();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0], (Seen{owner, WM_CLOSE, 0}));
+}
+
+} // namespace

@@ -6,7 +6,7 @@ click_at() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
 
 switch_to_fahrenheit() {
   local cwid=$1
-  eval "$(xdotool getwindowgeometry --shell "$cwid")"
+  client_geometry "$cwid"
   local x=$X y=$Y w=$WIDTH h=$HEIGHT
   # Page 2 of the Settings tab, with the page arrow at the status line's right end.
   click_at $((x + w - 29)) $((y + h - 58))

@@ -31,7 +31,7 @@ shot() {
 }
 ok() { echo "ok: $*"; }
 
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool xwininfo import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -64,6 +64,14 @@ port=$(tr -dc '0-9' < "$work/port")
 field() { "$bin/tarsel-ini" "$ini" | awk -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }'; }
 requests() { grep -c "^GET " "$work/requests.log" 2>/dev/null || echo 0; }
 
+# The inside of window $1, without a window manager's frame, in root coordinates: sets X, Y,
+# WIDTH and HEIGHT. (xdotool's getwindowgeometry counts a reparenting frame's offset twice.)
+client_geometry() {
+  eval "$(xwininfo -id "$1" | awk -F: '/Absolute upper-left X/ { print "X=" $2 + 0 }
+    /Absolute upper-left Y/ { print "Y=" $2 + 0 } /^ *Width/ { print "WIDTH=" $2 + 0 }
+    /^ *Height/ { print "HEIGHT=" $2 + 0 }')"
+}
+
 # Starts the program from another folder, as a user's desktop would, and waits for its window.
 start_tarsel() {
   (cd / && TMPDIR="$work/tmp" exec "$app/tarsel") &
@@ -71,7 +79,7 @@ start_tarsel() {
   pids+=($tarsel)
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarsel v1.0$' | head -1)
   [ -n "$wid" ] || fail "the main window did not appear"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  client_geometry "$wid"
   winx=$X winy=$Y winw=$WIDTH winh=$HEIGHT
 }
 
@@ -90,11 +98,15 @@ close_tarsel() {
   closems=$(( (end - start) / 1000000 ))
 }
 
-# Opens the popup menu over the middle of the forecast.
+# Opens the popup menu over the middle of the forecast, with a click that lasts as long as a
+# person's: under twm a menu opened by a press is closed again by a release that follows it
+# within a millisecond or two.
 popup() {
   xdotool mousemove $((winx + winw / 2)) $((winy + winh / 2))
   sleep 0.2
-  xdotool click 3
+  xdotool mousedown 3
+  sleep 0.1
+  xdotool mouseup 3
   sleep 0.5
 }
 

@@ -327,19 +327,20 @@ using namespace pm;
 // Qt ends the whole process when its platform cannot open the display. The X display is
 // opened here first, as Qt's X platform opens it, so that WinInitialize fails instead and the
 // program ends the documented way, with the reason on stderr, where it can be read when no
-// message box can be shown.
-static bool CanOpenXDisplay() {
+// message box can be shown. The connection is given back only once Qt has its own: an X
+// server that loses its last client resets, and turns away a client that connects meanwhile.
+static xcb_connection_t *OpenXDisplay() {
   const char *display = getenv("DISPLAY");
   const char *advice = "run it on a desktop, or under Xvfb with xvfb-run";
   if (!display || !*display) {
     fprintf(stderr, "Tarsel needs an X display, and DISPLAY does not name one; %s.\n", advice);
-    return false;
+    return nullptr;
   }
   xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-  bool opened = connection && !xcb_connection_has_error(connection);
+  if (connection && !xcb_connection_has_error(connection)) return connection;
   if (connection) xcb_disconnect(connection);
-  if (!opened) fprintf(stderr, "Tarsel cannot open the X display \"%s\"; %s.\n", display, advice);
-  return opened;
+  fprintf(stderr, "Tarsel cannot open the X display \"%s\"; %s.\n", display, advice);
+  return nullptr;
 }
 
 extern "C" HAB APIENTRY WinInitialize(ULONG) {
@@ -349,9 +350,11 @@ extern "C" HAB APIENTRY WinInitialize(ULONG) {
     // QT_QPA_PLATFORM names another platform (the tests' offscreen one, for example).
     const char *platform = getenv("QT_QPA_PLATFORM");
     bool onX = !platform || !*platform || strncmp(platform, "xcb", 3) == 0;
-    if (onX && !CanOpenXDisplay()) return NULLHANDLE;
+    xcb_connection_t *probe = onX ? OpenXDisplay() : nullptr;
+    if (onX && !probe) return NULLHANDLE;
     if (!platform || !*platform) appArgc = 3; // "-platform xcb"
     new QApplication(appArgc, appArgv);
+    if (probe) xcb_disconnect(probe);
     // The name of the desktop entry, so the desktop matches the window to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(TARSEL_APP_ID));
     // Qt takes on the user's locale; the program's numbers are read and printed the way its

@@ -230,7 +230,9 @@ TEST_F(Settings, FailedSaveLeavesThePreviousFileAndSaysWhy) {
     EXPECT_EQ(log.back().substr(21), line + "\n") << "after its time stamp";
     EXPECT_EQ(ReadFile(host), before);
     EXPECT_EQ(Siblings().size(), 1u) << "no half-written sibling stays behind";
-    if (c.inMissingFolder) EXPECT_NE(access((Dir() + "/not-yet").c_str(), F_OK), 0);
+    if (c.inMissingFolder) {
+      EXPECT_NE(access((Dir() + "/not-yet").c_str(), F_OK), 0);
+    }
   }
 }
 

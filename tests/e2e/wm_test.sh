@@ -55,6 +55,20 @@ frame_at() {
 }
 stored() { echo "$(field windowX) $(field windowY)"; }
 
+# The visible window named $1 (a pattern), looked for $2 times (200: 10 s) and printed. A
+# search is tried again when a window it looked at went away meanwhile (a menu closing, say),
+# which ends xdotool with an X error.
+find_window() {
+  local found
+  for _ in $(seq "${2:-200}"); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+shown() { find_window "$1" 3 >/dev/null; }
+
 "$bin/tarsel-ini" "$ini" set windowX=100 windowY=300 >/dev/null || fail "tarsel-ini set failed"
 
 # Three starts and closes that leave the window alone.
@@ -95,35 +109,25 @@ ok "$wm: dragged to (220 220), stored so, and back there at the next start"
 open_settings() {
   popup
   xdotool key Return
-  cwid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tarsel Configuration$' | head -1)
-  [ -n "$cwid" ] || fail "the settings notebook did not open"
+  cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
 }
 open_settings
 "$xclose" "$wid"
 sleep 1
 kill -0 "$tarsel" 2>/dev/null || fail "the program ended on a close request while Settings was open"
-xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null ||
-  fail "the notebook went away on the main window's close request"
-xdotool search --onlyvisible --name '^Tarsel v1.0$' >/dev/null ||
-  fail "the main window went away while Settings was open"
+shown '^Tarsel Configuration$' || fail "the notebook went away on the main window's close request"
+shown '^Tarsel v1.0$' || fail "the main window went away while Settings was open"
 shot root "$wm-3-close-ignored"
 switch_to_fahrenheit "$cwid" || fail "could not switch the units"
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null || break
-  sleep 0.05
-done
+for _ in $(seq 100); do shown '^Tarsel Configuration$' || break; sleep 0.05; done
 ok "$wm: the close request during Settings was ignored"
 
 # Escape cancels the notebook the moment it is open, with no click into it first.
 open_settings
 sleep 0.3
 xdotool key Escape
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null || break
-  sleep 0.05
-done
-xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null &&
-  fail "Escape did not cancel the freshly opened notebook"
+for _ in $(seq 100); do shown '^Tarsel Configuration$' || break; sleep 0.05; done
+shown '^Tarsel Configuration$' && fail "Escape did not cancel the freshly opened notebook"
 close_tarsel
 [ "$(field celsius)" = 0 ] || fail "the units chosen with OK were not saved (celsius $(field celsius))"
 [ "$(stored)" = "220 220" ] || fail "stored ($(stored)) after Settings, not (220 220)"

@@ -107,8 +107,8 @@ static void ReportSaveFailure(APIRET rc) {
   size_t size = strlen(name) + sizeof(format) + strlen(words) + 16;
   char *line = (char *)malloc(size);
   if (line) {
-    int n = snprintf(line, size, format, name, (unsigned long)rc);
-    if (n > 0 && (size_t)n < size) snprintf(line + n, size - (size_t)n, " (%s)", words);
+    snprintf(line, size, format, name, (unsigned long)rc);
+    AddWords(line, size, words);
     fprintf(stderr, "%s\n", line);
     LogEvent(line);
   }

@@ -33,13 +33,6 @@ static void SetRefreshRunning(int32_t value) {
   __atomic_store_n(&refreshRunning, value, __ATOMIC_RELEASE);
 }
 
-// " (words)" after a failure message, within its buffer.
-static void AddWords(char *text, size_t size, const char *words) {
-  if (!words) return;
-  size_t n = strlen(text);
-  snprintf(text + n, size - n, " (%s)", words);
-}
-
 void StartRefresh(HWND hwnd, ULONG command) {
   if (RefreshRunning()) {
     ShowErrorText("Refresh is running now!");

@@ -2,20 +2,33 @@
 #include "net/reasons.h"
 
 #include <errno.h>
+#include <stdio.h>
+#include <string.h>
 
-struct CodeWords {
+namespace {
+
+struct ErrorWords {
   long code;
   const char *words;
 };
 
-static const char *Find(const CodeWords *table, size_t count, long code) {
+const char *Find(const ErrorWords *table, size_t count, long code) {
   for (size_t i = 0; i < count; ++i)
     if (table[i].code == code) return table[i].words;
   return "unknown error";
 }
 
+} // namespace
+
+void AddWords(char *text, size_t size, const char *words) {
+  if (!words) return;
+  size_t n = strnlen(text, size);
+  if (n + 1 >= size) return;
+  snprintf(text + n, size - n, " (%s)", words);
+}
+
 const char *ErrorNumberWords(int code) {
-  static const CodeWords table[] = {
+  static const ErrorWords table[] = {
       {ECONNREFUSED, "connection refused"},
       {ETIMEDOUT, "timed out"},
       {ECONNRESET, "connection reset by the server"},
@@ -52,7 +65,7 @@ const char *ErrorNumberWords(int code) {
 
 const char *HostErrorWords(int code) {
   // The resolver's four codes.
-  static const CodeWords table[] = {
+  static const ErrorWords table[] = {
       {1, "host not found"},
       {2, "timed out, try again"},
       {3, "name server failure"},
@@ -62,7 +75,7 @@ const char *HostErrorWords(int code) {
 }
 
 const char *ReturnCodeWords(ULONG rc) {
-  static const CodeWords table[] = {
+  static const ErrorWords table[] = {
       {ERROR_FILE_NOT_FOUND, "file not found"},
       {ERROR_PATH_NOT_FOUND, "no such folder"},
       {ERROR_TOO_MANY_OPEN_FILES, "too many open files"},

@@ -99,7 +99,8 @@ int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days) {
 
   size_t available = json_object_array_length(times);
   int16_t n = 0;
-  // A day without its date, its high or its low ends the list.
+  // A day without its high or its low ends the list; one without a readable date keeps an
+  // empty label.
   for (; n < 10 && (size_t)n < available; ++n) {
     double high, low;
     if (!JsonTemperature(json_object_array_get_idx(highs, (size_t)n), false, &high) ||

@@ -11,26 +11,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QSvgRenderer>
 #include <stdio.h>
 
 #include <string>
 
+#include "pm/drawicon.h"
+
 namespace {
 
 // The title bar's sizes, the icon view's 40 and the name view's 24.
 const int kSizes[] = {16, 20, 24, 32, 40, 64};
-
-// The pixels of `svg` drawn at size x size, in the format the platform draws pointers in.
-QImage Draw(QSvgRenderer &svg, int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  svg.render(&painter, QRectF(0, 0, size, size));
-  return image;
-}
 
 } // namespace
 
@@ -64,7 +55,7 @@ int main(int argc, char **argv) {
     body += "0};\n";
     std::string bitmaps = "static const POINTERBITMAP bitmaps_" + name + "[] = {\n";
     for (int size : kSizes) {
-      QImage image = Draw(svg, size);
+      QImage image = pm::DrawIcon(svg, size);
       std::string pixels = "static const ULONG pixels_" + name + "_" + std::to_string(size) + "[] = {";
       for (int y = 0; y < size; ++y) {
         const QRgb *line = (const QRgb *)image.constScanLine(y);

@@ -21,8 +21,8 @@ void SetExecutableName(const char *path);
 struct Layout {
   // Installed: the executable in PREFIX/bin and its modules in PREFIX/lib/tarsel (or
   // PREFIX/lib/<triplet>/tarsel, as the build installs them), with no module beside the
-  // executable. Otherwise the program
-  // is a portable folder: its modules, if any, beside the executable.
+  // executable. Otherwise the program is a portable folder: its modules, if any, beside the
+  // executable.
   bool installed;
   std::string moduleDir; // where its modules are loaded from
 };

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
 #include <map>
@@ -14,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "drawicon.h"
 #include "pmint.h"
 
 namespace pm {
@@ -84,12 +84,7 @@ QImage DrawLocked(PointerSlot &s, int size) {
   }
   if (!s.renderer) s.renderer = ParseLocked(s.resource);
   if (!s.renderer) return QImage();
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  s.renderer->render(&painter, QRectF(0, 0, size, size));
-  return image;
+  return DrawIcon(*s.renderer, size);
 }
 
 QPixmap RenderLocked(PointerSlot &s, int size) {

@@ -17,6 +17,15 @@ else
 fi
 chmod 700 "$user_home"
 
+# A sanitizer's suppressions file may lie in a folder that the unprivileged user cannot
+# enter (a checkout under a private temporary folder); that user gets a copy of its own.
+if [[ "${TSAN_OPTIONS:-}" =~ suppressions=([^ :]+) ]]; then
+  supp=$user_home/tsan.supp
+  cp "${BASH_REMATCH[1]}" "$supp"
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$supp"
+  TSAN_OPTIONS=${TSAN_OPTIONS/${BASH_REMATCH[1]}/$supp}
+fi
+
 # The environment an ordinary session would give: nothing of ours but the display.
 start_installed() {
   local exe=${installed_exe:-$prefix/bin/tarsel}

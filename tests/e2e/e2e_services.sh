@@ -4,7 +4,6 @@
 # Refresh submenu names them by their hosts; a refresh from each shows that service's days
 # with their icons, and the settings file keeps them.
 # Usage: e2e_services.sh BIN_DIR SCREENSHOT_DIR XCLOSE
-display_from=170
 source "$(dirname "$0")/session.sh" "$@"
 
 openmeteo='http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto&forecast_days=10'

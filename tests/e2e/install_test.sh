@@ -5,7 +5,6 @@
 # settings file is in that home's .config/tarsel/, the program's folders untouched.
 # Usage: install_test.sh BUILD_DIR SCREENSHOT_DIR XCLOSE
 build=$(realpath "$1")
-display_from=220
 source "$(dirname "$0")/session.sh" "$build/bin" "$2" "$3"
 
 prefix=$(mktemp -d /tmp/tarsel-prefix.XXXXXX)

@@ -5,7 +5,6 @@
 # landing in that user's ~/.config/tarsel/.
 # Usage: package_test.sh BUILD_DIR SCREENSHOT_DIR XCLOSE
 build=$(realpath "$1")
-display_from=270
 source "$(dirname "$0")/session.sh" "$build/bin" "$2" "$3"
 for tool in cpack dpkg-deb desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"

@@ -35,14 +35,13 @@ for tool in Xvfb xdotool xwininfo import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
-# A display of our own: the first free one from $display_from on.
-for n in $(seq "${display_from:-50}" $(( ${display_from:-50} + 49 ))); do
-  [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || { display=:$n; break; }
-done
-# -noreset: by default the server resets when its last client leaves, and a program started
-# during the reset cannot connect.
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+# A display of our own. Xvfb picks a free number itself (-displayfd) and reports it once it
+# listens, so tests that start at the same time never race for one number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=:$(tr -dc '0-9' < "$work/display")
 export DISPLAY=$display
 unset QT_QPA_PLATFORM
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done

@@ -4,7 +4,6 @@
 # the program within a second, exit code 0, settings saved, no temporary file left; and run
 # from a folder without TCP32DLL a refresh ends "Error." with nothing sent.
 # Usage: real_refresh_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
-display_from=120
 source "$(dirname "$0")/../e2e/session.sh" "$@"
 
 urls=("$(field 'url[0]')" "$(field 'url[1]')" "$(field 'url[2]')")

@@ -13,7 +13,6 @@ for server in nginx squid; do
   command -v "$server" >/dev/null || PATH=$PATH:/usr/sbin
   command -v "$server" >/dev/null || { echo "$server is not installed: skipped"; exit 77; }
 done
-display_from=170
 source "$(dirname "$0")/../e2e/session.sh" "$@"
 
 # The pages, as pagesrv makes them for today, become nginx's files.

@@ -1,0 +1,52 @@
+// A page URL, split once into what a refresh needs: the scheme, the host, the port and the
+// path. Pure functions over texts, with no state, so any step (a look-up, a redirect, the
+// request line) reads the same split.
+#pragma once
+#include <stddef.h>
+
+#define URL_HTTP 0
+#define URL_HTTPS 1
+
+#define URL_HTTP_PORT 80
+#define URL_HTTPS_PORT 443
+
+// The host and the path are cut to this size, terminator included, as the request has always
+// cut them.
+#define URL_PART_SIZE 256
+
+// What SplitUrlText reports.
+#define URL_OK 0
+#define URL_BAD_PORT 1   // a port that is not digits, or is 0 or above 65535
+#define URL_BAD_SCHEME 2 // a scheme other than http or https
+#define URL_NO_HOST 3    // nothing between the scheme and the path
+
+struct UrlParts {
+  int scheme;                 // URL_HTTP or URL_HTTPS
+  int schemeGiven;            // the text began with its scheme; without one it is http
+  char host[URL_PART_SIZE];   // a name or a dotted address, as written
+  int portGiven;              // the text named a port
+  int port;                   // the port to connect to: the one named, else the scheme's
+  char path[URL_PART_SIZE];   // from the '/' after the host on, query included; at least "/"
+};
+
+// Splits `url`: an optional scheme ("http://" or "https://", in any case; none means http),
+// the host up to the first '/', '?' or '#', an optional ":port" (an empty one means the
+// scheme's own), and the path with its query ("/" when there is none). A fragment ("#..."),
+// which names a place inside the page, is not part of what is fetched and is dropped.
+// Returns URL_OK or why the text is not a URL the program can fetch; `parts` is filled as
+// far as the text went.
+int SplitUrlText(const char *url, UrlParts *parts);
+
+// The scheme's name as it goes into a URL: "http" or "https".
+const char *UrlSchemeName(int scheme);
+
+// The URL of `parts` written out whole, "scheme://host[:port]/path", the port only when one
+// was named; cut to `size` bytes. Returns 0 when it did not fit.
+int FormatUrl(const UrlParts *parts, char *out, size_t size);
+
+// The URL that a redirect's Location names, seen from the page at `base`: an absolute URL
+// as it stands, "//host/path" with the base's scheme, "/path" on the base's host and port,
+// "?query" on the base's path, and any other text relative to the base path's folder (with
+// "." and ".." segments taken out). Writes the result, whole, into `out`; returns 0 when it
+// did not fit or `location` is empty.
+int ResolveUrl(const UrlParts *base, const char *location, char *out, size_t size);

@@ -179,7 +179,7 @@ static void RunParser(FetchRun *run) {
 // other reply is left to the source's parser. 0 when the reply fails the run.
 static int RunServiceReader(FetchRun *run, int *read) {
   ServiceResult service;
-  ReadServiceReply(run->page, run->work.forecast.days, &service);
+  ReadServiceReply(run->page, &run->reply, run->work.forecast.days, &service);
   *read = service.outcome != SERVICE_NOT_JSON;
   if (service.outcome == SERVICE_FAILED) {
     CopyText(run->work.statusText, service.failure, sizeof(run->work.statusText));

@@ -56,6 +56,18 @@ void Hold(ReplyReader *r, char c) {
   ++r->lineLength;
 }
 
+// Content-Type's media type, without its parameters, in small letters; one too long for any
+// real type is no type.
+void TakeMediaType(ReplyReader *r, const char *begin, const char *end) {
+  Trim(&begin, &end);
+  const char *p = begin;
+  while (p < end && *p != ';' && !IsSpace(*p)) ++p;
+  size_t n = (size_t)(p - begin);
+  if (n >= sizeof(r->mediaType)) n = 0;
+  for (size_t i = 0; i < n; ++i) r->mediaType[i] = Lower(begin[i]);
+  r->mediaType[n] = '\0';
+}
+
 // The status line is kept for the log, cut to its buffer, with control bytes made harmless.
 void TakeStatusLine(ReplyReader *r) {
   const char *begin, *end;
@@ -120,6 +132,8 @@ int TakeField(ReplyReader *r) {
   }
   if (NameIs(begin, (size_t)(colon - begin), "transfer-encoding") && whole)
     TakeTransferEncoding(r, value, end);
+  if (NameIs(begin, (size_t)(colon - begin), "content-type") && whole)
+    TakeMediaType(r, value, end);
   return REPLY_MORE;
 }
 
@@ -129,18 +143,25 @@ int EndOfHeader(ReplyReader *r) {
   if (r->status >= 100 && r->status <= 199) {
     r->phase = kPrefix;
     r->lengthKnown = r->transferEncoding = r->chunked = 0;
+    r->mediaType[0] = '\0';
     return REPLY_MORE;
   }
   // These never carry a body, whatever their fields say.
-  if (r->status == 204 || r->status == 304) return REPLY_COMPLETE;
+  if (r->status == 204 || r->status == 304 || (!r->transferEncoding && r->lengthKnown &&
+                                               r->contentLength == 0)) {
+    r->framing = REPLY_NO_BODY;
+    return REPLY_COMPLETE;
+  }
   if (r->transferEncoding) {
     r->phase = r->chunked ? kChunkSize : kBodyToClose;
+    r->framing = r->chunked ? REPLY_CHUNKED : REPLY_TO_CLOSE;
   } else if (r->lengthKnown) {
-    if (r->contentLength == 0) return REPLY_COMPLETE;
     r->left = r->contentLength;
     r->phase = kBodyByLength;
+    r->framing = REPLY_BY_LENGTH;
   } else {
     r->phase = kBodyToClose;
+    r->framing = REPLY_TO_CLOSE;
   }
   return REPLY_MORE;
 }
@@ -174,6 +195,7 @@ int TakeChunkSize(ReplyReader *r) {
 // how the reply ended; `*keep` says whether the byte belongs in the saved page.
 int TakeLineByte(ReplyReader *r, char c, int *keep) {
   *keep = r->phase == kPrefix || r->phase == kStatusLine || r->phase == kField;
+  if (*keep) ++r->bodyStart;
   if (r->phase != kChunkSize && r->phase != kChunkDataEnd) {
     if (++r->headerBytes > REPLY_HEADER_LIMIT) return REPLY_HEADER_TOO_LONG;
   }
@@ -181,8 +203,10 @@ int TakeLineByte(ReplyReader *r, char c, int *keep) {
     if (c != kHttp[r->lineLength]) {
       // No status line: the whole reply is the page, to the close.
       r->phase = kBodyToClose;
+      r->framing = REPLY_NO_HEADER;
       r->lineLength = 0;
       r->headerBytes = 0;
+      r->bodyStart = 0;
       *keep = 1;
       return REPLY_MORE;
     }
@@ -281,3 +305,15 @@ int ReplyAtClose(const ReplyReader *r) {
 }
 
 int ReplyStatusIsSuccess(const ReplyReader *r) { return r->status >= 200 && r->status <= 299; }
+
+void ReplyReadSavedHeader(FILE *page, ReplyReader *r) {
+  ReplyBegin(r);
+  char piece[4096];
+  size_t n;
+  while (r->framing == REPLY_FRAMING_UNKNOWN && r->result == REPLY_MORE &&
+         (n = fread(piece, 1, sizeof(piece), page)) > 0) {
+    size_t keep;
+    ReplyTake(r, piece, n, &keep);
+  }
+  rewind(page);
+}

@@ -5,9 +5,14 @@
 // at the end of a chunked body (which is de-chunked, so the parsers see the plain body), or
 // when the server closes, in that order of preference. A reply that does not begin with
 // "HTTP/" has no header at all and ends when the server closes.
+//
+// The header is read here and nowhere else: what it says (the status, the media type, how
+// the body is framed, where the body starts in the saved page) stays in the reader for the
+// steps after it.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 // A header (status line and fields up to the empty line) longer than this is refused.
 #define REPLY_HEADER_LIMIT 65536
@@ -20,6 +25,14 @@
 #define REPLY_BAD_CHUNK 4      // a chunked body that breaks its own framing
 #define REPLY_CUT_SHORT 5      // the server closed before the end of the body
 
+// How the body ends, once the header has said so.
+#define REPLY_FRAMING_UNKNOWN 0 // the header has not ended yet
+#define REPLY_NO_HEADER 1       // no status line: the whole reply is the page, to the close
+#define REPLY_BY_LENGTH 2       // at its Content-Length
+#define REPLY_CHUNKED 3         // at its last chunk
+#define REPLY_TO_CLOSE 4        // when the server closes
+#define REPLY_NO_BODY 5         // never: a 204, a 304 or a length of zero
+
 struct ReplyReader {
   int phase;                // where in the reply the next byte falls
   int result;               // REPLY_MORE until the reply has ended or failed
@@ -28,6 +41,10 @@ struct ReplyReader {
   size_t lineLength;        // its length so far, which may run past the buffer
   char statusLine[256];     // the first line, without its line end; "" for no header
   int status;               // its status code; 0 when there is none
+  char mediaType[128];      // Content-Type's type/subtype in small letters; "" for none
+  int framing;              // REPLY_FRAMING_UNKNOWN until the header has ended
+  uint64_t bodyStart;       // where the body starts in the saved page (interim replies and
+                            // the final header come before it)
   int lengthKnown;          // a Content-Length field has been read
   uint64_t contentLength;
   int transferEncoding;     // a Transfer-Encoding field has been read
@@ -50,3 +67,8 @@ int ReplyAtClose(const ReplyReader *r);
 
 // True when the reply had a status line with a code from 200 to 299.
 int ReplyStatusIsSuccess(const ReplyReader *r);
+
+// Reads the header of a saved page (what ReplyTake kept) into `r`, as it was read when the
+// reply arrived, and leaves the stream at its first byte. A page that ends inside its header
+// leaves the framing unknown.
+void ReplyReadSavedHeader(FILE *page, ReplyReader *r);

@@ -4,75 +4,29 @@
 // else goes back to the source's page parser untouched, so the page layouts read as before.
 #include "parsers/services.h"
 
-#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 
 #include "parsers/jsonreply.h"
+#include "net/reply.h"
 
 namespace {
 
-// A header that does not end within this many bytes is no HTTP header.
-const size_t kHeaderLimit = 65536;
 // Blanks before a JSON body's first character, at most.
 const int kLeadingBlankLimit = 4096;
 
-struct ReplyHeader {
-  char statusLine[256];
-  int status;        // the three digits of the status line
-  bool declaredJson; // Content-Type names a JSON media type
-};
-
-// One line of the header, its first size - 1 bytes kept without the line end; false at the
-// end of the input, or when the header has run past its limit.
-bool ReadHeaderLine(FILE *reply, char *line, size_t size, size_t *total) {
-  size_t n = 0;
-  int c = EOF;
-  while (*total < kHeaderLimit && (c = getc(reply)) != EOF) {
-    ++*total;
-    if (c == '\n') break;
-    if (n + 1 < size) line[n++] = (char)c;
-  }
-  if (n > 0 && line[n - 1] == '\r') --n;
-  line[n] = '\0';
-  return c == '\n';
+// A whole header was read: a reply without one, or cut inside it, is a page.
+bool HeaderEnded(const ReplyReader *header) {
+  return header->framing != REPLY_FRAMING_UNKNOWN && header->framing != REPLY_NO_HEADER;
 }
 
-bool ReadStatus(const char *line, int *status) {
-  if (strncmp(line, "HTTP/", 5) != 0) return false;
-  const char *code = strchr(line, ' ');
-  if (!code) return false;
-  while (*code == ' ') ++code;
-  for (int i = 0; i < 3; ++i)
-    if (!isdigit((unsigned char)code[i])) return false;
-  if (code[3] != '\0' && code[3] != ' ') return false;
-  *status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
-  return true;
-}
-
-// "application/json", "text/json", "application/problem+json", with any parameters.
-bool JsonMediaType(const char *value) {
-  while (*value == ' ' || *value == '\t') ++value;
-  size_t length = strcspn(value, "; \t");
-  return (length >= 5 && strncasecmp(value + length - 5, "/json", 5) == 0) ||
-         (length >= 5 && strncasecmp(value + length - 5, "+json", 5) == 0);
-}
-
-// The status line and the header fields, up to the empty line that ends them.
-bool ReadReplyHeader(FILE *reply, ReplyHeader *header) {
-  size_t total = 0;
-  char line[256];
-  if (!ReadHeaderLine(reply, header->statusLine, sizeof header->statusLine, &total) ||
-      !ReadStatus(header->statusLine, &header->status))
-    return false;
-  header->declaredJson = false;
-  for (;;) {
-    if (!ReadHeaderLine(reply, line, sizeof line, &total)) return false;
-    if (line[0] == '\0') return true;
-    if (strncasecmp(line, "Content-Type:", 13) == 0 && JsonMediaType(line + 13))
-      header->declaredJson = true;
-  }
+// "application/json", "text/json", "application/problem+json": the reader has already
+// dropped the parameters and made the type small letters.
+bool DeclaresJson(const ReplyReader *header) {
+  const char *type = header->mediaType;
+  size_t length = strlen(type);
+  return length >= 5 &&
+         (strcmp(type + length - 5, "/json") == 0 || strcmp(type + length - 5, "+json") == 0);
 }
 
 // The first byte after the blanks that open the body, left in the stream; EOF for none.
@@ -107,7 +61,7 @@ void Fail(ServiceResult *result, const char *text) {
 // A body that does not parse. One that looks like JSON is broken or cut short; any other is
 // the service's own sentence (wttr.in's "Unknown location; ...") and its first line is the
 // reason, or the status line when it has none.
-void FailUnreadable(ServiceResult *result, const ReplyHeader &header, const char *body,
+void FailUnreadable(ServiceResult *result, const ReplyReader *header, const char *body,
                     size_t length, json_tokener_error error) {
   char text[256];
   if (length > 0 && (body[0] == '{' || body[0] == '[')) {
@@ -115,20 +69,20 @@ void FailUnreadable(ServiceResult *result, const ReplyHeader &header, const char
              error == json_tokener_continue ? "cut short" : json_tokener_error_desc(error));
   } else {
     CopyServerText(text, sizeof text, body, length);
-    if (text[0] == '\0') CopyServerText(text, sizeof text, header.statusLine, sizeof text);
+    if (text[0] == '\0') CopyServerText(text, sizeof text, header->statusLine, sizeof text);
   }
   Fail(result, text);
 }
 
 // Open-Meteo's error reply, {"error":true,"reason":"..."}: the status line and the reason,
 // quoted and cut to fit.
-bool FailWithReason(ServiceResult *result, const ReplyHeader &header, json_object *root) {
+bool FailWithReason(ServiceResult *result, const ReplyReader *header, json_object *root) {
   json_object *reason = JsonMember(root, "reason");
   if (!json_object_get_boolean(JsonMember(root, "error")) ||
       !json_object_is_type(reason, json_type_string))
     return false;
   char status[96], quoted[256];
-  CopyServerText(status, sizeof status, header.statusLine, sizeof status);
+  CopyServerText(status, sizeof status, header->statusLine, sizeof status);
   int used = snprintf(quoted, sizeof quoted, "%s: \"", status);
   CopyServerText(quoted + used, sizeof quoted - (size_t)used - 1, json_object_get_string(reason),
                  (size_t)json_object_get_string_len(reason));
@@ -162,12 +116,12 @@ json_object *ParseBody(json_tokener *tokener, const char *body, size_t length,
 
 // A parsed body: an error reply or a non-2xx status fails; otherwise its shape names the
 // reader, or it is no forecast and goes to the page parser.
-void ReadParsedBody(json_object *root, const ReplyHeader &header, ForecastDay *days,
+void ReadParsedBody(json_object *root, const ReplyReader *header, ForecastDay *days,
                     ServiceResult *result) {
   if (FailWithReason(result, header, root)) return;
-  if (header.status < 200 || header.status > 299) {
+  if (header->status < 200 || header->status > 299) {
     char text[256];
-    CopyServerText(text, sizeof text, header.statusLine, sizeof text);
+    CopyServerText(text, sizeof text, header->statusLine, sizeof text);
     Fail(result, text);
   } else if (IsOpenMeteoForecast(root)) {
     result->outcome = SERVICE_DAYS;
@@ -180,7 +134,7 @@ void ReadParsedBody(json_object *root, const ReplyHeader &header, ForecastDay *d
 
 // A JSON body, from the stream's position on: read whole when it is within the limit, parsed,
 // and handed on.
-void ReadJsonBody(FILE *reply, const ReplyHeader &header, ForecastDay *days,
+void ReadJsonBody(FILE *reply, const ReplyReader *header, ForecastDay *days,
                   ServiceResult *result) {
   // One byte more than the limit tells a body that is too large; the rest stays unread.
   char *body = (char *)malloc(SERVICE_BODY_LIMIT + 1);
@@ -195,7 +149,7 @@ void ReadJsonBody(FILE *reply, const ReplyHeader &header, ForecastDay *days,
     json_object *root = ParseBody(tokener, body, length, &error);
     if (root)
       ReadParsedBody(root, header, days, result);
-    else if (header.declaredJson)
+    else if (DeclaresJson(header))
       FailUnreadable(result, header, body, length, error);
     json_object_put(root);
   }
@@ -205,15 +159,18 @@ void ReadJsonBody(FILE *reply, const ReplyHeader &header, ForecastDay *days,
 
 } // namespace
 
-void ReadServiceReply(FILE *reply, ForecastDay *days, ServiceResult *result) {
+void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
+                      ServiceResult *result) {
   result->outcome = SERVICE_NOT_JSON;
   result->count = 0;
   result->failure[0] = '\0';
 
-  ReplyHeader header;
-  if (ReadReplyHeader(reply, &header)) {
+  // The body is read from where the reader saw it start, after any interim reply; a status
+  // line that gives no code makes the reply a page.
+  if (HeaderEnded(header) && header->status != 0 &&
+      fseek(reply, (long)header->bodyStart, SEEK_SET) == 0) {
     int first = FirstBodyByte(reply);
-    if (header.declaredJson || first == '{' || first == '[')
+    if (DeclaresJson(header) || first == '{' || first == '[')
       ReadJsonBody(reply, header, days, result);
   }
   if (result->outcome == SERVICE_NOT_JSON) rewind(reply);

@@ -20,9 +20,12 @@ struct ServiceResult {
 };
 
 // Reads the stored reply (status line and header first, then the body), as the page parsers
-// do: `days` is the first of the ten entries, zeroed by the caller. With SERVICE_NOT_JSON the
-// stream is back at its first byte and the days are untouched.
-void ReadServiceReply(FILE *reply, ForecastDay *days, ServiceResult *result);
+// do, with what its header said as the reply reader read it: `days` is the first of the ten
+// entries, zeroed by the caller. With SERVICE_NOT_JSON the stream is back at its first byte
+// and the days are untouched.
+struct ReplyReader;
+void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
+                      ServiceResult *result);
 
 // The two readers, over a parsed body. Each first tells whether the body has its service's
 // shape; the read then gives 0 to 10 days, their conditions in the program's own words.

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "app/settings.h"
+#include "net/reply.h"
 #include "parsers/services.h"
 
 #if FUZZ_OPEN_METEO
@@ -44,8 +45,10 @@ void ReadAsStoredReply(const uint8_t *data, size_t size) {
   FILE *reply = size ? fmemopen((void *)data, size, "r") : fopen("/dev/null", "r");
   if (!reply) abort();
   ForecastDay *days = NewDays();
+  ReplyReader header;
+  ReplyReadSavedHeader(reply, &header);
   ServiceResult result;
-  ReadServiceReply(reply, days, &result);
+  ReadServiceReply(reply, &header, days, &result);
   if (!memchr(result.failure, 0, sizeof result.failure)) abort();
   switch (result.outcome) {
   case SERVICE_NOT_JSON:

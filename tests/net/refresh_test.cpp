@@ -584,6 +584,9 @@ TEST_F(Refresh, ServiceForecastsFromAnySource) {
       {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41"
        "&daily=weathercode,temperature_2m_max,temperature_2m_min&forecast_days=16", 10},
       {kWttrIn, 3},
+      // a JSON reply after an interim reply is still the service's
+      {std::string(kOpenMeteo) + "&interim=1", 10},
+      {std::string(kWttrIn) + "&interim=1", 3},
   };
   for (const Case &c : cases) {
     for (int source = 0; source < 3; ++source) {

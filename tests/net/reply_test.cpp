@@ -194,6 +194,56 @@ TEST(ReplyReader, KeepsTheStatusLineForTheLog) {
   }
 }
 
+// What the header said stays for the steps after the reader, the same in any pieces: the
+// final reply's media type and framing, and where its body starts in the saved page.
+TEST(ReplyReader, RecordsWhatTheHeaderSays) {
+  const std::string interim = "HTTP/1.1 100 Continue\r\nContent-Type: text/html\r\n\r\n";
+  struct {
+    const char *name;
+    std::string reply;
+    std::string mediaType;
+    int framing;
+    size_t bodyStart;
+  } cases[] = {
+      {"length", kHead + "Content-Type: Application/JSON; charset=utf-8\r\nContent-Length: 2\r\n\r\n{}",
+       "application/json", REPLY_BY_LENGTH, kHead.size() + 68},
+      {"after an interim reply", interim + kHead + "Content-Type:application/json\r\n\r\n{}",
+       "application/json", REPLY_TO_CLOSE, interim.size() + kHead.size() + 33},
+      {"an interim reply's type is not the reply's", interim + kHead + "\r\n{}", "",
+       REPLY_TO_CLOSE, interim.size() + kHead.size() + 2},
+      {"chunked", kHead + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", "",
+       REPLY_CHUNKED, kHead.size() + 30},
+      {"no body", "HTTP/1.1 204 No Content\r\n\r\n", "", REPLY_NO_BODY, 27},
+      {"a type too long for any", kHead + "Content-Type: " + std::string(200, 'a') + "/json\r\n\r\n",
+       "", REPLY_TO_CLOSE, kHead.size() + 223},
+      {"no header", "{}", "", REPLY_NO_HEADER, 0},
+      {"a header cut short", kHead, "", REPLY_FRAMING_UNKNOWN, kHead.size()},
+  };
+  for (auto &c : cases) {
+    for (size_t piece : {(size_t)1, (size_t)5, (size_t)4096}) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      Outcome o = Feed(c.reply, {piece});
+      EXPECT_EQ(std::string(o.reader.mediaType), c.mediaType);
+      EXPECT_EQ(o.reader.framing, c.framing);
+      EXPECT_EQ(o.reader.bodyStart, c.bodyStart);
+    }
+    // A saved page read again gives the same: its header is what the reader kept.
+    SCOPED_TRACE(std::string(c.name) + ", saved");
+    std::string saved = Feed(c.reply, {4096}).saved;
+    FILE *page = tmpfile();
+    ASSERT_NE(page, nullptr);
+    fwrite(saved.data(), 1, saved.size(), page);
+    rewind(page);
+    ReplyReader again;
+    ReplyReadSavedHeader(page, &again);
+    EXPECT_EQ(ftell(page), 0);
+    EXPECT_EQ(std::string(again.mediaType), c.mediaType);
+    EXPECT_EQ(again.framing, c.framing);
+    EXPECT_EQ(again.bodyStart, c.bodyStart);
+    fclose(page);
+  }
+}
+
 // A big body goes through in whole pieces, not byte by byte, and a failure stays.
 TEST(ReplyReader, BodyPiecesPassWholeAndFailuresStay) {
   ReplyReader r;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/classify.h"
+#include "net/reply.h"
 #include "pagetest.h"
 #include "parsers/services.h"
 #include "pmtest_nls.h"
@@ -37,7 +38,9 @@ Read ReadReply(const std::string &bytes) {
   memset(&rec, 0, sizeof rec);
   PageFile page(bytes);
   if (!page.file) return r;
-  ReadServiceReply(page.file, rec.forecast.days, &r.result);
+  ReplyReader header;
+  ReplyReadSavedHeader(page.file, &header);
+  ReadServiceReply(page.file, &header, rec.forecast.days, &r.result);
   r.positionAfter = ftell(page.file);
   memcpy(r.days, rec.forecast.days, sizeof r.days);
   rec.forecast.dayCount = r.result.outcome == SERVICE_DAYS ? r.result.count : 0;
@@ -283,6 +286,18 @@ TEST(OpenMeteo, Replies) {
        SERVICE_NOT_JSON,
        0,
        {}},
+      {"the reply after an interim 100 Continue is read as JSON",
+       "HTTP/1.1 100 Continue\r\n\r\n" + Reply("200 OK", OpenMeteo(Dates(1), "0", "1", "2")),
+       SERVICE_DAYS,
+       1,
+       {{"Thu, Dec 24", "Clear, sunny", 0, 1, 2}}},
+      {"the status after an interim reply is the final one",
+       "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 100 Continue\r\n\r\n" +
+           Reply("503 Service Unavailable", OpenMeteo(Dates(1), "0", "1", "2")),
+       SERVICE_FAILED,
+       0,
+       {},
+       "HTTP/1.1 503 Service Unavailable"},
       {"a forecast without a JSON type is still read",
        Reply("200 OK", "\r\n  " + OpenMeteo(Dates(1), "0", "1", "2"), "text/html"),
        SERVICE_DAYS,
@@ -388,6 +403,10 @@ TEST(ServiceReplies, PagesAndOtherRepliesGoToThePageParser) {
        SERVICE_NOT_JSON, 0, {}},
       {"an empty file", "", SERVICE_NOT_JSON, 0, {}},
       {"a brace that opens no JSON", Reply("200 OK", "{{ template }}", "text/html"),
+       SERVICE_NOT_JSON, 0, {}},
+      {"an interim reply's JSON type is not the page's",
+       "HTTP/1.1 100 Continue\r\nContent-Type: application/json\r\n\r\n" +
+           Reply("200 OK", "<html>x</html>", "text/html"),
        SERVICE_NOT_JSON, 0, {}},
   };
   for (const ReplyCase &c : cases) Expect(c);

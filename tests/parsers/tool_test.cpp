@@ -70,6 +70,18 @@ TEST(TarselParse, ReadsServiceRepliesForAnySource) {
   }
 }
 
+// The stored reply's header is read as the worker read it: a reply after an interim one is
+// still the service's JSON.
+TEST(TarselParse, ReadsTheReplyAfterAnInterimOne) {
+  std::string expected = Fixture("../services/openmeteo-berlin.out");
+  std::string path =
+      TempPage("HTTP/1.1 100 Continue\r\n\r\n" + Fixture("../services/openmeteo-berlin.http"));
+  ToolRun r = Tool("0 " + path);
+  unlink(path.c_str());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, expected);
+}
+
 TEST(TarselParse, FahrenheitFiguresPrintInShortestForm) {
   std::string banner = "<!---" + std::string(25, '=');
   std::string page = banner + " Forecast " + std::string(36, '=') + "--->\n";

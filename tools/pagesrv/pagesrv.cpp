@@ -29,7 +29,8 @@
 // Requests for Open-Meteo's forecast API and wttr.in's j1 format (by host, or by the path
 // /v1/forecast and the query format=j1) get those services' JSON replies, dated today (see
 // services.h), the body padded with blanks to "size=N"; as the services' front ends do, the
-// connection is then held open until the peer closes it.
+// connection is then held open until the peer closes it; with "interim=1" in the query an
+// interim "100 Continue" reply comes first.
 // A query "size=N" pads the page to N bytes, "drip=MS" sets the drip pace.
 #include <arpa/inet.h>
 #include <errno.h>
@@ -333,7 +334,9 @@ bool ServeService(int fd, const Target &t) {
            "HTTP/1.1 %s\r\nServer: pagesrv\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
            "Connection: keep-alive\r\n\r\n",
            answer.status.c_str(), answer.type.c_str(), answer.body.size() + padding);
-  bool sent = SendAll(fd, header, strlen(header)) &&
+  static const char interim[] = "HTTP/1.1 100 Continue\r\n\r\n";
+  bool sent = (!QueryNumber(t.query, "interim", 0) || SendAll(fd, interim, strlen(interim))) &&
+              SendAll(fd, header, strlen(header)) &&
               SendAll(fd, answer.body.data(), answer.body.size());
   std::string blanks(65536, ' ');
   for (size_t left = padding; sent && left > 0; left -= std::min(left, blanks.size()))

@@ -10,6 +10,7 @@
 #include "tools/common/textout.h"
 #include "app/settings.h"
 #include "net/classify.h"
+#include "net/reply.h"
 #include "parsers/parsers.h"
 #include "parsers/services.h"
 
@@ -36,8 +37,10 @@ int main(int argc, char **argv) {
 
   static SettingsRecord rec; // zeroed, as the worker zeroes the days
   ForecastDay *days = rec.forecast.days;
+  ReplyReader header;
+  ReplyReadSavedHeader(page, &header);
   ServiceResult service;
-  ReadServiceReply(page, days, &service);
+  ReadServiceReply(page, &header, days, &service);
   int16_t n = service.count;
   if (service.outcome == SERVICE_NOT_JSON) {
     switch (source[0]) {

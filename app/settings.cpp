@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/dates.h"
 #include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
@@ -11,6 +12,7 @@
 #include "res/resids.h"
 
 SettingsRecord settings;
+SettingsExtension settingsExtension;
 
 static HMTX SettingsMutex(void) {
   static HMTX mutex = [] {
@@ -45,18 +47,73 @@ void RepairSettings(SettingsRecord *rec) {
   Terminate(rec->statusText, sizeof(rec->statusText));
 }
 
+// CRC-32 (the polynomial of zip and PNG), bit by bit: the block is 24 bytes.
+static uint32_t Crc32(const void *data, size_t size) {
+  const unsigned char *p = (const unsigned char *)data;
+  uint32_t crc = 0xFFFFFFFFu;
+  while (size--) {
+    crc ^= *p++;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+int ReadSettingsBlock(const void *bytes, size_t size, SettingsExtension *ext) {
+  memset(ext, 0, sizeof(*ext));
+  SettingsBlock block;
+  if (size < sizeof(block)) return 0;
+  memcpy(&block, bytes, sizeof(block));
+  if (memcmp(block.tag, SETTINGS_BLOCK_TAG, sizeof(block.tag)) != 0) return 0;
+  if (block.version != SETTINGS_BLOCK_VERSION || block.length != SETTINGS_BLOCK_LENGTH) return 0;
+  if (block.checksum != Crc32(&block, offsetof(SettingsBlock, checksum))) return 0;
+  if (block.lastRefresh < 0 || block.refreshInterval > REFRESH_INTERVAL_MAX) return 0;
+  if (block.firstDay != 0 && !ValidDate(block.firstDay)) return 0;
+  ext->lastRefresh = block.lastRefresh;
+  ext->firstDay = block.firstDay;
+  ext->refreshInterval = block.refreshInterval;
+  return 1;
+}
+
+void WriteSettingsBlock(const SettingsExtension *ext, SettingsBlock *block) {
+  memset(block, 0, sizeof(*block));
+  memcpy(block->tag, SETTINGS_BLOCK_TAG, sizeof(block->tag));
+  block->version = SETTINGS_BLOCK_VERSION;
+  block->length = SETTINGS_BLOCK_LENGTH;
+  block->lastRefresh = ext->lastRefresh;
+  block->firstDay = ext->firstDay;
+  block->refreshInterval = ext->refreshInterval;
+  block->checksum = Crc32(block, offsetof(SettingsBlock, checksum));
+}
+
+// The file as it is read and written: the record, then its block.
+#pragma pack(push, 1)
+struct SettingsImage {
+  SettingsRecord record;
+  SettingsBlock block;
+};
+#pragma pack(pop)
+static_assert(sizeof(SettingsImage) == SETTINGS_FILE_SIZE);
+
 void LoadSettings(void) {
   HFILE file;
   ULONG action;
   APIRET rc = DosOpen(settingsPath, &file, &action, 0, FILE_ARCHIVED | FILE_READONLY,
                       OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_FLAGS_NOINHERIT | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+  SettingsImage image;
+  memset(&image, 0, sizeof(image));
+  ULONG got = 0;
+  if (rc == NO_ERROR) {
+    if (DosRead(file, &image, sizeof(image), &got) != NO_ERROR) got = 0;
+    DosClose(file);
+  }
   LockSettings();
   memset(&settings, 0, sizeof(settings));
+  // A file of the record alone, or with a block that cannot be used, leaves the defaults.
+  size_t blockBytes = got > sizeof(image.record) ? got - sizeof(image.record) : 0;
+  ReadSettingsBlock(&image.block, blockBytes, &settingsExtension);
   if (rc == NO_ERROR) {
-    ULONG got;
-    DosRead(file, &settings, sizeof(settings), &got);
-    DosClose(file);
+    memcpy(&settings, &image.record, sizeof(settings));
     RepairSettings(&settings);
   } else {
     settings.source = 0;
@@ -133,12 +190,15 @@ APIRET SaveSettings(void) {
     ReportSaveFailure(rc);
     return rc;
   }
-  SettingsRecord image;
+  // Record and block go out in one write to the file that replaces the old one at the close,
+  // so the file is either the old image or the new one.
+  SettingsImage image;
   LockSettings();
-  memcpy(&image, &settings, sizeof(image));
+  memcpy(&image.record, &settings, sizeof(image.record));
+  WriteSettingsBlock(&settingsExtension, &image.block);
   UnlockSettings();
   // The password never reaches the disk.
-  memset(image.proxyPassword, 0, sizeof(image.proxyPassword));
+  memset(image.record.proxyPassword, 0, sizeof(image.record.proxyPassword));
   ULONG written = 0;
   APIRET writeRc = DosWrite(file, &image, sizeof(image), &written);
   if (writeRc == NO_ERROR && written != sizeof(image)) writeRc = ERROR_WRITE_FAULT;

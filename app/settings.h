@@ -60,6 +60,45 @@ static_assert(offsetof(SettingsRecord, lastRefreshFailed) == 1674);
 
 extern SettingsRecord settings;
 
+// What the record lacks lives in a tagged block after its 1678 bytes, so that a reader of the
+// record alone sees the file unchanged. In memory it is this, beside `settings` and under the
+// same lock.
+struct SettingsExtension {
+  int64_t lastRefresh;      // UTC seconds of the last good refresh; 0: none known
+  uint32_t firstDay;        // date of the first day as YYYYMMDD, when its reader knew it; 0: not
+  uint32_t refreshInterval; // minutes between refreshes by themselves; 0: never
+};
+extern SettingsExtension settingsExtension;
+
+#define REFRESH_INTERVAL_MAX 1440
+
+// The block in the file, little-endian and packed: the tag "TRSX", the version, the number of
+// bytes that follow the length field, the three fields above, and a CRC-32 of everything
+// before it. A block that is short, not tagged, of another version or length, failing its
+// checksum or holding a value out of range is not used: its fields keep their defaults.
+#define SETTINGS_BLOCK_TAG "TRSX"
+#define SETTINGS_BLOCK_VERSION 1
+#pragma pack(push, 1)
+struct SettingsBlock {
+  char tag[4];
+  uint16_t version;
+  uint16_t length;
+  int64_t lastRefresh;
+  uint32_t firstDay;
+  uint32_t refreshInterval;
+  uint32_t checksum;
+};
+#pragma pack(pop)
+static_assert(sizeof(SettingsBlock) == 28);
+#define SETTINGS_BLOCK_LENGTH (sizeof(SettingsBlock) - offsetof(SettingsBlock, lastRefresh))
+#define SETTINGS_FILE_SIZE (sizeof(SettingsRecord) + sizeof(SettingsBlock))
+
+// Reads the block from the `size` bytes that follow the record in a file. Returns 1 and
+// fills *ext when the block is sound; otherwise returns 0 and *ext holds the defaults.
+int ReadSettingsBlock(const void *bytes, size_t size, SettingsExtension *ext);
+// The block image of *ext, sizeof(SettingsBlock) bytes.
+void WriteSettingsBlock(const SettingsExtension *ext, SettingsBlock *block);
+
 void LoadSettings(void);
 APIRET SaveSettings(void);
 

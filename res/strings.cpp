@@ -32,6 +32,11 @@ const STRINGRESOURCE appStrings[] = {
     S(42, "Bad reply: malformed chunked body"),
     S(43, "Reply cut short: the connection closed after %d bytes of the body"),
     S(44, "The page held no forecast days"),
+    S(60, "Sun Mon Tue Wed Thu Fri Sat"),
+    S(61, "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"),
+    S(62, "%s, %s %d, %02d:%02d"),
+    S(63, "Forecast of %s"),
+    S(64, "The forecast is out of date"),
     S(80, "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: "
           "%s:%d\r\nAccept: */*\r\n\r\n"),
     S(81, "Connecting..."),

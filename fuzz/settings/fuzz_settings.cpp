@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/dates.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
 
@@ -48,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       !Terminated(r.proxyPassword, sizeof(r.proxyPassword)) ||
       !Terminated(r.statusText, sizeof(r.statusText)))
     abort();
+  // The block after the record is used only when it is sound, and never holds a wild value.
+  const SettingsExtension &x = settingsExtension;
+  if (x.refreshInterval > REFRESH_INTERVAL_MAX || x.lastRefresh < 0) abort();
+  if (x.firstDay != 0 && !ValidDate(x.firstDay)) abort();
+  if (size < SETTINGS_FILE_SIZE && (x.lastRefresh || x.firstDay || x.refreshInterval)) abort();
   // What the file did not hold is zero; what it held and was sound is kept.
   const uint8_t *rec = (const uint8_t *)&r;
   // (A view command cut by the end of the file may have been repaired into its other bytes.)

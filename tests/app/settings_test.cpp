@@ -121,7 +121,7 @@ TEST_F(Settings, MissingFileGivesDefaults) {
   // Nothing is written until the first save.
   EXPECT_NE(access(HostPath().c_str(), F_OK), 0);
   EXPECT_EQ(SaveSettings(), 0u);
-  EXPECT_EQ(ReadFile(HostPath()).size(), 1678u);
+  EXPECT_EQ(ReadFile(HostPath()).size(), 1706u) << "the record and its block";
 }
 
 TEST_F(Settings, ZeroByteFileGivesAllZeroRecord) {
@@ -155,7 +155,9 @@ TEST_F(Settings, LongFileIgnoresTheTailAndTheNextSaveIsExact) {
   LoadSettings();
   EXPECT_EQ(+settings.proxyPort, 3128u);
   EXPECT_EQ(SaveSettings(), 0u);
-  EXPECT_EQ(ReadFile(HostPath()).size(), 1678u);
+  std::vector<char> file = ReadFile(HostPath());
+  ASSERT_EQ(file.size(), 1706u);
+  EXPECT_EQ(memcmp(file.data() + 1678, "TRSX", 4), 0);
 }
 
 TEST_F(Settings, RoundTripKeepsEveryFieldButThePassword) {
@@ -164,7 +166,7 @@ TEST_F(Settings, RoundTripKeepsEveryFieldButThePassword) {
   // The password stays in memory for this run.
   EXPECT_STREQ(settings.proxyPassword, "secret");
   std::vector<char> file = ReadFile(HostPath());
-  ASSERT_EQ(file.size(), 1678u);
+  ASSERT_EQ(file.size(), 1706u);
   for (size_t i = 1378; i < 1410; ++i) EXPECT_EQ(file[i], 0) << "password byte " << i;
 
   memset(&settings, 0, sizeof(settings));
@@ -284,6 +286,94 @@ TEST_F(Settings, DamagedValuesAreMadeSoundOnLoad) {
     EXPECT_STREQ(settings.url[0], "http://a.example/x");
     EXPECT_EQ(+settings.windowX, 123);
   }
+}
+
+// The standard CRC-32, as the README names it; "123456789" gives 0xCBF43926.
+uint32_t Crc32(const void *data, size_t size) {
+  const unsigned char *p = (const unsigned char *)data;
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= p[i];
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+// The block after the record: a block that cannot be used gives its defaults and never costs
+// the record; a sound one is read whole.
+TEST_F(Settings, BlockAfterTheRecordLoadsOrFallsBackToItsDefaults) {
+  const SettingsExtension stored = {1766586720, 20261224, 30};
+  SettingsBlock good;
+  WriteSettingsBlock(&stored, &good);
+  // Recomputes the checksum after a change, so that a case fails for its own reason only.
+  auto crc = [](SettingsBlock &b) { b.checksum = Crc32(&b, offsetof(SettingsBlock, checksum)); };
+  ASSERT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+  ASSERT_EQ(good.checksum, Crc32(&good, 24)) << "the README's CRC-32 over the first 24 bytes";
+  struct Case {
+    const char *what;
+    size_t keep; // bytes of the block in the file
+    void (*damage)(SettingsBlock &);
+    bool fixChecksum;
+    bool used;
+  } cases[] = {
+      {"exactly 1678 bytes", 0, nullptr, false, false},
+      {"a short block", 27, nullptr, false, false},
+      {"only the tag", 4, nullptr, false, false},
+      {"a wrong tag", 28, [](SettingsBlock &b) { b.tag[3] = 'Y'; }, true, false},
+      {"a later version", 28, [](SettingsBlock &b) { b.version = 2; }, true, false},
+      {"a length past the end", 28, [](SettingsBlock &b) { b.length = 200; }, true, false},
+      {"a damaged field", 28, [](SettingsBlock &b) { b.refreshInterval ^= 0x40; }, false, false},
+      {"an interval above 1440", 28, [](SettingsBlock &b) { b.refreshInterval = 1441; }, true,
+       false},
+      {"a date that is no day", 28, [](SettingsBlock &b) { b.firstDay = 20260230; }, true, false},
+      {"a time before 1970", 28, [](SettingsBlock &b) { b.lastRefresh = -5; }, true, false},
+      {"a sound block", 28, nullptr, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsBlock block = good;
+    if (c.damage) c.damage(block);
+    if (c.fixChecksum) crc(block);
+    SettingsRecord r = FullRecord();
+    std::vector<char> bytes((char *)&r, (char *)&r + sizeof(r));
+    bytes.insert(bytes.end(), (char *)&block, (char *)&block + c.keep);
+    WriteFile(HostPath(), bytes.data(), bytes.size());
+    settingsExtension = {99, 19991231, 7}; // the load replaces whatever was there
+    LoadSettings();
+    EXPECT_EQ(+settings.proxyPort, 3128u) << "the record is read all the same";
+    EXPECT_EQ(+settings.forecast.dayCount, 3);
+    SettingsExtension want = c.used ? stored : SettingsExtension{0, 0, 0};
+    EXPECT_EQ(settingsExtension.lastRefresh, want.lastRefresh);
+    EXPECT_EQ(settingsExtension.firstDay, want.firstDay);
+    EXPECT_EQ(settingsExtension.refreshInterval, want.refreshInterval);
+  }
+}
+
+// What was loaded comes back from a save, the block after an unchanged record, and a program
+// that reads 1678 bytes reads the record it always did.
+TEST_F(Settings, BlockRoundTripsBehindAnUnchangedRecord) {
+  settings = FullRecord();
+  settingsExtension = {1766586720, 20261224, 1440};
+  ASSERT_EQ(SaveSettings(), 0u);
+  std::vector<char> file = ReadFile(HostPath());
+  ASSERT_EQ(file.size(), 1706u);
+  SettingsRecord expected = FullRecord();
+  memset(expected.proxyPassword, 0, sizeof(expected.proxyPassword));
+  EXPECT_EQ(memcmp(file.data(), &expected, 1678), 0);
+  // The bytes as documented: tag, version 1, length 20, then the fields, little-endian.
+  const unsigned char head[] = {'T', 'R', 'S', 'X', 1, 0, 20, 0};
+  EXPECT_EQ(memcmp(file.data() + 1678, head, sizeof(head)), 0);
+  int64_t when;
+  memcpy(&when, file.data() + 1686, 8);
+  EXPECT_EQ(when, 1766586720);
+
+  settingsExtension = {0, 0, 0};
+  memset(&settings, 0, sizeof(settings));
+  LoadSettings();
+  EXPECT_EQ(memcmp(&settings, &expected, sizeof(expected)), 0);
+  EXPECT_EQ(settingsExtension.lastRefresh, 1766586720);
+  EXPECT_EQ(settingsExtension.firstDay, 20261224u);
+  EXPECT_EQ(settingsExtension.refreshInterval, 1440u);
 }
 
 } // namespace

@@ -41,6 +41,11 @@ const StringCase kStrings[] = {
     {42, "Bad reply: malformed chunked body", 33},
     {43, "Reply cut short: the connection closed after %d bytes of the body", 65},
     {44, "The page held no forecast days", 30},
+    {60, "Sun Mon Tue Wed Thu Fri Sat", 27},
+    {61, "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec", 47},
+    {62, "%s, %s %d, %02d:%02d", 20},
+    {63, "Forecast of %s", 14},
+    {64, "The forecast is out of date", 27},
     {80,
      "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: %s:%d\r\n"
      "Accept: */*\r\n\r\n",

@@ -1,0 +1,21 @@
+// Dates and times of the forecast: when it was fetched and which days it covers.
+#pragma once
+#include "os2.h"
+
+// A date as the number YYYYMMDD, from the year 1900 to 9999; 0 where none is known.
+int ValidDate(uint32_t yyyymmdd);
+// Days since 1970-01-01 of a valid date, and back.
+int32_t DayNumber(uint32_t yyyymmdd);
+uint32_t DateOfDayNumber(int32_t days);
+
+// UTC milliseconds since 1970 of a local time as the system reports it (the time zone in
+// minutes west of UTC).
+int64_t UtcMillisecondsOf(const DATETIME *local);
+// Now, by the system clock: UTC milliseconds, and today's local date (0 when the clock
+// cannot be read).
+int64_t UtcNowMs(void);
+uint32_t LocalToday(void);
+
+// "Thu, Dec 24, 14:32": a UTC time in seconds shown in local time. 0 when it cannot be
+// shown; `text` is then empty.
+int FormatLocalTime(int64_t utcSeconds, char *text, size_t size);

@@ -125,7 +125,7 @@ TEST_F(TarselIni, SetOnAMissingFileWritesTheProgramsDefaults) {
   Result r = Run({file, "set"});
   ASSERT_EQ(r.code, 0) << r.err;
   std::string image = Slurp(file);
-  ASSERT_EQ(image.size(), sizeof(SettingsRecord));
+  ASSERT_EQ(image.size(), SETTINGS_FILE_SIZE) << "the record and its block";
   SettingsRecord d = Defaults();
   EXPECT_EQ(memcmp(image.data(), &d, sizeof d), 0);
 
@@ -149,6 +149,9 @@ TEST_F(TarselIni, SetOnAMissingFileWritesTheProgramsDefaults) {
       "windowY 0",
       "statusText ",
       "lastRefreshFailed 0",
+      "lastRefresh 0",
+      "firstDay 0",
+      "refreshInterval 0",
   };
   EXPECT_EQ(Lines(r.out), expected);
   EXPECT_EQ(r.err, "");
@@ -188,11 +191,24 @@ TEST_F(TarselIni, EverySettableFieldRoundTripsThroughTheProgram) {
       {"windowY=2147483647", "windowY 2147483647",
        [](const SettingsRecord &s, const std::string &) { return s.windowY == INT32_MAX; }},
   };
+  // The block's fields, as the program reads them back.
+  const struct {
+    std::string arg, line;
+    bool (*loaded)(const SettingsExtension &);
+  } blockCases[] = {
+      {"lastRefresh=1766586720", "lastRefresh 1766586720",
+       [](const SettingsExtension &x) { return x.lastRefresh == 1766586720; }},
+      {"firstDay=2028-02-29", "firstDay 2028-02-29",
+       [](const SettingsExtension &x) { return x.firstDay == 20280229u; }},
+      {"refreshInterval=1440", "refreshInterval 1440",
+       [](const SettingsExtension &x) { return x.refreshInterval == 1440u; }},
+  };
   std::vector<std::string> args = {file, "set"};
   for (const Case &c : cases) args.push_back(c.arg);
+  for (const auto &c : blockCases) args.push_back(c.arg);
   Result r = Run(args);
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Slurp(file).size(), sizeof(SettingsRecord));
+  EXPECT_EQ(Slurp(file).size(), SETTINGS_FILE_SIZE);
 
   r = Run({file});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -201,6 +217,10 @@ TEST_F(TarselIni, EverySettableFieldRoundTripsThroughTheProgram) {
   for (const Case &c : cases) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
     EXPECT_TRUE(c.loaded(loaded, longUrl)) << c.arg;
+  }
+  for (const auto &c : blockCases) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
+    EXPECT_TRUE(c.loaded(settingsExtension)) << c.arg;
   }
   // The ten (empty) days are listed once dayCount says there are ten.
   EXPECT_NE(std::find(lines.begin(), lines.end(), "day[9].low 0"), lines.end());
@@ -217,10 +237,21 @@ TEST_F(TarselIni, SetKeepsEveryOtherByteOfAnExistingFile) {
   Result r = Run({file, "set", "proxyPort=3128"});
   ASSERT_EQ(r.code, 0) << r.err;
   std::string after = Slurp(file);
-  ASSERT_EQ(after.size(), sizeof s);
+  ASSERT_EQ(after.size(), SETTINGS_FILE_SIZE) << "a block with its defaults is added";
   s.proxyPort = 3128;
   EXPECT_EQ(memcmp(after.data(), &s, sizeof s), 0);
   EXPECT_EQ(Entries(), std::set<std::string>{"tarsel.ini"}) << "a temporary file was left behind";
+
+  // A sound block keeps its fields when a field of the record is set, and the other way round.
+  ASSERT_EQ(Run({file, "set", "refreshInterval=15", "firstDay=2026-12-24"}).code, 0);
+  ASSERT_EQ(Run({file, "set", "windowX=9"}).code, 0);
+  after = Slurp(file);
+  s.windowX = 9;
+  EXPECT_EQ(memcmp(after.data(), &s, sizeof s), 0);
+  ProgramLoad(file);
+  EXPECT_EQ(settingsExtension.refreshInterval, 15u);
+  EXPECT_EQ(settingsExtension.firstDay, 20261224u);
+  EXPECT_EQ(settingsExtension.lastRefresh, 0);
 }
 
 TEST_F(TarselIni, BadAssignmentsLeaveTheFileByteIdentical) {
@@ -238,6 +269,9 @@ TEST_F(TarselIni, BadAssignmentsLeaveTheFileByteIdentical) {
       "windowY=-2147483649", "charsetCodepage=70000", "proxyPassword=secret", "statusText=x",
       "lastRefreshFailed=1", "day[0].high=1",   "url[3]=http://x/", "url[0]=http://a b/",
       "url[0]=http://a/\r\nX: y", "proxyHost=host name", "proxyUser=tab\there",
+      "refreshInterval=1441", "refreshInterval=-1", "lastRefresh=-1", "lastRefresh=1e9",
+      "firstDay=2026-02-30", "firstDay=20261224", "firstDay=1899-12-31", "firstDay=2026-1-24",
+      "firstDay=",
   };
   std::vector<std::string> tooLong = {
       "url[1]=http://" + std::string(256 - 7, 'a'), // 256 characters: no room for the NUL
@@ -335,12 +369,25 @@ TEST_F(TarselIni, ShortAndLongFilesAreReadAsTheProgramReadsThem) {
        {"url[0] ", "celsius 0", "viewCommand 0", "proxyPort 0"}},
       {100, "note: file is 100 bytes; the fields beyond its end read as zero",
        {"url[0] " + Url(IDS_URL0), "url[1] ", "celsius 0", "viewCommand 0"}},
-      {2000, "note: file is 2000 bytes; the bytes after 1678 are ignored",
-       {"url[2] " + Url(IDS_URL2), "celsius 1", "proxyPort 8080", "lastRefreshFailed 0"}},
+      {1678, "note: file is the record alone; lastRefresh, firstDay and refreshInterval read as "
+             "their defaults",
+       {"url[2] " + Url(IDS_URL2), "lastRefreshFailed 0", "refreshInterval 0"}},
+      {2000, "note: file is 2000 bytes; the 322 after the record are no block that can be used; "
+             "lastRefresh, firstDay and refreshInterval read as their defaults",
+       {"url[2] " + Url(IDS_URL2), "celsius 1", "proxyPort 8080", "lastRefreshFailed 0",
+        "lastRefresh 0"}},
+      {1706 + 5, "note: file is 1711 bytes; the bytes after 1706 are ignored",
+       {"refreshInterval 5", "firstDay 2026-12-24", "lastRefresh 1766586720"}},
   };
+  // A sound block, for the file that has one and more after it.
+  const SettingsExtension ext = {1766586720, 20261224, 5};
+  SettingsBlock block;
+  WriteSettingsBlock(&ext, &block);
+  full.append((const char *)&block, sizeof block);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
-    std::string image = full.substr(0, std::min(c.size, full.size()));
+    // Only the last file has a block; the others have the record or part of it.
+    std::string image = full.substr(0, std::min(c.size, &c == &cases[4] ? full.size() : (size_t)1678));
     image.resize(c.size, '\x7f');
     Spit(file, image.data(), image.size());
     Result r = Run({file});

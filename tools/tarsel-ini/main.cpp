@@ -6,7 +6,8 @@
 //                                          beside this tool) uses: beside it in a portable
 //                                          folder, under ~/.config/tarsel/ when installed
 //
-// The file is the raw 1678-byte image of the settings record. The password is never shown,
+// The file is the raw 1678-byte image of the settings record, followed by the tagged block
+// that holds lastRefresh, firstDay and refreshInterval. The password is never shown,
 // only its length, and cannot be set: a secret on a command line is visible to every user.
 // A write goes to a sibling temporary file that is renamed over FILE, so FILE is either
 // the old image or the new one; on any error it is left exactly as it was.
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "tools/common/textout.h"
+#include "app/dates.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
 #include "os2.h"
@@ -38,6 +40,13 @@
 namespace {
 
 const size_t kRecordSize = sizeof(SettingsRecord);
+const size_t kFileSize = SETTINGS_FILE_SIZE;
+
+// The file as the program reads and writes it.
+struct Image {
+  SettingsRecord record;
+  SettingsExtension extension;
+};
 
 [[noreturn]] void Fail(int code, const std::string &message) {
   fprintf(stderr, "tarsel-ini: %s\n", message.c_str());
@@ -51,7 +60,9 @@ void Usage() {
           "       tarsel-ini where [PROGRAM]   (the settings file PROGRAM uses; by default\n"
           "                                    the tarsel beside this tool)\n"
           "settable fields: source url[0] url[1] url[2] showIcon charsetCodepage celsius\n"
-          "                 dayCount viewCommand proxyHost proxyPort proxyUser windowX windowY\n");
+          "                 dayCount viewCommand proxyHost proxyPort proxyUser windowX windowY\n"
+          "                 lastRefresh (UTC seconds, 0: never) firstDay (YYYY-MM-DD, 0: not\n"
+          "                 known) refreshInterval (minutes, 0: never)\n");
   exit(2);
 }
 
@@ -67,7 +78,15 @@ std::string Text(const std::string &name, const char *field, size_t size) {
   return textout::Escape(field, n);
 }
 
-void Print(const SettingsRecord &s) {
+std::string DateText(uint32_t date) {
+  if (date == 0) return "0";
+  char text[16];
+  snprintf(text, sizeof text, "%04u-%02u-%02u", date / 10000, date / 100 % 100, date % 100);
+  return text;
+}
+
+void Print(const Image &image) {
+  const SettingsRecord &s = image.record;
   std::vector<std::pair<std::string, std::string>> lines;
   auto add = [&](const std::string &name, const std::string &value) { lines.emplace_back(name, value); };
   add("source", std::to_string(s.source));
@@ -104,16 +123,22 @@ void Print(const SettingsRecord &s) {
   add("windowY", std::to_string(s.windowY));
   add("statusText", Text("statusText", s.statusText, sizeof s.statusText));
   add("lastRefreshFailed", std::to_string(s.lastRefreshFailed));
+  add("lastRefresh", std::to_string(image.extension.lastRefresh));
+  add("firstDay", DateText(image.extension.firstDay));
+  add("refreshInterval", std::to_string(image.extension.refreshInterval));
   for (const auto &n : notes) printf("note: %s\n", n.c_str());
   for (const auto &[name, value] : lines) printf("%s %s\n", name.c_str(), value.c_str());
 }
 
 // ---- reading ---------------------------------------------------------------------------
 
-// Reads FILE into *s the way the program does: its first bytes fill the record and the rest
-// stays zero. Returns false when the file does not exist; other failures end the tool.
-bool Read(const char *path, SettingsRecord *s, size_t *fileSize, int failCode) {
-  memset(s, 0, sizeof *s);
+// Reads FILE into *image the way the program does: its first bytes fill the record and the
+// rest stays zero; the block after the record is used when it is sound (*blockUsed). Returns
+// false when the file does not exist; other failures end the tool.
+bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int failCode) {
+  memset(image, 0, sizeof *image);
+  char bytes[kFileSize];
+  memset(bytes, 0, sizeof bytes);
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return false;
@@ -125,8 +150,8 @@ bool Read(const char *path, SettingsRecord *s, size_t *fileSize, int failCode) {
     Fail(failCode, std::string(path) + " is not a regular file");
   }
   size_t got = 0;
-  while (got < kRecordSize) {
-    ssize_t n = read(fd, (char *)s + got, kRecordSize - got);
+  while (got < kFileSize) {
+    ssize_t n = read(fd, bytes + got, kFileSize - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int e = errno;
@@ -137,12 +162,16 @@ bool Read(const char *path, SettingsRecord *s, size_t *fileSize, int failCode) {
     got += (size_t)n;
   }
   close(fd);
+  memcpy(&image->record, bytes, kRecordSize);
+  *blockUsed = ReadSettingsBlock(bytes + kRecordSize, got > kRecordSize ? got - kRecordSize : 0,
+                                 &image->extension) != 0;
   *fileSize = (size_t)st.st_size;
   return true;
 }
 
-void Defaults(SettingsRecord *s) {
-  memset(s, 0, sizeof *s);
+void Defaults(Image *image) {
+  memset(image, 0, sizeof *image);
+  SettingsRecord *s = &image->record;
   s->source = 0;
   WinLoadString(NULLHANDLE, NULLHANDLE, IDS_URL0, sizeof s->url[0], s->url[0]);
   WinLoadString(NULLHANDLE, NULLHANDLE, IDS_URL1, sizeof s->url[1], s->url[1]);
@@ -164,18 +193,22 @@ bool ParseInt(std::string_view v, long long lo, long long hi, long long *out) {
   return true;
 }
 
-enum class Kind { Number, Text };
+enum class Kind { Number, Text, Date };
 struct Field {
   const char *name;
   Kind kind;
   long long lo, hi;        // numbers
   bool noSpaces;           // texts that end up in a request line or a host name
-  void (*setNumber)(SettingsRecord *, long long);
+  void (*setNumber)(Image *, long long);
   char *(*text)(SettingsRecord *, size_t *size);
 };
 
-#define NUM(n, lo, hi, expr) \
-  {n, Kind::Number, lo, hi, false, [](SettingsRecord *s, long long v) { expr; }, nullptr}
+#define NUM(n, lo, hi, expr)                                               \
+  {n, Kind::Number, lo, hi, false, [](Image *image, long long v) {          \
+     [[maybe_unused]] SettingsRecord *s = &image->record;                   \
+     [[maybe_unused]] SettingsExtension *x = &image->extension;             \
+     expr;                                                                  \
+   }, nullptr}
 #define TXT(n, nospace, fld)                                                  \
   {n, Kind::Text, 0, 0, nospace, nullptr, [](SettingsRecord *s, size_t *size) { \
      *size = sizeof(s->fld);                                                  \
@@ -184,6 +217,8 @@ struct Field {
 
 const long long kIntMin = std::numeric_limits<int32_t>::min();
 const long long kIntMax = std::numeric_limits<int32_t>::max();
+// The last second of the year 9999, the last a date in this file can name.
+const long long kLastTime = 253402300799LL;
 
 const Field fields[] = {
     NUM("source", 0, 2, s->source = (uint16_t)v),
@@ -200,10 +235,32 @@ const Field fields[] = {
     TXT("proxyUser", false, proxyUser),
     NUM("windowX", kIntMin, kIntMax, s->windowX = (int32_t)v),
     NUM("windowY", kIntMin, kIntMax, s->windowY = (int32_t)v),
+    NUM("lastRefresh", 0, kLastTime, x->lastRefresh = (int64_t)v),
+    {"firstDay", Kind::Date, 0, 0, false,
+     [](Image *image, long long v) { image->extension.firstDay = (uint32_t)v; }, nullptr},
+    NUM("refreshInterval", 0, REFRESH_INTERVAL_MAX, x->refreshInterval = (uint32_t)v),
 };
 
+// "YYYY-MM-DD" of a real day, or "0" for none, as the number the block holds.
+bool ParseDate(std::string_view v, long long *out) {
+  if (v == "0") {
+    *out = 0;
+    return true;
+  }
+  if (v.size() != 10 || v[4] != '-' || v[7] != '-') return false;
+  long long y, m, d;
+  if (!ParseInt(v.substr(0, 4), 0, 9999, &y) || !ParseInt(v.substr(5, 2), 0, 99, &m) ||
+      !ParseInt(v.substr(8, 2), 0, 99, &d))
+    return false;
+  long long date = y * 10000 + m * 100 + d;
+  if (!ValidDate((uint32_t)date)) return false;
+  *out = date;
+  return true;
+}
+
 // Applies one "field=value"; returns an error message, or "" when it was applied.
-std::string Apply(SettingsRecord *s, std::string_view arg) {
+std::string Apply(Image *image, std::string_view arg) {
+  SettingsRecord *s = &image->record;
   size_t eq = arg.find('=');
   if (eq == std::string_view::npos || eq == 0)
     return "expected field=value, got '" + std::string(arg) + "'";
@@ -217,7 +274,15 @@ std::string Apply(SettingsRecord *s, std::string_view arg) {
       if (!ParseInt(value, f.lo, f.hi, &v))
         return std::string(f.name) + ": '" + std::string(value) + "' is not a number from " +
                std::to_string(f.lo) + " to " + std::to_string(f.hi);
-      f.setNumber(s, v);
+      f.setNumber(image, v);
+      return "";
+    }
+    if (f.kind == Kind::Date) {
+      long long v;
+      if (!ParseDate(value, &v))
+        return std::string(f.name) + ": '" + std::string(value) +
+               "' is not a date YYYY-MM-DD from 1900 to 9999, nor 0";
+      f.setNumber(image, v);
       return "";
     }
     size_t size = 0;
@@ -245,7 +310,10 @@ std::string Directory(const std::string &path) {
   return path.substr(0, slash);
 }
 
-void Write(const char *path, const SettingsRecord &s, bool existed) {
+void Write(const char *path, const Image &image, bool existed) {
+  char bytes[kFileSize];
+  memcpy(bytes, &image.record, kRecordSize);
+  WriteSettingsBlock(&image.extension, (SettingsBlock *)(bytes + kRecordSize));
   mode_t mode;
   struct stat st;
   if (existed && stat(path, &st) == 0) {
@@ -267,8 +335,8 @@ void Write(const char *path, const SettingsRecord &s, bool existed) {
     Fail(1, std::string(what) + " " + name.data() + ": " + strerror(e));
   };
   size_t done = 0;
-  while (done < kRecordSize) {
-    ssize_t n = write(fd, (const char *)&s + done, kRecordSize - done);
+  while (done < kFileSize) {
+    ssize_t n = write(fd, bytes + done, kFileSize - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fail("cannot write");
     done += (size_t)n;
@@ -317,22 +385,31 @@ int main(int argc, char **argv) {
     return 0;
   }
   const char *path = argv[1];
-  SettingsRecord s;
+  Image s;
   size_t fileSize = 0;
+  bool blockUsed = false;
 
   if (argc == 2) {
-    if (!Read(path, &s, &fileSize, 2)) Fail(2, std::string("cannot open ") + path + ": no such file");
+    if (!Read(path, &s, &fileSize, &blockUsed, 2))
+      Fail(2, std::string("cannot open ") + path + ": no such file");
+    const std::string defaults = "; lastRefresh, firstDay and refreshInterval read as their defaults";
     if (fileSize < kRecordSize)
       notes.push_back("file is " + std::to_string(fileSize) + " bytes; the fields beyond its end read as zero");
-    else if (fileSize > kRecordSize)
+    else if (fileSize == kRecordSize)
+      notes.push_back("file is the record alone" + defaults);
+    else if (!blockUsed)
+      notes.push_back("file is " + std::to_string(fileSize) + " bytes; the " +
+                      std::to_string(fileSize - kRecordSize) +
+                      " after the record are no block that can be used" + defaults);
+    else if (fileSize > kFileSize)
       notes.push_back("file is " + std::to_string(fileSize) + " bytes; the bytes after " +
-                      std::to_string(kRecordSize) + " are ignored");
+                      std::to_string(kFileSize) + " are ignored");
     Print(s);
     return 0;
   }
 
   if (strcmp(argv[2], "set") != 0) Usage();
-  bool existed = Read(path, &s, &fileSize, 1);
+  bool existed = Read(path, &s, &fileSize, &blockUsed, 1);
   if (!existed) Defaults(&s);
   else if (!Writable(path))
     Fail(1, std::string(path) + " is read-only; it is left as it is");

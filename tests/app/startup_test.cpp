@@ -196,7 +196,7 @@ TEST_F(Startup, FirstStartAtTheOriginThenCloseWritesTheFile) {
   EXPECT_EQ(where.xLeft, 0);
   EXPECT_EQ(where.yBottom, 0);
   EXPECT_NE(icon, 0u);
-  EXPECT_EQ(FileSize(IniPath()), 1678);
+  EXPECT_EQ(FileSize(IniPath()), (off_t)SETTINGS_FILE_SIZE);
   EXPECT_EQ(pmtest::TakeMessageBoxes().size(), 0u);
 }
 
@@ -206,7 +206,7 @@ TEST_F(Startup, MissingIconStartsWithoutIconOrBox) {
   EXPECT_EQ(RunMain([&] { icon = LONGFROMMR(WinSendMsg(hwndMain, WM_QUERYICON, 0, 0)); }), 0);
   EXPECT_EQ(icon, 0u);
   EXPECT_EQ(pmtest::TakeMessageBoxes().size(), 0u);
-  EXPECT_EQ(FileSize(IniPath()), 1678);
+  EXPECT_EQ(FileSize(IniPath()), (off_t)SETTINGS_FILE_SIZE);
 }
 
 TEST_F(Startup, MovedWindowComesBackToTheSamePlace) {
@@ -380,7 +380,7 @@ TEST_F(SettingsPlace, PortableBesideTheExecutableInstalledInTheUsersSettingsFold
       EXPECT_EQ(log[0].substr(21), line + "\n");
     } else {
       std::vector<char> now = Slurp(expected);
-      ASSERT_EQ(now.size(), 1678u) << expected;
+      ASSERT_EQ(now.size(), SETTINGS_FILE_SIZE) << expected;
       SettingsRecord r;
       memcpy(&r, now.data(), sizeof(r));
       int32_t x = r.windowX, y = r.windowY; // packed fields, read by value

@@ -40,7 +40,7 @@ close_tarsel
 ok "closed"
 
 size=$(stat -c %s "$ini")
-[ "$size" -eq 1678 ] || fail "tarsel.ini is $size bytes"
+[ "$size" -eq 1706 ] || fail "tarsel.ini is $size bytes"
 [ "$(field source)" = 1 ] || fail "source is $(field source), not 1"
 [ "$(field celsius)" = 0 ] || fail "celsius is $(field celsius), not 0"
 days=$(field dayCount)
@@ -48,7 +48,7 @@ days=$(field dayCount)
 [ "$(field statusText)" = "Done." ] || fail "the refresh ended with '$(field statusText)'"
 wx=$(field windowX)
 [ "$wx" -ge $((movedx - 20)) ] && [ "$wx" -le $((movedx + 20)) ] || fail "windowX $wx, moved to $movedx"
-ok "tarsel.ini: 1678 bytes, source 1, Fahrenheit, $days days, window at x $wx"
+ok "tarsel.ini: 1706 bytes (the record and its block), source 1, Fahrenheit, $days days, window at x $wx"
 cp "$ini" "$work/first.ini"
 
 # The second start shows the same days, at the same place.

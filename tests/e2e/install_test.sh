@@ -38,12 +38,12 @@ movedx=$X movedy=$Y
 close_tarsel
 grep -q "Settings not saved" "$work/installed.err" && fail "the save failed: $(cat "$work/installed.err")"
 [ -f "$settings" ] || fail "no settings file in $user_home/.config/tarsel/ (home: $(find "$user_home"))"
-[ "$(stat -c %s "$settings")" -eq 1678 ] || fail "the settings file is $(stat -c %s "$settings") bytes"
+[ "$(stat -c %s "$settings")" -eq 1706 ] || fail "the settings file is $(stat -c %s "$settings") bytes"
 [ "$(stat -c %a "$(dirname "$settings")")" = 700 ] || fail "the settings folder is not owner-only"
 [ "$(stat -c %U "$settings")" = "$run_user" ] || fail "the settings file belongs to $(stat -c %U "$settings")"
 left=$(find "$prefix" -newer "$work/install.log" ! -type d)
 [ -z "$left" ] || fail "the run wrote into the install: $left"
-ok "first run closed at $movedx,$movedy; $settings written, 1678 bytes, nothing in the prefix"
+ok "first run closed at $movedx,$movedy; $settings written, 1706 bytes, nothing in the prefix"
 
 start_installed
 shot "$wid" installed-second

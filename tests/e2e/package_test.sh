@@ -43,7 +43,7 @@ installed_exe=$prefix/usr/bin/tarsel
 start_installed
 shot "$wid" package-start
 close_tarsel
-[ "$(stat -c %s "$user_home/.config/tarsel/tarsel.ini" 2>/dev/null)" = 1678 ] ||
+[ "$(stat -c %s "$user_home/.config/tarsel/tarsel.ini" 2>/dev/null)" = 1706 ] ||
   fail "no settings file in the user's ~/.config/tarsel/ after a run of the unpacked program"
 ok "the unpacked program started in Xvfb, closed, and kept its settings in ~/.config/tarsel/"
 echo "package: 1 passed, 0 failed"

@@ -954,7 +954,7 @@ TEST_F(Refresh, ClosingDuringASilentServerEndsWithinASecond) {
   EXPECT_FALSE(ModulesLoaded());
   struct stat st;
   ASSERT_EQ(stat(settingsPath, &st), 0) << "the settings were saved";
-  EXPECT_EQ(st.st_size, 1678);
+  EXPECT_EQ(st.st_size, (off_t)SETTINGS_FILE_SIZE);
 }
 
 TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {

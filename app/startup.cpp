@@ -1,4 +1,5 @@
 // The reporting helpers and the settings file's name.
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -22,6 +23,15 @@ void ShowErrorId(ULONG id) {
   char buffer[256];
   if (!LoadStr(id, buffer)) buffer[0] = '\0';
   ShowErrorText(buffer);
+}
+
+char *OwnText(const char *text, char *buffer, ULONG size) {
+  static const ULONG ownCodePage = 850;
+  if (size == 0) return buffer;
+  ULONG cp = WinQueryCp(hmq);
+  if (cp == ownCodePage || !WinCpTranslateString(hab, ownCodePage, text, cp, size, buffer))
+    snprintf(buffer, size, "%s", text);
+  return buffer;
 }
 
 char *MakeSettingsPath(const char *exeName) {

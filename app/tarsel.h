@@ -15,6 +15,9 @@ extern TID workerTid;
 char *LoadStr(ULONG id, char *buffer);   // buffer of 256 bytes; null when the id has no text
 void ShowErrorText(const char *text);
 void ShowErrorId(ULONG id);
+// A literal text of the program, written in code page 850 as its resources are, in the code
+// page the window shows texts in; cut to fit `size` bytes. Returns buffer.
+char *OwnText(const char *text, char *buffer, ULONG size);
 
 // The settings file's name: the executable's full name up to and including its last
 // backslash, then "tarsel.ini". Only a backslash separates directories.

@@ -98,7 +98,8 @@ void FillForecastView(void) {
 
   int count = table.dayCount;
   if (count > 10) count = 10;
-  const char *unit = celsius ? kCelsiusUnit : kFahrenheitUnit;
+  char unit[sizeof(kFahrenheitUnit)];
+  OwnText(celsius ? kCelsiusUnit : kFahrenheitUnit, unit, sizeof(unit));
   for (int i = 0; i < count; ++i) {
     ForecastRecord *rec = (ForecastRecord *)WinSendMsg(
         container, CM_ALLOCRECORD, MPFROMLONG(sizeof(ForecastRecord) - sizeof(RECORDCORE)),

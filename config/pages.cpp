@@ -6,6 +6,7 @@
 
 #include "app/settings.h"
 #include "app/sourcename.h"
+#include "app/tarsel.h"
 #include "config/config.h"
 #include "res/resids.h"
 
@@ -103,9 +104,9 @@ void FillPages(void) {
   free(codePages);
 
   WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END),
-                    MPFROMP(unitCelsius));
+                    MPFROMP(OwnText(unitCelsius, text, sizeof(text))));
   WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END),
-                    MPFROMP(unitFahrenheit));
+                    MPFROMP(OwnText(unitFahrenheit, text, sizeof(text))));
   WinSendDlgItemMsg(options, IDC_UNITS, LM_SELECTITEM, MPFROMSHORT(snapshot.celsius == 0 ? 1 : 0),
                     MPFROMLONG(TRUE));
 

@@ -12,7 +12,25 @@ packages=(
   curl procps time iproute2
   nginx-light squid
   dpkg-dev fakeroot file desktop-file-utils appstream util-linux
+  locales weston qt6-wayland qt6-gtk-platformtheme
 )
+
+# The black-box tests type a town's name under a Russian and a German UTF-8 locale.
+locales_wanted=(ru_RU.UTF-8 de_DE.UTF-8)
+have_locale() { locale -a 2>/dev/null | grep -qix "$(echo "${1/UTF-8/utf8}")"; }
+generate_locales() {
+  local add=()
+  for l in "${locales_wanted[@]}"; do have_locale "$l" || add+=("$l"); done
+  [ ${#add[@]} -eq 0 ] && return 0
+  for l in "${add[@]}"; do
+    if grep -q "^# *$l UTF-8" /etc/locale.gen; then
+      $sudo sed -i "s/^# *$l UTF-8/$l UTF-8/" /etc/locale.gen
+    elif ! grep -q "^$l UTF-8" /etc/locale.gen; then
+      echo "$l UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $sudo locale-gen >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,19 +38,25 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+locales_missing=0
+for l in "${locales_wanted[@]}"; do have_locale "$l" || locales_missing=1; done
+[ ${#missing[@]} -eq 0 ] && [ $locales_missing -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null; then
     sudo="sudo"
   else
-    echo "These packages are missing and you are not root: ${missing[*]}" >&2
-    echo "Install them with: apt-get install ${missing[*]}" >&2
+    echo "These packages or locales are missing and you are not root: ${missing[*]} ${locales_wanted[*]}" >&2
+    echo "Install them with: apt-get install ${missing[*]}, and generate the locales with locale-gen" >&2
     exit 1
   fi
 fi
+if [ ${#missing[@]} -eq 0 ]; then
+  generate_locales
+  exit 0
+fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 # nginx and squid are there for the tests, which start their own instances from configs in
 # their own folders. Their packages would start system daemons as they install; a policy
@@ -46,3 +70,4 @@ if [ ! -e "$policy" ]; then
 fi
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_locales

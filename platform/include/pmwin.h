@@ -749,6 +749,9 @@ LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pc
 
 // Code pages.
 ULONG APIENTRY WinQueryCpList(HAB hab, ULONG ccpMax, PULONG prgcp);
+// The code page of a message queue's texts: here always the process code page, which the
+// environment sets (CODEPAGE, else the locale's language).
+ULONG APIENTRY WinQueryCp(HMQ hmq);
 BOOL APIENTRY WinCpTranslateString(HAB hab, ULONG cpSrc, PCSZ pszSrc, ULONG cpDst,
                                    ULONG cchDestMax, PSZ pchDest);
 

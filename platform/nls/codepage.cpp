@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 
 #include "nls/nls.h"
 
@@ -135,22 +136,54 @@ bool Supported(const ByteTable *t) { return t && t->reverseCount > 0; }
 std::atomic<ULONG> overrideCp{0};
 
 ULONG EnvironmentCodePage() {
-  static const ULONG cp = [] {
-    const char *env = getenv("CODEPAGE");
-    if (env && *env) {
-      char *end = nullptr;
-      unsigned long v = strtoul(env, &end, 10);
-      // The original setting may list a second page after a comma; the first one rules.
-      if (end != env && (*end == '\0' || *end == ',') && v <= 0xFFFFFFFFul &&
-          IsCodePageSupported((ULONG)v))
-        return (ULONG)v;
-    }
-    return (ULONG)850;
-  }();
+  static const ULONG cp = CodePageForEnvironment(getenv("CODEPAGE"), getenv("LC_ALL"),
+                                                 getenv("LC_CTYPE"), getenv("LANG"));
   return cp;
 }
 
+// The length of a locale name's language part: the letters before the territory, the
+// code set or the modifier ("ru" of "ru_RU.UTF-8", "sr" of "sr@latin").
+size_t LanguageLength(const char *locale) {
+  size_t n = 0;
+  while (locale[n] && locale[n] != '_' && locale[n] != '.' && locale[n] != '@') ++n;
+  return n;
+}
+
 } // namespace
+
+ULONG CodePageForLocale(const char *locale) {
+  // The pages the original system's users of each language worked in; every other language,
+  // and the C and POSIX locales, had 850.
+  static const struct {
+    const char *language;
+    ULONG cp;
+  } kLanguages[] = {
+      {"ru", 866}, {"uk", 866}, {"be", 866}, {"bg", 866},
+      {"cs", 852}, {"pl", 852}, {"hu", 852}, {"sk", 852}, {"sl", 852}, {"hr", 852}, {"ro", 852},
+      {"tr", 857}, {"el", 869}, {"he", 862},
+  };
+  if (!locale) return 850;
+  size_t n = LanguageLength(locale);
+  for (const auto &l : kLanguages)
+    if (strlen(l.language) == n && strncasecmp(locale, l.language, n) == 0)
+      return IsCodePageSupported(l.cp) ? l.cp : 850;
+  return 850;
+}
+
+ULONG CodePageForEnvironment(const char *codepage, const char *lcAll, const char *lcCtype,
+                             const char *lang) {
+  if (codepage && *codepage) {
+    char *end = nullptr;
+    unsigned long v = strtoul(codepage, &end, 10);
+    // The original setting may list a second page after a comma; the first one rules.
+    if (end != codepage && (*end == '\0' || *end == ',') && v <= 0xFFFFFFFFul &&
+        IsCodePageSupported((ULONG)v))
+      return (ULONG)v;
+  }
+  // As the C library reads the character type: an empty variable counts as unset.
+  const char *locale = lcAll && *lcAll ? lcAll : lcCtype && *lcCtype ? lcCtype : lang;
+  return CodePageForLocale(locale && *locale ? locale : nullptr);
+}
 
 ULONG ProcessCodePage() {
   ULONG cp = overrideCp.load(std::memory_order_relaxed);
@@ -212,6 +245,44 @@ const unsigned char *TranslationTable(ULONG from, ULONG to) {
     pairTables[fi][ti].store(x, std::memory_order_release);
   }
   return x;
+}
+
+} // namespace nls
+
+namespace nls {
+
+// Decodes one UTF-8 sequence at text[*pos]; U+FFFD for a malformed, overlong or surrogate one.
+static char32_t NextUtf8(const unsigned char *text, size_t length, size_t *pos) {
+  unsigned char c = text[(*pos)++];
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? (c < 0xF0 ? 2 : -1) : c >= 0xC2 ? 1 : -1;
+  if (extra < 0) return 0xFFFD;
+  char32_t u = c & (0x3F >> extra);
+  for (int i = 0; i < extra; ++i) {
+    if (*pos >= length || (text[*pos] & 0xC0) != 0x80) return 0xFFFD;
+    u = u << 6 | (text[(*pos)++] & 0x3F);
+  }
+  static const char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (u < kLeast[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0xFFFD;
+  return u;
+}
+
+bool Utf8ToCodePage(ULONG cp, const char *utf8, size_t length, std::string *out,
+                    char32_t *missing) {
+  out->clear();
+  const unsigned char *text = (const unsigned char *)utf8;
+  size_t pos = 0;
+  while (pos < length) {
+    char32_t u = NextUtf8(text, length, &pos);
+    // No code page holds U+FFFD, so text that is not UTF-8 is refused here too.
+    int b = UnicodeToByte(cp, u);
+    if (b < 0) {
+      if (missing) *missing = u;
+      return false;
+    }
+    out->push_back((char)b);
+  }
+  return true;
 }
 
 } // namespace nls

@@ -61,6 +61,8 @@ extern "C" ULONG APIENTRY WinQueryCpList(HAB hab, ULONG ccpMax, PULONG prgcp) {
   return count;
 }
 
+extern "C" ULONG APIENTRY WinQueryCp(HMQ) { return nls::ProcessCodePage(); }
+
 // cchDestMax is the size of the target buffer, its NUL included: a longer text is cut so that
 // it still ends inside the buffer. Source and target may be the same buffer.
 extern "C" BOOL APIENTRY WinCpTranslateString(HAB hab, ULONG cpSrc, PCSZ pszSrc, ULONG cpDst,

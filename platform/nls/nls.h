@@ -2,13 +2,34 @@
 // and byte-to-byte translation tables. Every table is built once, from the host iconv, and
 // then lives for the whole process; lookups take no lock.
 #pragma once
+#include <stddef.h>
+
+#include <string>
+
 #include "os2def.h"
 
 namespace nls {
 
-// The code page the process runs under: 850, unless the platform setting CODEPAGE in the
-// environment names another code page of CodePageList (CODEPAGE=866 for Russian pages).
+// The code page the process runs under, read once from the environment by
+// CodePageForEnvironment.
 ULONG ProcessCodePage();
+
+// The code page of a process whose environment holds these values (null: not set).
+// CODEPAGE rules when it names a code page of CodePageList ("866", or "866,850" whose first
+// page counts). Otherwise the locale decides, read as the C library reads the character type:
+// LC_ALL, then LC_CTYPE, then LANG, an empty value counting as unset.
+ULONG CodePageForEnvironment(const char *codepage, const char *lcAll, const char *lcCtype,
+                             const char *lang);
+// The code page the original system's users of a locale's language had ("ru_RU.UTF-8" gives
+// 866, "pl_PL" 852), when this host can translate it; 850 for every other language, for C and
+// POSIX, and for null.
+ULONG CodePageForLocale(const char *locale);
+
+// Converts UTF-8 text to code page `cp` into *out. False when the text holds a character the
+// code page has no byte for, or is not UTF-8; *missing (when not null) then names that
+// character, U+FFFD for a byte sequence that is not UTF-8.
+bool Utf8ToCodePage(ULONG cp, const char *utf8, size_t length, std::string *out,
+                    char32_t *missing);
 
 // The code pages this host can translate, in ascending order; sets *count.
 const ULONG *CodePageList(ULONG *count);

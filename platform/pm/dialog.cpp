@@ -102,7 +102,7 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
   frame->parent = hwndParent;
   frame->owner = hwndOwner;
   frame->proc = pfnDlgProc;
-  frame->text = f.text ? f.text : "";
+  frame->text = OwnText(f.text);
   frame->isDialog = true;
   if (f.ctlData && f.cbCtlData >= sizeof(ULONG)) frame->frameFlags = *(const ULONG *)f.ctlData;
   for (USHORT i = 0; i < f.cPresParams; ++i) {
@@ -172,7 +172,7 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
     ctl->parent = hwnd;
     ctl->owner = hwnd;
     ctl->proc = cls->proc;
-    ctl->text = it.text ? it.text : "";
+    ctl->text = OwnText(it.text);
     for (USHORT k = 0; k < it.cPresParams; ++k) {
       const PRESPARAMTEMPLATE &pp = it.presParams[k];
       if (pp.id == PP_FONTNAMESIZE && pp.font) ctl->fontNameSize = pp.font;

@@ -1,9 +1,43 @@
 // WC_ENTRYFIELD: one-line text fields.
+#include <QApplication>
 #include <QLineEdit>
+#include <QValidator>
+#include <atomic>
 
+#include "nls/nls.h"
 #include "pmint.h"
 
 namespace pm {
+
+bool FitsProcessCodePage(const QString &text) {
+  ULONG cp = nls::ProcessCodePage();
+  for (char32_t u : text.toUcs4())
+    // U+FFFD stands for a stored byte without a character; it came from the program, and
+    // refusing it would lock the field against every key.
+    if (u != 0xFFFD && nls::UnicodeToByte(cp, u) < 0) return false;
+  return true;
+}
+
+static std::atomic<int> beeps{0};
+
+void Beep() {
+  beeps.fetch_add(1, std::memory_order_relaxed);
+  QApplication::beep();
+}
+
+int BeepCount() { return beeps.load(std::memory_order_relaxed); }
+
+namespace {
+// The system's texts are 8-bit: a letter the process code page cannot hold would come back
+// as '?', so it is refused as it comes in, and a paste that holds one is refused whole.
+class CodePageValidator : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString &input, int &) const override {
+    return FitsProcessCodePage(input) ? Acceptable : Invalid;
+  }
+};
+} // namespace
 
 QWidget *CreateEntryField(Window *w, QWidget *parent, const void *ctlData, ULONG cb) {
   auto *edit = new QLineEdit(parent);
@@ -11,6 +45,8 @@ QWidget *CreateEntryField(Window *w, QWidget *parent, const void *ctlData, ULONG
   int limit = 32;
   if (ctlData && cb >= sizeof(ENTRYFDATA)) limit = ((const ENTRYFDATA *)ctlData)->cchEditLimit;
   edit->setMaxLength(limit);
+  edit->setValidator(new CodePageValidator(edit));
+  QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { Beep(); });
   edit->setReadOnly((w->style & ES_READONLY) != 0);
   if (w->style & ES_UNREADABLE) edit->setEchoMode(QLineEdit::Password);
   edit->setFrame((w->style & ES_MARGIN) != 0);

@@ -242,7 +242,7 @@ HWND CreateMenuWindow(HWND parent, USHORT id, const MENUITEMTEMPLATE *items, USH
     item.id = t.id;
     item.style = t.afStyle;
     item.attr = t.afAttribute;
-    item.text = t.text ? t.text : "";
+    item.text = OwnText(t.text);
     if ((t.afStyle & MIS_SUBMENU) && t.submenu && depth < kMaxMenuDepth)
       item.submenu = CreateMenuWindow(hwnd, t.id, t.submenu, t.cSubmenu, nullptr, depth + 1);
     if (MenuState *ms = MenuOf(hwnd)) ms->items.push_back(std::move(item));

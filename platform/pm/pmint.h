@@ -120,10 +120,21 @@ MRESULT EXPENTRY MenuProc(HWND, ULONG, MPARAM, MPARAM);
 // ---- text, fonts, colours (text.cpp) ---------------------------------------------------
 QString ToQt(const char *text, int length = -1);   // process code page to Unicode
 std::string FromQt(const QString &text);            // and back; unmapped become '?'
+// The program's own texts (string table, templates, menus) are in code page 850; this gives
+// one in the process code page, so its letters show as written under any code page.
+std::string OwnText(const char *text);
+void OwnTextInPlace(char *text, size_t length);
 QString MnemonicToQt(const std::string &text);      // "~Settings" -> "&Settings"
 QFont FontFromNameSize(const std::string &nameSize); // "9.WarpSans" and friends
 std::string EffectiveFont(HWND hwnd);               // own or inherited PP_FONTNAMESIZE
 QColor ColorFromIndex(LONG index);
+
+// ---- entry fields (entryfield.cpp) ------------------------------------------------------
+// True when every character of `text` has a byte in the process code page.
+bool FitsProcessCodePage(const QString &text);
+// The desktop's beep, for input a control refuses; counted, so tests can see it.
+void Beep();
+int BeepCount();
 
 // ---- pointers (pointer.cpp) ------------------------------------------------------------
 QIcon IconFromPointer(HPOINTER hptr);

@@ -16,6 +16,7 @@ extern "C" LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cch
     LONG n = (LONG)s.length;
     if (n > cchMax - 1) n = cchMax - 1;
     memcpy(pchBuffer, s.text, (size_t)n);
+    OwnTextInPlace(pchBuffer, (size_t)n);
     pchBuffer[n] = '\0';
     return n;
   }

@@ -8,6 +8,8 @@
 
 namespace pm {
 
+constexpr ULONG kOwnCodePage = 850;
+
 QString ToQt(const char *text, int length) {
   if (!text) return QString();
   if (length < 0) length = (int)strlen(text);
@@ -28,6 +30,20 @@ std::string FromQt(const QString &text) {
     int b = nls::UnicodeToByte(cp, u);
     out += b < 0 ? '?' : (char)b;
   }
+  return out;
+}
+
+void OwnTextInPlace(char *text, size_t length) {
+  ULONG cp = nls::ProcessCodePage();
+  if (cp == kOwnCodePage) return;
+  const unsigned char *table = nls::TranslationTable(kOwnCodePage, cp);
+  if (!table) return;
+  for (size_t i = 0; i < length; ++i) text[i] = (char)table[(unsigned char)text[i]];
+}
+
+std::string OwnText(const char *text) {
+  std::string out = text ? text : "";
+  OwnTextInPlace(out.data(), out.size());
   return out;
 }
 

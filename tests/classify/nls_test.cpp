@@ -132,9 +132,91 @@ TEST(Nls, MapCaseOfAnotherCodePageAndOfAnUnknownOne) {
   EXPECT_STREQ(text, "\x80Z");
 }
 
-// The CODEPAGE setting is read once per process, so it is seen through tarsel-parse: a page
-// whose condition is ДОЖДЬ in 866 capitals is rain only when the process runs under 866.
-int ClassUnder(const char *codepage) {
+TEST(Nls, CodePageFollowsTheLocaleUnlessCodePageIsSet) {
+  struct Case {
+    const char *codepage, *lcAll, *lcCtype, *lang;
+    ULONG cp;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, 850},
+      {nullptr, nullptr, nullptr, "C", 850},
+      {nullptr, nullptr, nullptr, "POSIX", 850},
+      {nullptr, nullptr, nullptr, "C.UTF-8", 850},
+      {nullptr, nullptr, nullptr, "en_US.UTF-8", 850},
+      {nullptr, nullptr, nullptr, "de_DE.UTF-8", 850},
+      {nullptr, nullptr, nullptr, "ru_RU.UTF-8", 866},
+      {nullptr, nullptr, nullptr, "ru", 866},
+      {nullptr, nullptr, nullptr, "uk_UA.UTF-8", 866},
+      {nullptr, nullptr, nullptr, "be_BY@latin", 866},
+      {nullptr, nullptr, nullptr, "bg_BG.CP1251", 866},
+      {nullptr, nullptr, nullptr, "cs_CZ.UTF-8", 852},
+      {nullptr, nullptr, nullptr, "pl_PL", 852},
+      {nullptr, nullptr, nullptr, "hu_HU.UTF-8", 852},
+      {nullptr, nullptr, nullptr, "sk_SK.UTF-8", 852},
+      {nullptr, nullptr, nullptr, "sl_SI.UTF-8", 852},
+      {nullptr, nullptr, nullptr, "hr_HR.UTF-8", 852},
+      {nullptr, nullptr, nullptr, "ro_RO.UTF-8", 852},
+      {nullptr, nullptr, nullptr, "tr_TR.UTF-8", 857},
+      {nullptr, nullptr, nullptr, "el_GR.UTF-8", 869},
+      {nullptr, nullptr, nullptr, "RU_ru.utf8", 866},  // letter case does not matter
+      {nullptr, nullptr, nullptr, "rus_XX", 850},      // a longer language is another one
+      {nullptr, nullptr, nullptr, "", 850},
+      // LC_ALL over LC_CTYPE over LANG; an empty one counts as unset.
+      {nullptr, "pl_PL.UTF-8", "ru_RU.UTF-8", "de_DE.UTF-8", 852},
+      {nullptr, nullptr, "ru_RU.UTF-8", "de_DE.UTF-8", 866},
+      {nullptr, "", "", "ru_RU.UTF-8", 866},
+      {nullptr, "C", nullptr, "ru_RU.UTF-8", 850},
+      // CODEPAGE rules when it names a code page the host can translate.
+      {"850", nullptr, nullptr, "ru_RU.UTF-8", 850},
+      {"866", nullptr, nullptr, "de_DE.UTF-8", 866},
+      {"1251,866", "pl_PL", nullptr, nullptr, 1251},
+      {"4242", nullptr, nullptr, "ru_RU.UTF-8", 866},
+      {"86x", nullptr, nullptr, "tr_TR.UTF-8", 857},
+      {"", nullptr, nullptr, "ru_RU.UTF-8", 866},
+  };
+  for (const Case &c : cases) {
+    auto show = [](const char *v) { return v ? "'" + std::string(v) + "'" : std::string("unset"); };
+    EXPECT_EQ(nls::CodePageForEnvironment(c.codepage, c.lcAll, c.lcCtype, c.lang), c.cp)
+        << "CODEPAGE " << show(c.codepage) << " LC_ALL " << show(c.lcAll) << " LC_CTYPE "
+        << show(c.lcCtype) << " LANG " << show(c.lang);
+  }
+}
+
+TEST(Nls, Utf8ToCodePage) {
+  struct Case {
+    ULONG cp;
+    std::string in;
+    bool ok;
+    std::string out;
+    char32_t missing;
+  } cases[] = {
+      {866, "http://wttr.in/\u041c\u043e\u0441\u043a\u0432\u0430", true,
+       "http://wttr.in/\x8c\xae\xe1\xaa\xa2\xa0", 0},                  // Москва
+      {850, "Z\u00fcrich \u00b0", true, "Z\x81rich \xf8", 0},            // ü and °
+      {866, "\u00b0", true, "\xf8", 0},
+      {850, "Mo\u0441kva", false, "", U'\u0441'},                         // Cyrillic с
+      {866, "Z\u00fcrich", false, "", U'\u00fc'},
+      {850, "\u20ac", false, "", U'\u20ac'},                               // €
+      {850, "a\xff", false, "", U'\ufffd'},                                // not UTF-8
+      {850, "\xc3", false, "", U'\ufffd'},                                  // cut short
+      {850, "\xc0\xaf", false, "", U'\ufffd'},                             // overlong '/'
+      {850, "\xed\xa0\x80", false, "", U'\ufffd'},                         // a surrogate
+      {850, "", true, "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.cp) + " " + c.in);
+    std::string out;
+    char32_t missing = 0;
+    EXPECT_EQ(nls::Utf8ToCodePage(c.cp, c.in.data(), c.in.size(), &out, &missing), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(out, c.out);
+    }
+    EXPECT_EQ(missing, c.missing);
+  }
+}
+
+// The environment is read once per process, so it is seen through tarsel-parse: a page whose
+// condition is ДОЖДЬ in 866 capitals is rain only when the process runs under 866.
+int ClassUnder(const std::string &environment) {
   std::string page = "<td bgcolor=\"#eeeeee\">&nbsp;</td>\n<td><b>1</b><br>Mon</td>\nx\n"
                      "<td align=center>1</td>\nx\n<td align=center>0</td>\nx\n"
                      "<img alt=\"\x84\x8e\x86\x84\x9c\">\n";
@@ -144,9 +226,8 @@ int ClassUnder(const char *codepage) {
   if (write(fd, page.data(), page.size()) != (ssize_t)page.size()) return -1;
   close(fd);
   const char *bin = getenv("TARSEL_BIN");
-  std::string cmd = std::string(codepage ? "env CODEPAGE='" + std::string(codepage) + "' "
-                                         : "env -u CODEPAGE ") +
-                    "'" + (bin ? bin : TARSEL_BIN_DIR) + "/tarsel-parse' 2 " + path;
+  std::string cmd = "env -u CODEPAGE -u LC_ALL -u LC_CTYPE -u LANG " + environment + " '" +
+                    (bin ? bin : TARSEL_BIN_DIR) + "/tarsel-parse' 2 " + path;
   FILE *p = popen(cmd.c_str(), "r");
   std::string out;
   char buf[512];
@@ -161,14 +242,23 @@ int ClassUnder(const char *codepage) {
   return atoi(out.substr(c2 + 1).c_str());
 }
 
-TEST(Nls, CodePageSettingSelectsAListedCodePage) {
+TEST(Nls, TheProcessReadsCodePageAndTheLocale) {
   struct Case {
-    const char *setting;
+    const char *environment;
     int cls;
-  } cases[] = {{nullptr, 6}, {"866", 2}, {"866,850", 2}, {"850", 6}, {"4242", 6}, {"86x", 6},
-               {"", 6}};
-  for (const Case &c : cases)
-    EXPECT_EQ(ClassUnder(c.setting), c.cls) << (c.setting ? c.setting : "(unset)");
+  } cases[] = {{"", 6},
+               {"CODEPAGE=866", 2},
+               {"CODEPAGE=866,850", 2},
+               {"CODEPAGE=850", 6},
+               {"CODEPAGE=4242", 6},
+               {"CODEPAGE=86x", 6},
+               {"CODEPAGE=", 6},
+               {"LANG=ru_RU.UTF-8", 2},
+               {"LANG=de_DE.UTF-8", 6},
+               {"LC_ALL=de_DE.UTF-8 LANG=ru_RU.UTF-8", 6},
+               {"LC_CTYPE=uk_UA.UTF-8 LANG=de_DE.UTF-8", 2},
+               {"CODEPAGE=850 LANG=ru_RU.UTF-8", 6}};
+  for (const Case &c : cases) EXPECT_EQ(ClassUnder(c.environment), c.cls) << c.environment;
 }
 
 } // namespace

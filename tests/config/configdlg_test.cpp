@@ -9,7 +9,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -32,6 +35,7 @@
 #include "pm/pmint.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
+#include "pmtest_nls.h"
 #include "pmtest_notebook.h"
 #include "res/resids.h"
 
@@ -324,6 +328,57 @@ TEST_F(Config, OkCollectsThePages) {
         break;
       }
   }
+}
+
+// An entry field takes only what the process code page holds: a letter it lacks is refused
+// as it is typed, with a beep, and a paste that holds one is refused whole, so OK never
+// stores a '?' in its place.
+TEST_F(Config, EntryFieldsTakeOnlyLettersOfTheCodePage) {
+  struct Case {
+    ULONG cp;
+    bool paste;
+    const char *utf8; // appended to "http://wttr.in/"
+    const char *stored; // what OK stores after the prefix
+    int beeps;
+  } cases[] = {
+      {866, false, "\u041c\u043e\u0441\u043a\u0432\u0430", "\x8c\xae\xe1\xaa\xa2\xa0", 0},
+      {866, true, "\u041c\u043e\u0441\u043a\u0432\u0430", "\x8c\xae\xe1\xaa\xa2\xa0", 0},
+      {850, false, "Z\u00fcrich", "Z\x81rich", 0},
+      {850, true, "Z\u00fcrich", "Z\x81rich", 0},
+      // Each Cyrillic key is refused by itself; the Latin ones still go in.
+      {850, false, "Mo\u0441kva", "Mokva", 1},
+      {850, false, "\u041c\u043e\u0441\u043a\u0432\u0430", "", 6},
+      {850, true, "Mo\u0441kva", "", 1},
+      {866, false, "Z\u00fcrich", "Zrich", 1},
+      {866, true, "Z\u00fcrich", "", 1},
+      {866, true, "\u20ac", "", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.cp) + (c.paste ? " paste " : " typed ") + c.utf8);
+    ASSERT_TRUE(pmtest::SetProcessCodePage(c.cp));
+    Session([&](HWND dlg) {
+      HWND field = Item(hwndHostsPage, IDC_URL0);
+      TypeInto(field, "http://wttr.in/");
+      auto *edit = qobject_cast<QLineEdit *>(pmtest::Widget(field));
+      int before = pm::BeepCount();
+      if (c.paste) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.utf8));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+      } else {
+        // Key by key, each carrying its letter, as a keyboard layout of that language sends it.
+        for (QChar ch : QString::fromUtf8(c.utf8)) {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+          QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+          QApplication::sendEvent(edit, &press);
+          QApplication::sendEvent(edit, &release);
+        }
+      }
+      EXPECT_EQ(pm::BeepCount() - before, c.beeps);
+      Ok(dlg);
+    });
+    EXPECT_EQ(std::string(settings.url[0]), std::string("http://wttr.in/") + c.stored);
+  }
+  pmtest::SetProcessCodePage(0);
 }
 
 TEST_F(Config, CancelChangesNothing) {
@@ -759,6 +814,27 @@ void OneDayForecast() {
 }
 
 } // namespace
+
+// The program's own literal texts are code page 850 bytes: under a code page whose 0xF8 is
+// another letter (1251's is a Cyrillic one) they are translated, so the degree sign stays.
+TEST_F(Config, TheProgramsOwnTextsKeepTheirDegreeSignUnderEveryCodePage) {
+  for (ULONG cp : {850u, 866u, 1251u}) {
+    SCOPED_TRACE(cp);
+    ASSERT_TRUE(pmtest::SetProcessCodePage(cp));
+    OneDayForecast();
+    auto records = pmtest::ContainerRecords(WinWindowFromID(hwndMain, IDC_CONTAINER));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(pm::ToQt(records[0].nameText.c_str()), QString::fromUtf8("Mon: 20.0\u00b0C ... 10.0\u00b0C"));
+    Session([&](HWND dlg) {
+      auto *unitBox = pmtest::Widget(Item(hwndOptionsPage, IDC_UNITS))->findChild<QComboBox *>();
+      ASSERT_NE(unitBox, nullptr);
+      EXPECT_EQ(unitBox->itemText(0), QString::fromUtf8("\u00b0Celsium"));
+      EXPECT_EQ(unitBox->itemText(1), QString::fromUtf8("\u00b0Fahrenheit"));
+      Cancel(dlg);
+    });
+  }
+  pmtest::SetProcessCodePage(0);
+}
 
 TEST_F(Config, FahrenheitShowsAtOnceAfterOkAndSurvivesARestart) {
   OneDayForecast();

@@ -58,7 +58,8 @@ protected:
     rmdir(dir.c_str());
   }
 
-  Result Run(std::vector<std::string> args) {
+  // env, when given, replaces the code page setting and the locale of the tool's environment.
+  Result Run(std::vector<std::string> args, std::vector<std::string> env = {}) {
     Result r;
     std::string outPath = dir + "/.out", errPath = dir + "/.err";
     pid_t pid = fork();
@@ -67,6 +68,9 @@ protected:
       int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, 1);
       dup2(e, 2);
+      if (!env.empty())
+        for (const char *v : {"CODEPAGE", "LC_ALL", "LC_CTYPE", "LANG"}) unsetenv(v);
+      for (std::string &v : env) putenv(v.data());
       std::vector<char *> argv{(char *)tool.c_str()};
       for (std::string &a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -411,6 +415,49 @@ TEST_F(TarselIni, DayCountOutOfRangeShowsAllTenDaysWithANote) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), note), lines.end()) << count;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "day[9].conditionClass 0"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "day[10].conditionClass 0"), lines.end());
+  }
+}
+
+// Texts come in UTF-8 and are stored in the program's code page: the --codepage option's, or
+// else the one the program would take from CODEPAGE and the locale.
+TEST_F(TarselIni, TextsAreStoredInTheCodePageOrRefusedByName) {
+  const std::string moscow = "http://wttr.in/\u041c\u043e\u0441\u043a\u0432\u0430";
+  const std::string zurich = "http://wttr.in/Z\u00fcrich";
+  struct Case {
+    std::vector<std::string> options, env;
+    std::string value;
+    int code;
+    std::string stored; // or the refusal's words
+  } cases[] = {
+      {{"--codepage", "866"}, {}, moscow, 0, "http://wttr.in/\x8c\xae\xe1\xaa\xa2\xa0"},
+      {{}, {"LANG=ru_RU.UTF-8"}, moscow, 0, "http://wttr.in/\x8c\xae\xe1\xaa\xa2\xa0"},
+      {{}, {"LC_ALL=ru_RU.UTF-8", "LANG=de_DE.UTF-8"}, moscow, 0,
+       "http://wttr.in/\x8c\xae\xe1\xaa\xa2\xa0"},
+      {{}, {"CODEPAGE=1251", "LANG=de_DE.UTF-8"}, moscow, 0,
+       "http://wttr.in/\xcc\xee\xf1\xea\xe2\xe0"},
+      {{}, {"LANG=de_DE.UTF-8"}, zurich, 0, "http://wttr.in/Z\x81rich"},
+      {{"--codepage", "850"}, {"LANG=ru_RU.UTF-8"}, zurich, 0, "http://wttr.in/Z\x81rich"},
+      {{}, {"LANG=de_DE.UTF-8"}, moscow, 2, "U+041C '\u041c' has no place in code page 850"},
+      {{"--codepage", "866"}, {}, zurich, 2, "U+00FC '\u00fc' has no place in code page 866"},
+      {{"--codepage", "850"}, {}, "http://x/\xff", 2, "not UTF-8"},
+      {{"--codepage", "850"}, {}, "http://x/\x7f", 2, "control characters"},
+      {{"--codepage", "4242"}, {}, zurich, 2, "code page 4242"},
+      {{"--codepage", "x"}, {}, zurich, 2, "usage"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value + " " + (c.options.empty() ? "" : c.options[1]) +
+                 (c.env.empty() ? "" : " " + c.env[0]));
+    unlink(file.c_str());
+    std::vector<std::string> args = c.options;
+    for (std::string a : {file, std::string("set"), "url[1]=" + c.value}) args.push_back(a);
+    Result r = Run(args, c.env.empty() ? std::vector<std::string>{"LANG=C"} : c.env);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.code == 0) {
+      EXPECT_EQ(std::string(ProgramLoad(file).url[1]), c.stored);
+    } else {
+      EXPECT_NE(r.err.find(c.stored), std::string::npos) << r.err;
+      EXPECT_EQ(access(file.c_str(), F_OK), -1) << "a refused text wrote the file";
+    }
   }
 }
 

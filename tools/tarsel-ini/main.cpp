@@ -1,6 +1,7 @@
 // tarsel-ini FILE                          prints every field of a settings file by name
 // tarsel-ini FILE set field=value ...      sets fields, starting from the defaults when FILE
 //                                          does not exist yet
+// tarsel-ini --codepage N FILE set ...     the same, with texts stored in code page N
 // tarsel-ini where [PROGRAM]               prints the name of the settings file that the
 //                                          Tarsel executable PROGRAM (by default the one
 //                                          beside this tool) uses: beside it in a portable
@@ -9,6 +10,9 @@
 // The file is the raw 1678-byte image of the settings record, followed by the tagged block
 // that holds lastRefresh, firstDay and refreshInterval. The password is never shown,
 // only its length, and cannot be set: a secret on a command line is visible to every user.
+// Texts are given in UTF-8 and stored in the code page the program runs under: the one
+// --codepage names, or else the one CODEPAGE and the locale give it, by the program's own
+// rule. A character that code page cannot hold is refused and named.
 // A write goes to a sibling temporary file that is renamed over FILE, so FILE is either
 // the old image or the new one; on any error it is left exactly as it was.
 //
@@ -35,6 +39,7 @@
 #include "app/tarsel.h"
 #include "os2.h"
 #include "platform/dos/paths.h"
+#include "platform/nls/nls.h"
 #include "res/resids.h"
 
 namespace {
@@ -56,13 +61,15 @@ struct Image {
 void Usage() {
   fprintf(stderr,
           "usage: tarsel-ini FILE\n"
-          "       tarsel-ini FILE set field=value [field=value...]\n"
+          "       tarsel-ini [--codepage N] FILE set field=value [field=value...]\n"
           "       tarsel-ini where [PROGRAM]   (the settings file PROGRAM uses; by default\n"
           "                                    the tarsel beside this tool)\n"
           "settable fields: source url[0] url[1] url[2] showIcon charsetCodepage celsius\n"
           "                 dayCount viewCommand proxyHost proxyPort proxyUser windowX windowY\n"
           "                 lastRefresh (UTC seconds, 0: never) firstDay (YYYY-MM-DD, 0: not\n"
-          "                 known) refreshInterval (minutes, 0: never)\n");
+          "                 known) refreshInterval (minutes, 0: never)\n"
+          "texts are UTF-8, stored in code page N (by default the one CODEPAGE or the\n"
+          "locale gives the program)\n");
   exit(2);
 }
 
@@ -241,6 +248,26 @@ const Field fields[] = {
     NUM("refreshInterval", 0, REFRESH_INTERVAL_MAX, x->refreshInterval = (uint32_t)v),
 };
 
+// "U+00FC 'ü'" for a character; a control character or bad UTF-8 is shown by its number only.
+std::string Named(char32_t u) {
+  char code[16];
+  snprintf(code, sizeof code, "U+%04X", (unsigned)u);
+  if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0xFFFD) return code;
+  std::string utf8;
+  if (u < 0x80) {
+    utf8 += (char)u;
+  } else if (u < 0x800) {
+    utf8 += (char)(0xC0 | u >> 6), utf8 += (char)(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    utf8 += (char)(0xE0 | u >> 12), utf8 += (char)(0x80 | ((u >> 6) & 0x3F));
+    utf8 += (char)(0x80 | (u & 0x3F));
+  } else {
+    utf8 += (char)(0xF0 | u >> 18), utf8 += (char)(0x80 | ((u >> 12) & 0x3F));
+    utf8 += (char)(0x80 | ((u >> 6) & 0x3F)), utf8 += (char)(0x80 | (u & 0x3F));
+  }
+  return std::string(code) + " '" + utf8 + "'";
+}
+
 // "YYYY-MM-DD" of a real day, or "0" for none, as the number the block holds.
 bool ParseDate(std::string_view v, long long *out) {
   if (v == "0") {
@@ -259,7 +286,7 @@ bool ParseDate(std::string_view v, long long *out) {
 }
 
 // Applies one "field=value"; returns an error message, or "" when it was applied.
-std::string Apply(Image *image, std::string_view arg) {
+std::string Apply(Image *image, std::string_view arg, ULONG codePage) {
   SettingsRecord *s = &image->record;
   size_t eq = arg.find('=');
   if (eq == std::string_view::npos || eq == 0)
@@ -287,17 +314,25 @@ std::string Apply(Image *image, std::string_view arg) {
     }
     size_t size = 0;
     char *dst = f.text(s, &size);
-    if (value.size() > size - 1)
-      return std::string(f.name) + ": " + std::to_string(value.size()) + " characters, at most " +
+    std::string bytes;
+    char32_t missing = 0;
+    if (!nls::Utf8ToCodePage(codePage, value.data(), value.size(), &bytes, &missing)) {
+      if (missing == 0xFFFD)
+        return std::string(f.name) + ": the text is not UTF-8";
+      return std::string(f.name) + ": " + Named(missing) + " has no place in code page " +
+             std::to_string(codePage);
+    }
+    if (bytes.size() > size - 1)
+      return std::string(f.name) + ": " + std::to_string(bytes.size()) + " characters, at most " +
              std::to_string(size - 1) + " fit";
-    for (unsigned char c : value) {
-      // Printable ASCII only: a control byte (CR, LF) would end up inside the HTTP request.
-      if (c < 0x20 || c >= 0x7F)
-        return std::string(f.name) + ": only printable ASCII characters are allowed";
+    for (unsigned char c : bytes) {
+      // A control byte (CR, LF) would end up inside the HTTP request.
+      if (c < 0x20 || c == 0x7F)
+        return std::string(f.name) + ": control characters are not allowed";
       if (c == ' ' && f.noSpaces) return std::string(f.name) + ": spaces are not allowed";
     }
     memset(dst, 0, size);
-    memcpy(dst, value.data(), value.size());
+    memcpy(dst, bytes.data(), bytes.size());
     return "";
   }
   return "unknown or read-only field '" + std::string(name) + "'";
@@ -378,6 +413,19 @@ void PrintWhere(const char *program) {
 } // namespace
 
 int main(int argc, char **argv) {
+  ULONG codePage = 0;
+  if (argc >= 2 && strcmp(argv[1], "--codepage") == 0) {
+    long long v = 0;
+    if (argc < 3 || !ParseInt(argv[2], 1, 65535, &v)) Usage();
+    if (!nls::IsCodePageSupported((ULONG)v))
+      Fail(2, "code page " + std::to_string(v) + " cannot be translated here");
+    codePage = (ULONG)v;
+    argv += 2;
+    argc -= 2;
+    // It only says how texts are stored, so it goes with set alone.
+    if (argc < 3 || strcmp(argv[2], "set") != 0) Usage();
+  }
+  if (!codePage) codePage = nls::ProcessCodePage();
   if (argc < 2 || argv[1][0] == '\0') Usage();
   if (strcmp(argv[1], "where") == 0) {
     if (argc > 3) Usage();
@@ -415,7 +463,7 @@ int main(int argc, char **argv) {
     Fail(1, std::string(path) + " is read-only; it is left as it is");
   // Every assignment is checked before anything is written: one bad one changes nothing.
   for (int i = 3; i < argc; ++i) {
-    std::string err = Apply(&s, argv[i]);
+    std::string err = Apply(&s, argv[i], codePage);
     if (!err.empty()) Fail(2, err);
   }
   Write(path, s, existed);

@@ -154,18 +154,15 @@ static APIRET CreateFolderOf(char *name) {
 // line in the event log: the file's name, as the user's own desktop writes it (slashes
 // between folders), the code and the reason in words.
 static void ReportSaveFailure(APIRET rc) {
-  char format[256];
-  if (!LoadStr(IDS_SAVEFAILED, format)) return;
   char *name = DupString(settingsPath ? settingsPath : "");
   if (!name) return;
   for (char *p = name; *p; ++p)
     if (*p == '\\') *p = '/';
   const char *words = ReturnCodeWords(rc);
-  size_t size = strlen(name) + sizeof(format) + strlen(words) + 16;
+  // Room for the whole name, whatever its length, beside the format and the words.
+  size_t size = strlen(name) + 256 + strlen(words) + 16;
   char *line = (char *)malloc(size);
-  if (line) {
-    snprintf(line, size, format, name, (unsigned long)rc);
-    AddWords(line, size, words);
+  if (line && FormatFailure(line, size, IDS_SAVEFAILED, words, name, (unsigned long)rc)) {
     fprintf(stderr, "%s\n", line);
     LogEvent(line);
   }

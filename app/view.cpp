@@ -7,6 +7,7 @@
 
 #include "app/settings.h"
 #include "app/tarsel.h"
+#include "net/reasons.h"
 #include "res/resids.h"
 
 HPOINTER conditionIcons[7];
@@ -105,12 +106,9 @@ void FillForecastView(void) {
         container, CM_ALLOCRECORD, MPFROMLONG(sizeof(ForecastRecord) - sizeof(RECORDCORE)),
         MPFROMSHORT(1));
     if (!rec) {
-      char format[256], text[256];
+      char text[256];
       int code = (int)WinGetLastError(hab);
-      if (LoadStr(IDS_ALLOCRECORD, format)) {
-        snprintf(text, sizeof(text), format, code);
-        ShowErrorText(text);
-      }
+      if (FormatFailure(text, sizeof(text), IDS_ALLOCRECORD, nullptr, code)) ShowErrorText(text);
       return;
     }
     rec->core.cb = sizeof(RECORDCORE);

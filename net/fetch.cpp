@@ -22,8 +22,6 @@
 #include "net/tcpip.h"
 #include "res/resids.h"
 
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
 
 ULONG refreshWaitLimitMs = REFRESH_WAIT_LIMIT_MS;
 ULONG refreshTimeLimitMs = REFRESH_TIME_LIMIT_MS;
@@ -51,11 +49,9 @@ void StartRefresh(HWND hwnd, ULONG command) {
   settings.lastRefreshFailed = 1;
   UnlockSettings();
   SetRefreshRunning(0);
-  char format[TEXT_SIZE];
-  if (!LoadStr(IDS_CREATETHREAD, format)) return;
   char text[TEXT_SIZE];
-  snprintf(text, sizeof(text), format, (unsigned long)rc);
-  AddWords(text, sizeof(text), ReturnCodeWords(rc));
+  if (!FormatFailure(text, sizeof(text), IDS_CREATETHREAD, ReturnCodeWords(rc), (unsigned long)rc))
+    return;
   LockSettings();
   memcpy(settings.statusText, text, sizeof(text));
   UnlockSettings();
@@ -65,47 +61,6 @@ void StartRefresh(HWND hwnd, ULONG command) {
   settings.forecast.dayCount = 0;
   UnlockSettings();
   WinInvalidateRect(hwnd, nullptr, FALSE);
-}
-
-// Copies at most size - 1 bytes of src and terminates.
-void CopyText(char *dst, const char *src, size_t size) {
-  size_t n = strlen(src);
-  if (n >= size) n = size - 1;
-  memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
-// Makes the worker's current status text the one the main window shows next.
-static void PublishStatus(FetchRun *run) {
-  LockSettings();
-  memcpy(settings.statusText, run->work.statusText, sizeof(settings.statusText));
-  UnlockSettings();
-  WinPostMsg(run->hwnd, UM_SHOW_STATUS, 0, 0);
-}
-
-int ShowProgress(FetchRun *run, ULONG id) {
-  if (DosThreadStopRequested()) return 0;
-  LoadStr(id, run->work.statusText);
-  PublishStatus(run);
-  return 1;
-}
-
-// The caller takes the number before anything else can change it (an errno is the one the
-// failed call left).
-int FailWith(FetchRun *run, ULONG id, int code, const char *words) {
-  char format[TEXT_SIZE];
-  if (!LoadStr(id, format)) format[0] = '\0';
-  snprintf(run->work.statusText, sizeof(run->work.statusText), format, code);
-  AddWords(run->work.statusText, sizeof(run->work.statusText), words);
-  return 0;
-}
-
-int FailWithUnsigned(FetchRun *run, ULONG id, unsigned long code, const char *words) {
-  char format[TEXT_SIZE];
-  if (!LoadStr(id, format)) format[0] = '\0';
-  snprintf(run->work.statusText, sizeof(run->work.statusText), format, code);
-  AddWords(run->work.statusText, sizeof(run->work.statusText), words);
-  return 0;
 }
 
 // Bounds every wait of the run, takes the run's copy of what it reads, under the lock, and

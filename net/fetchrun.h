@@ -3,7 +3,8 @@
 // Each step either succeeds (1) or fails the run (0) with its message in the run's status
 // text; a step that sees the thread asked to stop also returns 0, and the end sequence then
 // posts nothing. FetchThread (fetch.cpp) runs the steps in order and ends every run the same
-// way, whatever step it stopped at.
+// way, whatever step it stopped at. The steps (fetchsteps.cpp) and their helpers
+// (fetchrun.cpp) never call back into the driver.
 #pragma once
 #include <stdio.h>
 
@@ -30,13 +31,14 @@ struct FetchRun {
   ReplyReader reply;           // how far the reply has come, and its status line
 };
 
-// Helpers of the steps (fetch.cpp).
+// Helpers of the steps (fetchrun.cpp).
+// Copies at most size - 1 bytes of src and terminates.
 void CopyText(char *dst, const char *src, size_t size);
-// Formats string `id` with one number into the run's status text and, when `words` is given,
-// adds what the number means: "connect() error: rc = 111 (connection refused)". Returns 0,
-// so a step can end with `return FailWith(...)`.
-int FailWith(FetchRun *run, ULONG id, int code, const char *words);
-int FailWithUnsigned(FetchRun *run, ULONG id, unsigned long code, const char *words);
+// Formats string `id` with its code (the arguments after `words`, of the types the string
+// names) into the run's status text and, when `words` is given, adds what the code means:
+// "connect() error: rc = 111 (connection refused)". Returns 0, so a step can end with
+// `return FailWith(...)`.
+int FailWith(FetchRun *run, ULONG id, const char *words, ...);
 // Shows progress text `id` in the status line; 0 when the thread has been asked to stop.
 int ShowProgress(FetchRun *run, ULONG id);
 

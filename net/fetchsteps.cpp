@@ -19,13 +19,13 @@
 // The socket call that just failed, with its code and what that means.
 static int FailSocketCall(FetchRun *run, ULONG id) {
   int code = tcpIpProcs.sock_errno();
-  return FailWith(run, id, code, ErrorNumberWords(code));
+  return FailWith(run, id, ErrorNumberWords(code), code);
 }
 
 // The file operation that just failed, with the standard library's error number.
 static int FailFile(FetchRun *run) {
   int code = errno;
-  return FailWith(run, IDS_FOPENERROR, code, ErrorNumberWords(code));
+  return FailWith(run, IDS_FOPENERROR, ErrorNumberWords(code), code);
 }
 
 static int StartsWithHttp(const char *s) {
@@ -74,7 +74,7 @@ int LookUpTarget(FetchRun *run) {
   hostent32 *entry = (hostent32 *)tcpIpProcs.gethostbyname(run->target);
   if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) {
     int code = tcpIpProcs.tcp_h_errno();
-    return FailWith(run, IDS_BADHOSTLOOKUP, code, HostErrorWords(code));
+    return FailWith(run, IDS_BADHOSTLOOKUP, HostErrorWords(code), code);
   }
   ULONG address;
   memcpy(&address, entry->h_addr_list[0], 4);
@@ -121,12 +121,12 @@ int SendRequest(FetchRun *run) {
 // Why a reply was refused, for the log.
 static int FailReply(FetchRun *run, int result) {
   switch (result) {
-  case REPLY_HEADER_TOO_LONG: return FailWith(run, IDS_REPLYTOOLONG, REPLY_HEADER_LIMIT, nullptr);
-  case REPLY_BAD_LENGTH: return FailWith(run, IDS_REPLYLENGTH, 0, nullptr);
-  case REPLY_BAD_CHUNK: return FailWith(run, IDS_REPLYCHUNKS, 0, nullptr);
+  case REPLY_HEADER_TOO_LONG: return FailWith(run, IDS_REPLYTOOLONG, nullptr, REPLY_HEADER_LIMIT);
+  case REPLY_BAD_LENGTH: return FailWith(run, IDS_REPLYLENGTH, nullptr, 0);
+  case REPLY_BAD_CHUNK: return FailWith(run, IDS_REPLYCHUNKS, nullptr, 0);
   default: {
     uint64_t got = run->reply.bodyBytes;
-    return FailWith(run, IDS_REPLYCUTSHORT, got > 0x7FFFFFFF ? 0x7FFFFFFF : (int)got, nullptr);
+    return FailWith(run, IDS_REPLYCUTSHORT, nullptr, got > 0x7FFFFFFF ? 0x7FFFFFFF : (int)got);
   }
   }
 }
@@ -160,37 +160,8 @@ int ReceiveReply(FetchRun *run) {
   return 1;
 }
 
-// The parser of the run's source reads the page into the run's days. No parser for another
-// source: the count stays as it was.
-static void RunParser(FetchRun *run) {
-  SettingsRecord &work = run->work;
-  ForecastDay *days = work.forecast.days;
-  if (work.source == 0)
-    work.forecast.dayCount = ParseSource0Page(run->page, days);
-  else if (work.source == 1)
-    work.forecast.dayCount = ParseSource1Page(run->page, days);
-  else
-    work.forecast.dayCount = ParseSource2Page(run->page, days);
-  if (work.forecast.dayCount < 0) work.forecast.dayCount = 0;
-  if (work.forecast.dayCount > 10) work.forecast.dayCount = 10;
-}
-
-// A live service's JSON reply is read by that service's reader, whatever the source; any
-// other reply is left to the source's parser. 0 when the reply fails the run.
-static int RunServiceReader(FetchRun *run, int *read) {
-  ServiceResult service;
-  ReadServiceReply(run->page, &run->reply, run->work.forecast.days, &service);
-  *read = service.outcome != SERVICE_NOT_JSON;
-  if (service.outcome == SERVICE_FAILED) {
-    CopyText(run->work.statusText, service.failure, sizeof(run->work.statusText));
-    return 0;
-  }
-  if (service.outcome == SERVICE_DAYS) run->work.forecast.dayCount = service.count;
-  return 1;
-}
-
-// Re-opens the saved reply for reading from its first byte and hands it to its reader over
-// zeroed days.
+// Re-opens the saved reply for reading from its first byte and hands it to its reader (a
+// live service's or the source's page parser) over zeroed days.
 int ParsePage(FetchRun *run) {
   run->page = freopen(run->tempName, "r", run->page);
   if (!run->page) return FailFile(run);
@@ -200,30 +171,15 @@ int ParsePage(FetchRun *run) {
   SettingsRecord &work = run->work;
   memset(work.forecast.days, 0, sizeof(work.forecast.days));
   if (work.source > 2) return 1;
-  int serviceReply;
-  if (!RunServiceReader(run, &serviceReply)) return 0;
-  if (serviceReply) return 1;
-
-  // A parser reports a marker it could not load in the shared record; the flag is cleared
-  // first so that report can be told from the worker's own.
-  LockSettings();
-  settings.lastRefreshFailed = 0;
-  UnlockSettings();
-  RunParser(run);
-  int parserFailed = 0;
-  LockSettings();
-  if (settings.lastRefreshFailed) {
-    // The report goes to the log; the status line keeps "Parsing..." until "Error.".
-    parserFailed = 1;
-    char report[sizeof(settings.statusText)];
-    memcpy(report, settings.statusText, sizeof(report));
-    memcpy(settings.statusText, work.statusText, sizeof(settings.statusText));
-    memcpy(work.statusText, report, sizeof(work.statusText));
-    work.statusText[sizeof(work.statusText) - 1] = '\0';
+  // The run's days are the reader's alone until the run ends; a reader that fails gives its
+  // reason for the log, and the status line keeps "Parsing..." until "Error.".
+  ParseOutcome outcome = ReadForecastReply(run->page, &run->reply, work.source, work.forecast.days);
+  if (outcome.failed) {
+    CopyText(work.statusText, outcome.failure, sizeof(work.statusText));
+    return 0;
   }
-  settings.lastRefreshFailed = 1;
-  UnlockSettings();
-  return !parserFailed;
+  work.forecast.dayCount = outcome.dayCount;
+  return 1;
 }
 
 // A reply that yields no days fails the run: an error page, a moved page or a changed layout
@@ -243,7 +199,7 @@ int RequireForecast(FetchRun *run) {
 // day's condition class.
 int PostProcessDays(FetchRun *run) {
   ULONG rc = TranslateDays(&run->work);
-  if (rc != 0) return FailWithUnsigned(run, IDS_QUERYCTRYINFO, rc, ReturnCodeWords(rc));
+  if (rc != 0) return FailWith(run, IDS_QUERYCTRYINFO, ReturnCodeWords(rc), (unsigned long)rc);
   ClassifyDays(&run->work);
   return 1;
 }

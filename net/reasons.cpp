@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/tarsel.h"
+
 namespace {
 
 struct ErrorWords {
@@ -25,6 +27,23 @@ void AddWords(char *text, size_t size, const char *words) {
   size_t n = strnlen(text, size);
   if (n + 1 >= size) return;
   snprintf(text + n, size - n, " (%s)", words);
+}
+
+int FormatFailureList(char *line, size_t size, ULONG id, const char *words, va_list args) {
+  char format[256];
+  int loaded = LoadStr(id, format) != nullptr;
+  if (!loaded) format[0] = '\0';
+  vsnprintf(line, size, format, args);
+  AddWords(line, size, words);
+  return loaded;
+}
+
+int FormatFailure(char *line, size_t size, ULONG id, const char *words, ...) {
+  va_list args;
+  va_start(args, words);
+  int loaded = FormatFailureList(line, size, id, words, args);
+  va_end(args);
+  return loaded;
 }
 
 const char *ErrorNumberWords(int code) {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "app/tarsel.h"
+#include "net/reasons.h"
 #include "net/tcpip.h"
 #include "res/resids.h"
 
@@ -11,7 +12,6 @@ TcpIpProcs tcpIpProcs;
 
 static HMODULE so32Module;
 static HMODULE tcp32Module;
-static int32_t tcpIpBinding;
 
 static const char *const procNames[13] = {
     "SOCK_INIT", "SOCKET",        "BIND",      "CONNECT",   "SEND",  "RECV",       "SOCLOSE",
@@ -42,11 +42,7 @@ static void StoreProc(int index, PFN pfn) {
 
 int LoadTcpIp(SettingsRecord &rec) {
   char scratch[256];
-  tcpIpBinding = 1;
-  if (so32Module && tcp32Module) {
-    tcpIpBinding = 0;
-    return 1;
-  }
+  if (so32Module && tcp32Module) return 1;
   if (DosLoadModule(scratch, sizeof(scratch), moduleNames[0], &so32Module) != NO_ERROR) {
     so32Module = NULLHANDLE;
     LoadStr(IDS_NOTCPIP, rec.statusText);
@@ -57,8 +53,6 @@ int LoadTcpIp(SettingsRecord &rec) {
     LoadStr(IDS_NOTCPIP, rec.statusText);
     return 0;
   }
-  if (!LoadStr(IDS_NOPROCEDURE, scratch)) scratch[0] = '\0';
-
   int missing = -1;
   for (int i = 0; i < 13; ++i) {
     PFN pfn = nullptr;
@@ -69,17 +63,10 @@ int LoadTcpIp(SettingsRecord &rec) {
     }
     StoreProc(i, pfn);
   }
-  if (missing < 0) {
-    tcpIpBinding = 0;
-    return 1;
-  }
+  if (missing < 0) return 1;
   FreeTcpIp();
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-  snprintf(rec.statusText, sizeof(rec.statusText), scratch, procNames[missing],
-           moduleNames[ModuleOf(missing)]);
-#pragma GCC diagnostic pop
+  FormatFailure(rec.statusText, sizeof(rec.statusText), IDS_NOPROCEDURE, nullptr,
+                procNames[missing], moduleNames[ModuleOf(missing)]);
   return 0;
 }
 

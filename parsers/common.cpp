@@ -1,19 +1,28 @@
-// What the parsers share beyond reading: loading their marker strings and the report of one
-// that cannot be loaded.
+// What the parsers share beyond reading: loading their marker strings, and their outcomes.
 #include "parsers/parsercommon.h"
 
-#include "app/settings.h"
-#include "app/tarsel.h"
+#include <string.h>
 
-void ReportMissingString(void) {
-  LockSettings();
-  LoadStr(33, settings.statusText);
-  settings.lastRefreshFailed = 1;
-  UnlockSettings();
+#include "app/tarsel.h"
+#include "res/resids.h"
+
+ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[256]) {
+  for (int i = 0; i < count; ++i)
+    if (!LoadStr(firstId + (ULONG)i, buffers[i])) return firstId + (ULONG)i;
+  return 0;
 }
 
-bool LoadMarkers(ULONG firstId, int count, char (*buffers)[256]) {
-  for (int i = 0; i < count; ++i)
-    if (!LoadStr(firstId + (ULONG)i, buffers[i])) return false;
-  return true;
+ParseOutcome DaysFound(int16_t count) {
+  ParseOutcome outcome;
+  memset(&outcome, 0, sizeof(outcome));
+  outcome.dayCount = count;
+  return outcome;
+}
+
+ParseOutcome MissingString(ULONG id) {
+  ParseOutcome outcome = DaysFound(0);
+  outcome.failed = 1;
+  outcome.code = (long)id;
+  if (!LoadStr(IDS_NOSTRING, outcome.failure)) outcome.failure[0] = '\0';
+  return outcome;
 }

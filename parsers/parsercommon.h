@@ -1,10 +1,14 @@
-// Marker loading and the missing-string report, shared by the three parsers.
+// Marker loading and the outcomes, shared by the three parsers.
 #pragma once
 #include "os2.h"
 #include "parsers/linereader.h"
+#include "parsers/parsers.h"
 
-// Loads strings firstId .. firstId+count-1 in ascending order into 256-byte buffers; false at
-// the first one that cannot be loaded.
-bool LoadMarkers(ULONG firstId, int count, char (*buffers)[256]);
-// String 33 into statusText and the failure flag set.
-void ReportMissingString(void);
+// Loads strings firstId .. firstId+count-1 in ascending order into 256-byte buffers. Returns
+// 0 when all were loaded, else the id of the first one that could not be.
+ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[256]);
+// The outcome of a page read to its end: `count` days found.
+ParseOutcome DaysFound(int16_t count);
+// The outcome of a page that could not be read because string `id` could not be loaded:
+// string 33 is the failure's text.
+ParseOutcome MissingString(ULONG id);

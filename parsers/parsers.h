@@ -3,8 +3,17 @@
 #include <stdio.h>
 #include "../app/settings.h"
 
+// What a reader of a saved reply gives back: the days it found, or why it found none.
+struct ParseOutcome {
+  int16_t dayCount;  // 0 to 10: the days written, from the first entry on
+  int failed;        // nonzero: the reply could not be read for a forecast; `failure` says why
+  long code;         // what the failure is about: the id of a string that could not be
+                     // loaded, or the HTTP status of a service's reply
+  char failure[256]; // the failure's text as the log gives it; empty without a failure
+};
+
 // `page` is the saved reply, opened for reading; `days` the first of the ten entries, zeroed
-// by the caller. The result is the number of days found, 0 to 10.
-int16_t ParseSource0Page(FILE *page, ForecastDay *days);
-int16_t ParseSource1Page(FILE *page, ForecastDay *days);
-int16_t ParseSource2Page(FILE *page, ForecastDay *days);
+// by the caller.
+ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days);
+ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days);
+ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days);

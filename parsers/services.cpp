@@ -175,3 +175,27 @@ void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
   }
   if (result->outcome == SERVICE_NOT_JSON) rewind(reply);
 }
+
+ParseOutcome ReadForecastReply(FILE *reply, const ReplyReader *header, int source,
+                               ForecastDay *days) {
+  ServiceResult service;
+  ReadServiceReply(reply, header, days, &service);
+  ParseOutcome outcome;
+  memset(&outcome, 0, sizeof(outcome));
+  if (service.outcome == SERVICE_FAILED) {
+    outcome.failed = 1;
+    outcome.code = header->status;
+    memcpy(outcome.failure, service.failure, sizeof(outcome.failure));
+  } else if (service.outcome == SERVICE_DAYS) {
+    outcome.dayCount = service.count;
+  } else if (source == 0) {
+    outcome = ParseSource0Page(reply, days);
+  } else if (source == 1) {
+    outcome = ParseSource1Page(reply, days);
+  } else {
+    outcome = ParseSource2Page(reply, days);
+  }
+  if (outcome.dayCount < 0) outcome.dayCount = 0;
+  if (outcome.dayCount > 10) outcome.dayCount = 10;
+  return outcome;
+}

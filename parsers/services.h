@@ -3,6 +3,7 @@
 #pragma once
 #include <stdio.h>
 #include "../app/settings.h"
+#include "parsers/parsers.h"
 
 // The largest JSON body that is read; a larger one fails the run.
 #define SERVICE_BODY_LIMIT (1024 * 1024)
@@ -26,6 +27,12 @@ struct ServiceResult {
 struct ReplyReader;
 void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
                       ServiceResult *result);
+
+// Reads the stored reply as a refresh does: a live service's JSON reply by its own reader,
+// anything else by the page parser of `source` (0 to 2), into the ten zeroed entries at
+// `days`.
+ParseOutcome ReadForecastReply(FILE *reply, const ReplyReader *header, int source,
+                               ForecastDay *days);
 
 // The two readers, over a parsed body. Each first tells whether the body has its service's
 // shape; the read then gives 0 to 10 days, their conditions in the program's own words.

@@ -8,7 +8,7 @@
 #include "parsers/parsercommon.h"
 #include "parsers/parsers.h"
 
-int16_t ParseSource0Page(FILE *page, ForecastDay *days) {
+ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days) {
   char loaded[5][256]; // strings 100 to 104, formats with the day number
   char sought[256];    // the label marker of the day sought; later string 105
   char dayMarkers[4][256];
@@ -17,10 +17,7 @@ int16_t ParseSource0Page(FILE *page, ForecastDay *days) {
   LineReader reader;
   Marker marker;
 
-  if (!LoadMarkers(100, 5, loaded)) {
-    ReportMissingString();
-    return 0;
-  }
+  if (ULONG missing = LoadMarkers(100, 5, loaded)) return MissingString(missing);
   LineReaderInit(&reader, page);
 
   // Pass 1.
@@ -43,14 +40,14 @@ int16_t ParseSource0Page(FILE *page, ForecastDay *days) {
   }
   if (n == 0) {
     LineReaderFinish(&reader);
-    return 0;
+    return DaysFound(0);
   }
 
   // Pass 2.
   RewindPage(&reader);
   if (!LoadStr(105, sought)) {
     LineReaderFinish(&reader);
-    return 0;
+    return DaysFound(0);
   }
   Marker iconEnd;
   MarkerInit(&iconEnd, sought);
@@ -89,5 +86,5 @@ int16_t ParseSource0Page(FILE *page, ForecastDay *days) {
     }
   }
   LineReaderFinish(&reader);
-  return n;
+  return DaysFound(n);
 }

@@ -20,7 +20,7 @@ enum {
   MARKER_COUNT
 };
 
-int16_t ParseSource1Page(FILE *page, ForecastDay *days) {
+ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days) {
   char loaded[MARKER_COUNT][256]; // strings 110 to 119
   char line[LINE_SIZE];
   int16_t n = 0;
@@ -29,10 +29,7 @@ int16_t ParseSource1Page(FILE *page, ForecastDay *days) {
   LineReader reader;
   Marker mk[MARKER_COUNT];
 
-  if (!LoadMarkers(110, MARKER_COUNT, loaded)) {
-    ReportMissingString();
-    return 0;
-  }
+  if (ULONG missing = LoadMarkers(110, MARKER_COUNT, loaded)) return MissingString(missing);
   for (int k = 0; k < MARKER_COUNT; ++k) MarkerInit(&mk[k], loaded[k]);
   LineReaderInit(&reader, page);
   line[0] = '\0';
@@ -114,5 +111,5 @@ lows:
 #undef IN_LINE
 done:
   LineReaderFinish(&reader);
-  return n;
+  return DaysFound(n);
 }

@@ -8,7 +8,7 @@
 
 enum { OPENING_CELL, LABEL, TEMPERATURE, CONDITION, MARKER_COUNT };
 
-int16_t ParseSource2Page(FILE *page, ForecastDay *days) {
+ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days) {
   char loaded[MARKER_COUNT][256]; // strings 120 to 123
   char line[LINE_SIZE];
   int16_t n = 0, i = 0, j = 0, k = 0;
@@ -17,10 +17,7 @@ int16_t ParseSource2Page(FILE *page, ForecastDay *days) {
   LineReader reader;
   Marker mk[MARKER_COUNT];
 
-  if (!LoadMarkers(120, MARKER_COUNT, loaded)) {
-    ReportMissingString();
-    return 0;
-  }
+  if (ULONG missing = LoadMarkers(120, MARKER_COUNT, loaded)) return MissingString(missing);
   for (int m = 0; m < MARKER_COUNT; ++m) MarkerInit(&mk[m], loaded[m]);
   LineReaderInit(&reader, page);
 
@@ -61,5 +58,5 @@ conditions:
   ReadLine(&reader, line);
 done:
   LineReaderFinish(&reader);
-  return n;
+  return DaysFound(n);
 }

@@ -160,9 +160,10 @@ int16_t ParseFile(int source, const std::string &path, ForecastDay *days) {
   FILE *f = fopen(path.c_str(), "r");
   if (!f) return -1;
   memset(days, 0, 10 * sizeof(ForecastDay));
-  int16_t n = source == 0 ? ParseSource0Page(f, days)
-              : source == 1 ? ParseSource1Page(f, days)
-                            : ParseSource2Page(f, days);
+  int16_t n = (source == 0   ? ParseSource0Page(f, days)
+               : source == 1 ? ParseSource1Page(f, days)
+                             : ParseSource2Page(f, days))
+                  .dayCount;
   fclose(f);
   return n;
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ForecastDay *days = (ForecastDay *)malloc(10 * sizeof(ForecastDay));
   if (!days) abort();
   memset(days, 0, 10 * sizeof(ForecastDay));
-  int16_t n = PARSE(page, days);
+  int16_t n = PARSE(page, days).dayCount;
   fclose(page);
   if (n < 0 || n > 10) abort();
   for (int i = 0; i < 10; ++i) {

@@ -229,7 +229,7 @@ TEST_F(CodePage, RussianPageIn1251ParsedTranslatedAndClassified) {
   static SettingsRecord rec;
   memset(&rec, 0, sizeof rec);
   rec.charsetCodepage = 1251;
-  rec.forecast.dayCount = ParseSource2Page(f, rec.forecast.days);
+  rec.forecast.dayCount = ParseSource2Page(f, rec.forecast.days).dayCount;
   fclose(f);
   ASSERT_EQ(+rec.forecast.dayCount, 2);
   EXPECT_EQ(TranslateDays(&rec), 0u);

@@ -337,8 +337,12 @@ TEST(Conventions, MissingMarkerStringIsReportedBeforeThePageIsRead) {
     Parsed p = ParsePage(c.source, Fixture(c.fixture));
     ExpectDays(p, 0, {});
     EXPECT_EQ(p.positionAfter, 0) << "the page was read";
-    EXPECT_STREQ(settings.statusText, "Could not load string from resource");
-    EXPECT_EQ(+settings.lastRefreshFailed, 1);
+    EXPECT_EQ(p.outcome.failed, 1);
+    EXPECT_STREQ(p.outcome.failure, "Could not load string from resource");
+    EXPECT_EQ(p.outcome.code, (long)c.id);
+    // The report is the parser's outcome alone; the shared record is left as it was.
+    EXPECT_STREQ(settings.statusText, "");
+    EXPECT_EQ(+settings.lastRefreshFailed, 0);
   }
   pmtest::ClearFailures();
   memset(&settings, 0, sizeof settings);

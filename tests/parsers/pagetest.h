@@ -26,11 +26,12 @@ struct PageFile {
 
 struct Parsed {
   int16_t count = -1;
+  ParseOutcome outcome;
   ForecastDay days[10];
   long positionAfter = -1;
 };
 
-inline int16_t ParseBySource(int source, FILE *page, ForecastDay *days) {
+inline ParseOutcome ParseBySource(int source, FILE *page, ForecastDay *days) {
   switch (source) {
   case 0: return ParseSource0Page(page, days);
   case 1: return ParseSource1Page(page, days);
@@ -43,7 +44,8 @@ inline Parsed ParsePage(int source, const std::string &bytes) {
   memset(p.days, 0, sizeof p.days);
   PageFile page(bytes);
   if (!page.file) return p;
-  p.count = ParseBySource(source, page.file, p.days);
+  p.outcome = ParseBySource(source, page.file, p.days);
+  p.count = p.outcome.dayCount;
   p.positionAfter = ftell(page.file);
   return p;
 }

@@ -148,8 +148,8 @@ TEST(Source0, IconMarkerStringMissingGivesNoDaysAndNoReport) {
   EXPECT_STREQ(p.days[1].dayName, "Tuesday");
   EXPECT_STREQ(p.days[0].condition, "");
   EXPECT_EQ(+p.days[0].high, 0.0f);
-  EXPECT_EQ(+settings.lastRefreshFailed, 0);
-  EXPECT_STREQ(settings.statusText, "");
+  EXPECT_EQ(p.outcome.failed, 0);
+  EXPECT_STREQ(p.outcome.failure, "");
   pmtest::ClearFailures();
 }
 

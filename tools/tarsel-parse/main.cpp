@@ -39,16 +39,8 @@ int main(int argc, char **argv) {
   ForecastDay *days = rec.forecast.days;
   ReplyReader header;
   ReplyReadSavedHeader(page, &header);
-  ServiceResult service;
-  ReadServiceReply(page, &header, days, &service);
-  int16_t n = service.count;
-  if (service.outcome == SERVICE_NOT_JSON) {
-    switch (source[0]) {
-    case '0': n = ParseSource0Page(page, days); break;
-    case '1': n = ParseSource1Page(page, days); break;
-    case '2': n = ParseSource2Page(page, days); break;
-    }
-  }
+  ParseOutcome outcome = ReadForecastReply(page, &header, source[0] - '0', days);
+  int16_t n = outcome.dayCount;
   fclose(page);
   rec.forecast.dayCount = n;
   ClassifyDays(&rec);
@@ -60,9 +52,6 @@ int main(int argc, char **argv) {
            textout::Escape(d.condition, sizeof d.condition).c_str(), (int)d.conditionClass,
            textout::Float(d.high).c_str(), textout::Float(d.low).c_str());
   }
-  if (service.outcome == SERVICE_FAILED)
-    fprintf(stderr, "tarsel-parse: %s\n", service.failure);
-  else if (rec.lastRefreshFailed || settings.lastRefreshFailed)
-    fprintf(stderr, "tarsel-parse: %s\n", settings.statusText);
+  if (outcome.failed) fprintf(stderr, "tarsel-parse: %s\n", outcome.failure);
   return 0;
 }

@@ -1,0 +1,40 @@
+// The helpers that the steps of a refresh share: texts, failures and progress.
+#include "net/fetchrun.h"
+
+#include <stdarg.h>
+#include <string.h>
+
+#include "app/tarsel.h"
+#include "net/reasons.h"
+
+void CopyText(char *dst, const char *src, size_t size) {
+  size_t n = strlen(src);
+  if (n >= size) n = size - 1;
+  memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+// Makes the worker's current status text the one the main window shows next.
+static void PublishStatus(FetchRun *run) {
+  LockSettings();
+  memcpy(settings.statusText, run->work.statusText, sizeof(settings.statusText));
+  UnlockSettings();
+  WinPostMsg(run->hwnd, UM_SHOW_STATUS, 0, 0);
+}
+
+int ShowProgress(FetchRun *run, ULONG id) {
+  if (DosThreadStopRequested()) return 0;
+  LoadStr(id, run->work.statusText);
+  PublishStatus(run);
+  return 1;
+}
+
+// The caller takes the code before anything else can change it (an errno is the one the
+// failed call left).
+int FailWith(FetchRun *run, ULONG id, const char *words, ...) {
+  va_list args;
+  va_start(args, words);
+  FormatFailureList(run->work.statusText, sizeof(run->work.statusText), id, words, args);
+  va_end(args);
+  return 0;
+}

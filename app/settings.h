@@ -1,24 +1,12 @@
 // The settings record: all persistent state, and the exact image of tarsel.ini.
 #pragma once
 #include "os2.h"
+#include "app/forecast.h"
 
 #pragma pack(push, 1)
-struct ForecastDay {
-  char dayName[16];
-  char condition[21];
-  int32_t conditionClass;
-  float high;
-  float low;
-};
-
-struct ForecastTable {
-  ForecastDay days[10];
-  int16_t dayCount;
-};
-
 struct SettingsRecord {
   uint16_t source;
-  char url[3][256];
+  char url[SOURCE_COUNT][256];
   int32_t showIcon;
   uint32_t charsetCodepage;
   int32_t celsius;
@@ -35,14 +23,7 @@ struct SettingsRecord {
 };
 #pragma pack(pop)
 
-static_assert(sizeof(ForecastDay) == 49);
-static_assert(sizeof(ForecastTable) == 492);
 static_assert(sizeof(SettingsRecord) == 1678);
-static_assert(offsetof(ForecastDay, condition) == 16);
-static_assert(offsetof(ForecastDay, conditionClass) == 37);
-static_assert(offsetof(ForecastDay, high) == 41);
-static_assert(offsetof(ForecastDay, low) == 45);
-static_assert(offsetof(ForecastTable, dayCount) == 490);
 static_assert(offsetof(SettingsRecord, url) == 2);
 static_assert(offsetof(SettingsRecord, showIcon) == 770);
 static_assert(offsetof(SettingsRecord, charsetCodepage) == 774);

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/forecast.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
 #include "net/reasons.h"
@@ -12,11 +13,6 @@
 
 HPOINTER conditionIcons[7];
 DayTexts dayTexts[10];
-
-// The exact reciprocal of the factor the parsers turn Fahrenheit into Celsius with, so a
-// page's 212 F comes back as 212.0 and not 212.1.
-static const double kFahrenheitFactor = 1.7998926184063857;
-static const double kFahrenheitAddend = 32.0;
 
 static const char kCelsiusUnit[] = "\xF8"
                                    "C";
@@ -81,7 +77,7 @@ static void CopyText(char *dest, const char *src, size_t size) {
 
 static float Shown(float celsiusValue, int32_t celsius) {
   if (celsius) return celsiusValue;
-  return (float)((double)celsiusValue * kFahrenheitFactor + kFahrenheitAddend);
+  return CelsiusToFahrenheit(celsiusValue);
 }
 
 void FillForecastView(void) {

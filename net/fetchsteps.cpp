@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "app/tarsel.h"
-#include "net/classify.h"
+#include "app/classify.h"
 #include "net/fetchrun.h"
 #include "net/reasons.h"
 #include "net/tcpip.h"

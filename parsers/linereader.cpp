@@ -264,4 +264,3 @@ double ReadNumber(const char *field) {
   return negative ? -value : value;
 }
 
-float FahrenheitToCelsius(double f) { return (float)((f - 32.0) * 0.5555887); }

@@ -3,6 +3,7 @@
 // a byte 0x1A. All storage is fixed and lives with the caller; nothing comes from the heap.
 #pragma once
 #include <stdio.h>
+#include "app/forecast.h" // FahrenheitToCelsius, the rule every page in Fahrenheit is read by
 
 #define LINE_SIZE 1024
 
@@ -52,4 +53,3 @@ const char *FindMarker(const Marker *marker, const char *text, int length);
 void CopyDayLabel(char *dayName, const char *field);            // 16-byte field, cut at '<'
 void CopyCondition(char *condition, const char *field, char stop); // 21-byte field
 double ReadNumber(const char *field);
-float FahrenheitToCelsius(double f);

@@ -1,7 +1,7 @@
 // Page parsers: each reads one source's saved page and fills up to ten forecast days.
 #pragma once
 #include <stdio.h>
-#include "../app/settings.h"
+#include "app/forecast.h"
 
 // What a reader of a saved reply gives back: the days it found, or why it found none.
 struct ParseOutcome {

@@ -2,7 +2,7 @@
 // runs is decided by the stored reply itself, whatever source fetched it.
 #pragma once
 #include <stdio.h>
-#include "../app/settings.h"
+#include "app/forecast.h"
 #include "parsers/parsers.h"
 
 // The largest JSON body that is read; a larger one fails the run.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "net/classify.h"
+#include "app/classify.h"
 #include "os2.h"
 #include "parsers/parsers.h"
 #include "pmtest.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/classify.h"
+#include "app/classify.h"
 #include "net/reply.h"
 #include "pagetest.h"
 #include "parsers/services.h"

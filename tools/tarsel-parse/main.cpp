@@ -9,7 +9,7 @@
 
 #include "tools/common/textout.h"
 #include "app/settings.h"
-#include "net/classify.h"
+#include "app/classify.h"
 #include "net/reply.h"
 #include "parsers/parsers.h"
 #include "parsers/services.h"

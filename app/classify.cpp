@@ -1,6 +1,6 @@
 // After parsing: the day texts translated from the pages' code page, then each day's
 // condition classified by the first keyword of the table that its text holds.
-#include "net/classify.h"
+#include "app/classify.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -135,7 +138,10 @@ std::string PageServer::Requests() const {
   return s.str();
 }
 
-void PageServer::ClearRequests() const { truncate((dir_.path() + "/requests").c_str(), 0); }
+void PageServer::ClearRequests() const {
+  if (truncate((dir_.path() + "/requests").c_str(), 0) != 0 && errno != ENOENT)
+    ADD_FAILURE() << "cannot empty the request log: " << strerror(errno);
+}
 
 int ClosedPort() {
   int s = socket(AF_INET, SOCK_STREAM, 0);

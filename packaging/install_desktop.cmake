@@ -1,25 +1,15 @@
 # Run at install time, once the prefix is known (cmake --install --prefix, or CPack): writes the
-# desktop entry and installs it. The entry starts the program by name when the folder it is
-# installed in is on the PATH, and by its full name otherwise; the same for the icon and the
-# folders the desktop looks for icons in.
+# desktop entry and installs it. Under /usr and /usr/local, whose bin/ is on every session's
+# PATH and whose share/ is in every desktop's icon search path, the entry names the program
+# and its icon; under any other prefix it gives their full names, as nothing else would find
+# them. The rule rests on the prefix alone: the shell that runs the install (a build user's,
+# a packager's) says nothing about the sessions that will start the program.
 # In: TARSEL_DESKTOP_IN, TARSEL_DESKTOP_OUT, TARSEL_APP_ID, TARSEL_BINDIR, TARSEL_DATADIR.
 cmake_policy(VERSION 3.25)
 
 function(tarsel_normal out path)
   string(REGEX REPLACE "/+$" "" path "${path}")
   set(${out} "${path}" PARENT_SCOPE)
-endfunction()
-
-function(tarsel_normal_list out text)
-  string(REPLACE ":" ";" items "${text}")
-  set(result "")
-  foreach(item IN LISTS items)
-    if(item)
-      tarsel_normal(item "${item}")
-      list(APPEND result "${item}")
-    endif()
-  endforeach()
-  set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
 # A full path as one quoted argument of an Exec key: ", `, $ and \ are escaped inside the
@@ -34,23 +24,18 @@ endfunction()
 tarsel_normal(bindir "${CMAKE_INSTALL_PREFIX}/${TARSEL_BINDIR}")
 tarsel_normal(datadir "${CMAKE_INSTALL_PREFIX}/${TARSEL_DATADIR}")
 
-tarsel_normal_list(path "$ENV{PATH}")
-if(bindir IN_LIST path)
+# The standard prefixes, with the program and the icon in their standard folders there.
+tarsel_normal(prefix "${CMAKE_INSTALL_PREFIX}")
+set(standard FALSE)
+if(prefix STREQUAL "/usr" OR prefix STREQUAL "/usr/local")
+  set(standard TRUE)
+endif()
+if(standard AND bindir STREQUAL "${prefix}/bin")
   set(TARSEL_EXEC tarsel)
 else()
   tarsel_exec_argument(TARSEL_EXEC "${bindir}/tarsel")
 endif()
-
-set(data_home "$ENV{XDG_DATA_HOME}")
-if(NOT data_home MATCHES "^/")
-  set(data_home "$ENV{HOME}/.local/share")
-endif()
-set(data_dirs "$ENV{XDG_DATA_DIRS}")
-if(NOT data_dirs)
-  set(data_dirs "/usr/local/share:/usr/share")
-endif()
-tarsel_normal_list(data "${data_home}:${data_dirs}")
-if(datadir IN_LIST data)
+if(standard AND datadir STREQUAL "${prefix}/share")
   set(TARSEL_ICON tarsel)
 else()
   set(TARSEL_ICON "${datadir}/icons/hicolor/scalable/apps/tarsel.svg")

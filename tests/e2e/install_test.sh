@@ -10,7 +10,10 @@ source "$(dirname "$0")/session.sh" "$build/bin" "$2" "$3"
 prefix=$(mktemp -d /tmp/tarsel-prefix.XXXXXX)
 trap 'rm -rf "$prefix"; cleanup' EXIT
 chmod 755 "$prefix"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+# The installing shell has the prefix on its PATH and in its data folders; the entry must
+# still give full names, since the sessions that start the program know nothing of that shell.
+PATH="$prefix/bin:$PATH" XDG_DATA_DIRS="$prefix/share:/usr/share" \
+  cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "cmake --install failed"; }
 # The modules go to lib/tarsel, or the multiarch lib/<triplet>/tarsel.
 modules=$(dirname "$(ls "$prefix"/lib/tarsel/SO32DLL.so "$prefix"/lib/*/tarsel/SO32DLL.so 2>/dev/null | head -1)")
@@ -22,7 +25,26 @@ ls "$prefix"/share/applications/*.desktop "$prefix"/share/metainfo/*.metainfo.xm
   fail "the install has no desktop entry or metainfo"
 grep -qx "Exec=\"$prefix/bin/tarsel\"" "$prefix"/share/applications/*.desktop ||
   fail "the desktop entry does not start $prefix/bin/tarsel: $(grep Exec= "$prefix"/share/applications/*.desktop)"
+grep -qx "Icon=$prefix/share/icons/hicolor/scalable/apps/tarsel.svg" "$prefix"/share/applications/*.desktop ||
+  fail "the desktop entry does not name the installed icon: $(grep Icon= "$prefix"/share/applications/*.desktop)"
 ok "installed into $prefix: bin/tarsel, ${modules#$prefix/}/, the desktop entry, the icon, the metainfo"
+
+# Exec and Icon follow the prefix alone, whatever the installing shell's PATH holds: by name
+# under /usr and /usr/local, by full name anywhere else. prefix ; Exec ; Icon
+cmake_exe=$(command -v cmake)
+for spec in "/usr;tarsel;tarsel" "/usr/local;tarsel;tarsel" \
+            "/opt/tarsel;\"/opt/tarsel/bin/tarsel\";/opt/tarsel/share/icons/hicolor/scalable/apps/tarsel.svg"; do
+  IFS=';' read -r where exec icon <<<"$spec"
+  rm -rf "$work/dest"
+  env PATH=/nonexistent XDG_DATA_DIRS=/nonexistent DESTDIR="$work/dest" \
+    "$cmake_exe" --install "$build" --prefix "$where" >"$work/dest.log" 2>&1 ||
+    { cat "$work/dest.log"; fail "cmake --install --prefix $where failed"; }
+  entry=$(ls "$work/dest$where"/share/applications/*.desktop)
+  grep -qxF "Exec=$exec" "$entry" || fail "under $where the entry says $(grep Exec= "$entry"), not Exec=$exec"
+  grep -qxF "Icon=$icon" "$entry" || fail "under $where the entry says $(grep Icon= "$entry"), not Icon=$icon"
+done
+rm -rf "$work/dest"
+ok "the desktop entry starts tarsel by name under /usr and /usr/local, by its full name elsewhere"
 
 source "$(dirname "$0")/installed.sh"
 settings=$user_home/.config/tarsel/tarsel.ini

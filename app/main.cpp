@@ -2,6 +2,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "app/cmdline.h"
 #include "app/mainwnd.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
@@ -12,6 +13,10 @@
 #endif
 
 int TARSEL_MAIN(int argc, char *argv[]) {
+  // --help and --version answer before anything needs a display or the settings file.
+  CommandLine cmd = ReadCommandLine(argc, argv);
+  if (cmd.action != CMDLINE_RUN) return AnswerCommandLine(&cmd);
+
   // argv[0] may be relative or a bare name here; the platform knows the full one.
   char exeName[1024];
   if (DosQueryModuleName(NULLHANDLE, sizeof(exeName), exeName) != NO_ERROR)

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   curl procps time iproute2
   nginx-light squid
-  dpkg-dev fakeroot file desktop-file-utils appstream util-linux
+  dpkg-dev fakeroot file desktop-file-utils appstream util-linux lintian man-db
   locales weston qt6-wayland qt6-gtk-platformtheme
 )
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The Debian package: cpack -G DEB in the build folder, its control fields, desktop-file-validate
-# and appstreamcli on the files it carries, and the program unpacked from it with dpkg -x into
-# a scratch root, started there under Xvfb as an unprivileged user and closed, its settings
-# landing in that user's ~/.config/tarsel/.
+# The Debian package: cpack -G DEB in the build folder, its control fields, lintian (no error,
+# no warning, and the hardening and stripping it looks for), desktop-file-validate and
+# appstreamcli on the files it carries, its manual page, and the program unpacked from it
+# with dpkg -x into a scratch root, started there under Xvfb as an unprivileged user and
+# closed, its settings landing in that user's ~/.config/tarsel/.
 # Usage: package_test.sh BUILD_DIR SCREENSHOT_DIR XCLOSE
 build=$(realpath "$1")
 source "$(dirname "$0")/session.sh" "$build/bin" "$2" "$3"
-for tool in cpack dpkg-deb desktop-file-validate appstreamcli; do
+for tool in cpack dpkg-deb lintian man desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -22,6 +23,21 @@ dpkg-deb -f "$deb" Maintainer | grep -q "@" || fail "no maintainer address"
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\./usr/' || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
 
+# lintian's errors and warnings fail the package. Of its information tags, those of the
+# hardening and of the binaries' unneeded sections fail it too: the build asks for all of
+# them. The one exception is fortify on a module that calls no function the compiler can
+# check (SO32DLL copies and receives into buffers whose sizes only the caller knows). The
+# package ships no overrides, so a tag cannot be hidden: any override shown fails it as well.
+echo "lintian $(basename "$deb"):"
+lintian --display-info --pedantic --show-overrides --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1
+rc=$?
+grep -E '^[EWIPO]: ' "$work/lintian.log"
+[ $rc -eq 0 ] || [ $rc -eq 2 ] || { cat "$work/lintian.log"; fail "lintian could not check the package (exit $rc)"; }
+bad=$(grep -E '^[EWO]: |^I: [^ ]+ (hardening-[^ ]+|binary-has-unneeded-section) ' "$work/lintian.log" |
+  grep -vE '^I: tarsel: hardening-no-fortify-functions \[usr/lib/[^]]*/tarsel/SO32DLL\.so\]$' || true)
+[ -z "$bad" ] && [ $rc -eq 0 ] || fail "lintian: $bad"
+ok "lintian reports no error and no warning"
+
 prefix=$(mktemp -d /tmp/tarsel-root.XXXXXX)
 trap 'rm -rf "$prefix"; cleanup' EXIT
 chmod 755 "$prefix"
@@ -36,6 +52,14 @@ echo "appstreamcli validate --no-net $(basename "$metainfo"):"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $(basename "$metainfo")"
 [ -f "$prefix/usr/share/icons/hicolor/scalable/apps/tarsel.svg" ] || fail "no icon in the icon theme"
 ok "the package's desktop entry and metainfo are valid"
+
+# The manual page, as man finds it after an install, and the licence beside the changelog.
+MANWIDTH=80 MANPATH="$prefix/usr/share/man" man tarsel >"$work/man" 2>&1 ||
+  fail "man tarsel does not find the packaged manual page: $(cat "$work/man")"
+grep -q "^NAME" "$work/man" && grep -q -- "--version" "$work/man" || fail "man tarsel shows: $(head "$work/man")"
+grep -q "^License: Expat" "$prefix/usr/share/doc/tarsel/copyright" || fail "the copyright file names no licence"
+grep -q "<project_license>MIT</project_license>" "$metainfo" || fail "the metainfo names no licence"
+ok "man tarsel shows the packaged page; the copyright file and the metainfo name the licence"
 
 # The program unpacked into the scratch root finds its modules there, from its own path.
 source "$(dirname "$0")/installed.sh"

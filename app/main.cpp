@@ -6,7 +6,17 @@
 #include "app/mainwnd.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
+#include "net/fetch.h"
 #include "res/resids.h"
+
+// The display can go away under the program: the X server ends, or its connection breaks,
+// and the platform then ends the process without the window's close. What the window held
+// is saved on the way out all the same, by the same save as the close's.
+static void APIENTRY SaveOnExit(ULONG) {
+  StopRefresh();
+  SaveSettings();
+  DosExitList(EXLST_EXIT, nullptr);
+}
 
 #ifndef TARSEL_MAIN
 #define TARSEL_MAIN main
@@ -52,7 +62,10 @@ int TARSEL_MAIN(int argc, char *argv[]) {
   }
   WinSetWindowPos(hwndMain, HWND_TOP, settings.windowX, settings.windowY, 0, 0,
                   SWP_MOVE | SWP_ZORDER | SWP_SHOW);
+  DosExitList(EXLST_ADD, SaveOnExit);
   WinProcessDlg(hwndMain);
+  // The close has saved.
+  DosExitList(EXLST_REMOVE, SaveOnExit);
 
   WinDestroyWindow(hwndMain);
   WinDestroyMsgQueue(hmq);

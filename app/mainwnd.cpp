@@ -14,6 +14,16 @@
 volatile int32_t refreshRunning;
 TID workerTid;
 
+// The window's place, kept for the next start. A desktop that does not let a program place
+// its windows does not tell it where they are either; the stored place then stays.
+static void RecordWindowPos(HWND hwnd) {
+  SWP swp;
+  if (WinQueryWindowPos(hwnd, &swp)) {
+    settings.windowX = swp.x;
+    settings.windowY = swp.y;
+  }
+}
+
 // Lives for the whole run; only flWindowAttr is ever filled.
 static CNRINFO viewInfo;
 
@@ -120,18 +130,20 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Command(hwnd, SHORT1FROMMP(mp1));
     return 0;
 
-  case WM_CLOSE: {
+  case WM_CLOSE:
     // A running worker is asked to stop and given a bounded time; nothing is killed.
     StopRefresh();
-    SWP swp;
-    if (WinQueryWindowPos(hwnd, &swp)) {
-      settings.windowX = swp.x;
-      settings.windowY = swp.y;
-    }
+    RecordWindowPos(hwnd);
     SaveSettings();
     WinDismissDlg(hwnd, 1);
     return 0;
-  }
+
+  case WM_SAVEAPPLICATION:
+    // The session is about to end: what the close would save is saved now, in case the end
+    // comes without a close. A running refresh goes on; its result is saved at the close.
+    RecordWindowPos(hwnd);
+    SaveSettings();
+    return 0;
 
   case UM_SHOW_FORECAST:
     FillForecastView();

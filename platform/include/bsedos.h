@@ -93,6 +93,21 @@ BOOL APIENTRY DosThreadStopRequested(void);
 APIRET APIENTRY DosSetThreadWaitLimits(ULONG msEach, ULONG msTotal);
 APIRET APIENTRY DosSleep(ULONG msec);
 
+// Routines that run as the process ends through the C library's exit: main's return, or a
+// library that ends the process by itself, as the X platform does when its connection to
+// the display breaks. They are called with TC_EXIT, the highest order byte first and in the
+// order they were added within one order; each ends with DosExitList(EXLST_EXIT, 0). A
+// process killed by a signal runs none of them.
+typedef void(APIENTRY *PFNEXITLIST)(ULONG);
+#define EXLST_ADD 1
+#define EXLST_REMOVE 2
+#define EXLST_EXIT 3
+#define TC_EXIT 0
+#define TC_HARDERROR 1
+#define TC_TRAP 2
+#define TC_KILLPROCESS 3
+APIRET APIENTRY DosExitList(ULONG ordercode, PFNEXITLIST pfn);
+
 // Mutex semaphores.
 typedef LHANDLE HMTX;
 typedef HMTX *PHMTX;

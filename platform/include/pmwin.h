@@ -30,6 +30,9 @@ extern "C" {
 #define WM_SETICON 0x0039
 #define WM_QUERYICON 0x003A
 #define WM_INITDLG 0x003B
+// Sent to the program's frames when the desktop's session manager asks it to save its state,
+// before the session ends: a window saves then what its close would save.
+#define WM_SAVEAPPLICATION 0x003E
 #define WM_CHAR 0x007A
 #define WM_USER 0x1000
 

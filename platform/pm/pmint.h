@@ -129,6 +129,12 @@ QFont FontFromNameSize(const std::string &nameSize); // "9.WarpSans" and friends
 std::string EffectiveFont(HWND hwnd);               // own or inherited PP_FONTNAMESIZE
 QColor ColorFromIndex(LONG index);
 
+// ---- the end of a session (session.cpp) ------------------------------------------------
+// From the message queue's creation on, SIGTERM, SIGHUP and SIGINT close the program's
+// windows as their close buttons do, and the session manager's request to save sends
+// WM_SAVEAPPLICATION to the dialog frames that are up.
+void WatchSessionEnd();
+
 // ---- entry fields (entryfield.cpp) ------------------------------------------------------
 // True when every character of `text` has a byte in the process code page.
 bool FitsProcessCodePage(const QString &text);

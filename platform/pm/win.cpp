@@ -377,6 +377,7 @@ extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
   if (InjectedFailure("WinCreateMsgQueue")) return NULLHANDLE;
   if (hab != theHab || !initialized) return NULLHANDLE;
   if (!dispatcher) dispatcher = new Dispatcher;
+  WatchSessionEnd();
   queueCreated = true;
   return theHmq;
 }

@@ -72,8 +72,9 @@ client_geometry() {
 }
 
 # Starts the program from another folder, as a user's desktop would, and waits for its window.
+# $launch, when set, is a command the program is started through.
 start_tarsel() {
-  (cd / && TMPDIR="$work/tmp" exec "$app/tarsel") &
+  (cd / && TMPDIR="$work/tmp" exec ${launch:-} "$app/tarsel") &
   tarsel=$!
   pids+=($tarsel)
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarsel v1.0$' | head -1)

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -207,6 +209,52 @@ TEST(Strings, LoadStringCutsToTheBufferAndGapsLoadNothing) {
   pmtest::FailNext("WinLoadString:33", 0);
   EXPECT_EQ(WinLoadString(0, 0, 33, 256, buf), 0);
   EXPECT_EQ(WinLoadString(0, 0, 33, 256, buf), 35);
+}
+
+// The exit list runs at the process's exit, highest order first, each routine once; a routine
+// taken out again does not run, and the calls that make no sense fail.
+int exitPipe = -1;
+void Note(char c) {
+  if (write(exitPipe, &c, 1) != 1) _exit(99);
+}
+void APIENTRY LowA(ULONG code) {
+  Note(code == TC_EXIT ? 'a' : '?');
+  Note(DosExitList(EXLST_EXIT, nullptr) == NO_ERROR ? '.' : '!');
+}
+void APIENTRY LowB(ULONG) { Note('b'); }
+void APIENTRY High(ULONG) { Note('h'); }
+void APIENTRY Removed(ULONG) { Note('r'); }
+
+TEST(ExitList, RunsAtExitHighestOrderFirstAndNotOnceRemoved) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    exitPipe = fds[1];
+    bool calls = DosExitList(EXLST_EXIT, nullptr) == ERROR_INVALID_FUNCTION &&
+                 DosExitList(EXLST_ADD, nullptr) == ERROR_INVALID_PARAMETER &&
+                 DosExitList(EXLST_REMOVE, Removed) == ERROR_INVALID_PARAMETER &&
+                 DosExitList(9, Removed) == ERROR_INVALID_FUNCTION &&
+                 DosExitList(EXLST_ADD, LowA) == NO_ERROR &&
+                 DosExitList(EXLST_ADD, Removed) == NO_ERROR &&
+                 DosExitList(EXLST_ADD | 0x8000, High) == NO_ERROR &&
+                 DosExitList(EXLST_ADD, LowB) == NO_ERROR &&
+                 DosExitList(EXLST_REMOVE, Removed) == NO_ERROR;
+    if (!calls) Note('x');
+    exit(3);
+  }
+  close(fds[1]);
+  std::string got;
+  char buf[16];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof(buf))) > 0) got.append(buf, (size_t)n);
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_EQ(got, "ha.b");
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Black-box test of the ways a session ends without the window's close button: SIGTERM (a
+# logout, a service manager), SIGHUP (a terminal that closes) and SIGINT (Ctrl+C) close the
+# program as its close does, with everything saved and exit code 0, also while Settings is
+# open; an X server that goes away ends it with 1, the settings saved all the same.
+# Usage: session_end_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
+source "$(dirname "$0")/session.sh" "$@"
+xvfb=${pids[0]}
+# A shell script's background job starts with SIGINT ignored, and a program keeps a signal it
+# was started ignoring ignored; a desktop or a terminal starts it with the default action.
+launch="env --default-signal=INT"
+
+fresh_settings() {
+  rm -f "$ini"
+  "$bin/tarsel-ini" "$ini" set proxyHost=127.0.0.1 "proxyPort=$port" windowX=40 windowY=200 \
+    >/dev/null || fail "tarsel-ini set failed"
+}
+
+# Refreshes from source 1 and switches to the name view, both through the popup menu, so that
+# the days, the status and the view are what the window holds and the file does not.
+work_the_window() {
+  local before
+  before=$(requests)
+  refresh_from 1
+  for _ in $(seq 200); do [ "$(requests)" -gt "$before" ] && break; sleep 0.05; done
+  [ "$(requests)" -gt "$before" ] || fail "$1: the refresh reached no server"
+  sleep 1
+  popup
+  xdotool key Down Right
+  sleep 0.3
+  # The view submenu opens on its first item, the icon view; the name view is below it.
+  xdotool key Down Return
+  sleep 0.5
+}
+
+ended_within() {
+  for _ in $(seq 500); do kill -0 "$tarsel" 2>/dev/null || return 0; sleep 0.01; done
+  return 1
+}
+
+check_saved() {
+  local days
+  days=$(field dayCount)
+  [ "${days:-0}" -gt 0 ] || fail "$1: no days were saved"
+  [ "$(field statusText)" = "Done." ] || fail "$1: the status saved is '$(field statusText)'"
+  [ "$(field source)" = 1 ] || fail "$1: source $(field source) saved, not 1"
+  [ "$(field viewCommand)" = 503 ] || fail "$1: view $(field viewCommand) saved, not the name view (503)"
+}
+
+for sig in TERM HUP INT; do
+  fresh_settings
+  start_tarsel
+  work_the_window "SIG$sig"
+  [ "$(field dayCount)" = 0 ] || fail "SIG$sig: the file held days before the signal"
+  shot "$wid" "sig$sig-before"
+  kill -s "$sig" "$tarsel"
+  ended_within || fail "SIG$sig: the program did not end within 5 s"
+  wait "$tarsel"
+  rc=$?
+  [ $rc -eq 0 ] || fail "SIG$sig: exit code $rc, not 0"
+  check_saved "SIG$sig"
+  ok "SIG$sig: exit 0, $(field dayCount) days, the name view and the status saved"
+done
+
+# With Settings open, the notebook is closed first as its close button closes it (nothing
+# of it taken), then the main window.
+fresh_settings
+start_tarsel
+work_the_window "SIGTERM during Settings"
+popup
+xdotool key Return
+cwid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tarsel Configuration$' | head -1)
+[ -n "$cwid" ] || fail "the settings notebook did not open"
+kill -s TERM "$tarsel"
+ended_within || fail "SIGTERM during Settings: the program did not end within 5 s"
+wait "$tarsel"
+rc=$?
+[ $rc -eq 0 ] || fail "SIGTERM during Settings: exit code $rc, not 0"
+check_saved "SIGTERM during Settings"
+ok "SIGTERM with Settings open: the notebook and the window closed, exit 0, all saved"
+
+# The X server goes away under the program.
+fresh_settings
+start_tarsel
+work_the_window "a lost display"
+kill -s KILL "$xvfb"
+ended_within || fail "the program did not end within 5 s of losing its display"
+wait "$tarsel"
+rc=$?
+[ $rc -eq 1 ] || fail "after its display went away the program exited with $rc, not 1"
+check_saved "a lost display"
+ok "a lost display: exit 1, $(field dayCount) days, the view and the status saved"
+echo "session end: 1 passed, 0 failed"

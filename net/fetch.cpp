@@ -124,10 +124,9 @@ void APIENTRY FetchThread(ULONG hwndNotify) {
   FetchRun run;
   BeginRun(&run, (HWND)hwndNotify);
   if (TakeTransferBuffer(&run) && LoadTcpIp(run.work)) {
-    SplitUrl(&run);
-    if (ShowProgress(&run, IDS_CONNECTING) && LookUpTarget(&run) && ConnectToTarget(&run) &&
-        SendRequest(&run) && ReceiveReply(&run) && ParsePage(&run) && RequireForecast(&run) &&
-        PostProcessDays(&run))
+    if (SplitPageUrl(&run) && ShowProgress(&run, IDS_CONNECTING) && LookUpTarget(&run) &&
+        ConnectToTarget(&run) && SendRequest(&run) && ReceiveReply(&run) && ParsePage(&run) &&
+        RequireForecast(&run) && PostProcessDays(&run))
       FinishGoodRun(&run);
   }
   EndRun(&run);

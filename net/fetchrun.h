@@ -10,6 +10,7 @@
 
 #include "app/settings.h"
 #include "net/reply.h"
+#include "net/url.h"
 
 #define TRANSFER_SIZE 2048
 #define TEXT_SIZE 256
@@ -18,8 +19,7 @@ struct FetchRun {
   HWND hwnd;                   // the main window, which receives the posts
   SettingsRecord work;         // the run's copy of the settings it reads, and its results
   char url[sizeof(settings.url[0])]; // the page URL as stored
-  char pageHost[TEXT_SIZE];    // the URL's host part, port included if it names one
-  char path[TEXT_SIZE];        // from the '/' after the host on, query included
+  UrlParts pageUrl;            // the URL split: scheme, host, port and path
   int proxy;                   // nonzero when the request goes through the proxy
   char target[TEXT_SIZE];      // what is connected to: the page host or the proxy
   USHORT port;                 // its port, in network byte order
@@ -43,7 +43,7 @@ int FailWith(FetchRun *run, ULONG id, const char *words, ...);
 int ShowProgress(FetchRun *run, ULONG id);
 
 // The steps (fetchsteps.cpp), in the order a run takes them.
-void SplitUrl(FetchRun *run);
+int SplitPageUrl(FetchRun *run);
 int LookUpTarget(FetchRun *run);
 int ConnectToTarget(FetchRun *run);
 int SendRequest(FetchRun *run);

@@ -28,31 +28,19 @@ static int FailFile(FetchRun *run) {
   return FailWith(run, IDS_FOPENERROR, ErrorNumberWords(code), code);
 }
 
-static int StartsWithHttp(const char *s) {
-  static const char scheme[] = "http://";
-  for (int i = 0; i < 7; ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    if (c != scheme[i]) return 0;
+// The URL split once, for every step after it. A URL that cannot be fetched as it is written
+// (a bad port, another scheme, no host) fails here, before anything is sent anywhere.
+int SplitPageUrl(FetchRun *run) {
+  switch (SplitUrlText(run->url, &run->pageUrl)) {
+  case URL_OK: return 1;
+  case URL_BAD_PORT: return FailWith(run, IDS_URLBADPORT, nullptr, run->url);
+  case URL_BAD_SCHEME: return FailWith(run, IDS_URLBADSCHEME, nullptr, run->url);
+  default: return FailWith(run, IDS_URLNOHOST, nullptr, run->url);
   }
-  return 1;
 }
 
-// The page host runs from after an optional "http://" (in any case) to the first '/'; the
-// path is that '/' and the rest, query included, or "/" alone. A port in the host part stays
-// part of the host text.
-void SplitUrl(FetchRun *run) {
-  char *copy = run->transfer;
-  CopyText(copy, run->url, TRANSFER_SIZE);
-  char *host = StartsWithHttp(copy) ? copy + 7 : copy;
-  char *slash = strchr(host, '/');
-  if (slash) *slash = '\0';
-  CopyText(run->pageHost, host, sizeof(run->pageHost));
-  run->path[0] = '/';
-  CopyText(run->path + 1, slash ? slash + 1 : "", sizeof(run->path) - 1);
-}
-
-// Chooses what to connect to, the proxy or the page host on port 80, and finds its address:
+// Chooses what to connect to, the proxy or the page host on the URL's port (the scheme's own
+// when it names none), and finds its address:
 // a dotted-decimal text is used as it stands, a name is looked up.
 int LookUpTarget(FetchRun *run) {
   tcpIpProcs.sock_init();
@@ -62,8 +50,8 @@ int LookUpTarget(FetchRun *run) {
     CopyText(run->target, run->work.proxyHost, sizeof(run->target));
     port = (USHORT)(run->work.proxyPort & 0xFFFF);
   } else {
-    CopyText(run->target, run->pageHost, sizeof(run->target));
-    port = 80;
+    CopyText(run->target, run->pageUrl.host, sizeof(run->target));
+    port = (USHORT)run->pageUrl.port;
   }
   run->port = (USHORT)tcpIpProcs.bswap((ULONG)port);
 
@@ -107,12 +95,12 @@ int ConnectToTarget(FetchRun *run) {
 
 // The six-line request, in one send. Through a proxy the request line carries the whole URL
 // and the connection line gets its "Proxy-" prefix; the proxy's user and password never
-// leave the program.
+// leave the program. The Host line names the page's host and port either way.
 int SendRequest(FetchRun *run) {
   char format[TEXT_SIZE];
   if (!LoadStr(IDS_REQUEST, format)) format[0] = '\0';
-  snprintf(run->transfer, TRANSFER_SIZE, format, run->proxy ? run->url : run->path,
-           run->proxy ? "Proxy-" : "", run->pageHost, 80);
+  snprintf(run->transfer, TRANSFER_SIZE, format, run->proxy ? run->url : run->pageUrl.path,
+           run->proxy ? "Proxy-" : "", run->pageUrl.host, run->pageUrl.port);
   if (tcpIpProcs.send(run->sock, run->transfer, (int)strlen(run->transfer), 0) < 0)
     return FailSocketCall(run, IDS_SENDERROR);
   return 1;

@@ -83,9 +83,10 @@ std::string StatusText(HWND hwnd) {
 // Module handles still open; the refresh frees both on every path.
 bool ModulesLoaded() { return dos::OpenModuleCount() != 0; }
 
+// The six lines of a request; `host` is the Host line's value, port included.
 std::string Request(const char *line, const char *proxyPrefix, const std::string &host) {
   return std::string(line) + "\r\nUser-Agent: Wget/1.5.3\r\n" + proxyPrefix +
-         "Connection: Keep-Alive\r\nHost: " + host + ":80\r\nAccept: */*\r\n\r\n";
+         "Connection: Keep-Alive\r\nHost: " + host + "\r\nAccept: */*\r\n\r\n";
 }
 
 class Refresh : public ::testing::Test {
@@ -235,7 +236,7 @@ TEST_F(Refresh, ProxyRequestBytesAndNoCredentials) {
   RunRefresh(1);
   std::string req = proxy.Requests();
   EXPECT_EQ(req, Request("GET http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html HTTP/1.0",
-                         "Proxy-", "www.cnn.com"));
+                         "Proxy-", "www.cnn.com:80"));
   EXPECT_EQ(req.find("alice"), std::string::npos);
   EXPECT_EQ(req.find("s3cret"), std::string::npos);
   EXPECT_EQ(StatusText(window), "Done.");
@@ -247,7 +248,7 @@ TEST_F(Refresh, DirectRequestBytes) {
   Configure(2, "http://127.0.0.1/source2/index.html?id=248");
   RunRefresh(2);
   EXPECT_EQ(origin.Requests(),
-            Request("GET /source2/index.html?id=248 HTTP/1.0", "", "127.0.0.1"));
+            Request("GET /source2/index.html?id=248 HTTP/1.0", "", "127.0.0.1:80"));
   EXPECT_EQ(NewLogTexts(),
             std::vector<std::string>{"GET http://127.0.0.1/source2/index.html?id=248"});
   EXPECT_EQ(StatusText(window), "Done.");
@@ -266,13 +267,16 @@ TEST_F(Refresh, UrlSplitThroughTheProxy) {
   const SplitCase cases[] = {
       // without a scheme the URL still goes whole, as stored
       {true, "www.example.test/db/index.html?id=248", "GET www.example.test/db/index.html?id=248",
-       "www.example.test"},
+       "www.example.test:80"},
       {true, "HTTP://Weather.Example.test/source0", "GET HTTP://Weather.Example.test/source0",
-       "Weather.Example.test"},
-      {true, "http://www.example.test", "GET http://www.example.test", "www.example.test"},
-      // a port stays part of the page host, and the Host line still adds ":80"
+       "Weather.Example.test:80"},
+      {true, "http://www.example.test", "GET http://www.example.test", "www.example.test:80"},
+      // the Host line carries the URL's port, or the scheme's own
       {true, "http://www.example.test:8080/x", "GET http://www.example.test:8080/x",
        "www.example.test:8080"},
+      {true, "http://www.example.test:/x", "GET http://www.example.test:/x",
+       "www.example.test:80"},
+      {true, "www.example.test:81/x?q=1", "GET www.example.test:81/x?q=1", "www.example.test:81"},
   };
   for (const SplitCase &c : cases) {
     SCOPED_TRACE(c.url);
@@ -289,11 +293,12 @@ TEST_F(Refresh, DirectUrlSplit) {
   PageServer origin;
   if (!origin.Start({}, 80)) GTEST_SKIP() << "port 80 cannot be bound here (needs root or a private network namespace)";
   const SplitCase cases[] = {
-      {false, "HTTP://127.0.0.1/source0?id=248&x=1", "GET /source0?id=248&x=1", "127.0.0.1"},
-      {false, "hTtP://127.0.0.1/", "GET /", "127.0.0.1"},
-      {false, "http://127.0.0.1", "GET /", "127.0.0.1"},
-      {false, "127.0.0.1/source0/page.html", "GET /source0/page.html", "127.0.0.1"},
-      {false, "127.0.0.1", "GET /", "127.0.0.1"},
+      {false, "HTTP://127.0.0.1/source0?id=248&x=1", "GET /source0?id=248&x=1", "127.0.0.1:80"},
+      {false, "hTtP://127.0.0.1/", "GET /", "127.0.0.1:80"},
+      {false, "http://127.0.0.1", "GET /", "127.0.0.1:80"},
+      {false, "127.0.0.1/source0/page.html", "GET /source0/page.html", "127.0.0.1:80"},
+      {false, "127.0.0.1", "GET /", "127.0.0.1:80"},
+      {false, "http://127.0.0.1:80/source0", "GET /source0", "127.0.0.1:80"},
   };
   for (const SplitCase &c : cases) {
     SCOPED_TRACE(c.url);
@@ -327,17 +332,62 @@ std::string HostWords(int code) {
   }
 }
 
-TEST_F(Refresh, DirectHostWithPortFailsItsLookup) {
+// Without a proxy the refresh connects to the port the URL names, and says it in the Host
+// line; no port 80 is needed for that.
+TEST_F(Refresh, DirectUrlWithAPort) {
   PageServer origin;
-  bool listening = origin.Start({}, 80);
-  Configure(0, "http://127.0.0.1:8080/source0");
-  int code = HostErrorFor("127.0.0.1:8080");
-  ASSERT_GT(code, 0);
-  RunRefresh(0);
-  ExpectFailedRun("Bad host lookup: rc = " + std::to_string(code) + HostWords(code), 2);
-  if (listening) {
-    EXPECT_EQ(origin.Requests(), "");
+  ASSERT_TRUE(origin.Start());
+  const std::string port = std::to_string(origin.port());
+  const std::string urls[] = {"http://127.0.0.1:" + port + "/source0",
+                              "127.0.0.1:" + port + "/source0?x=1",
+                              "HTTP://localhost:" + port};
+  const char *lines[] = {"GET /source0 HTTP/1.0", "GET /source0?x=1 HTTP/1.0", "GET / HTTP/1.0"};
+  const std::string hosts[] = {"127.0.0.1:" + port, "127.0.0.1:" + port, "localhost:" + port};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(urls[i]);
+    origin.ClearRequests();
+    Configure(0, urls[i]);
+    Mark();
+    RunRefresh(0);
+    EXPECT_EQ(origin.Requests(), Request(lines[i], "", hosts[i]));
+    EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"GET " + urls[i]});
+    EXPECT_EQ(StatusText(window), "Done.");
+    EXPECT_EQ(DayCount(), 10);
   }
+}
+
+// A URL that cannot be fetched as written fails before anything is sent, directly or through
+// the proxy, with the reason and the URL in the log.
+TEST_F(Refresh, UnfetchableUrlsSendNothing) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const char *badPort = ": a port is a number from 1 to 65535";
+  struct Case {
+    std::string url;
+    std::string log;
+  } cases[] = {
+      {"http://127.0.0.1:0/source0", "Bad port in URL http://127.0.0.1:0/source0" + std::string(badPort)},
+      {"http://127.0.0.1:65536/source0", "Bad port in URL http://127.0.0.1:65536/source0" + std::string(badPort)},
+      {"http://127.0.0.1:80x/source0", "Bad port in URL http://127.0.0.1:80x/source0" + std::string(badPort)},
+      {"127.0.0.1:-1", "Bad port in URL 127.0.0.1:-1" + std::string(badPort)},
+      {"https://www.example.test:99999/", "Bad port in URL https://www.example.test:99999/" + std::string(badPort)},
+      {"ftp://www.example.test/source0", "Not an http or https URL: ftp://www.example.test/source0"},
+      {"http:///source0", "No host in URL http:///source0"},
+      {"", "No host in URL "},
+  };
+  for (int viaProxy = 0; viaProxy < 2; ++viaProxy) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.url + (viaProxy ? " through the proxy" : " directly"));
+      if (viaProxy)
+        ViaProxy(proxy, 0, c.url);
+      else
+        Configure(0, c.url);
+      Mark();
+      RunRefresh(0);
+      ExpectFailedRun(c.log, 1);
+    }
+  }
+  EXPECT_EQ(proxy.Requests(), "");
 }
 
 TEST_F(Refresh, DottedAddressesNeedNoLookup) {
@@ -748,7 +798,7 @@ TEST_F(Refresh, SecondRefreshDuringARunIsRefused) {
   UnlockSettings();
   pmtest::RunFor(100);
   EXPECT_EQ(proxy.Requests(), Request("GET http://www.example.test/hang HTTP/1.0", "Proxy-",
-                                      "www.example.test"))
+                                      "www.example.test:80"))
       << "exactly one request: no second worker";
   EXPECT_TRUE(Running());
   StopRefresh();

@@ -750,7 +750,9 @@ ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ
 // Strings.
 LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
 
-// Code pages.
+// Code pages. CP_UTF8 (1208) is UTF-8, which WinCpTranslateString converts to and from any
+// code page of the list; it is not in the list itself.
+#define CP_UTF8 1208
 ULONG APIENTRY WinQueryCpList(HAB hab, ULONG ccpMax, PULONG prgcp);
 // The code page of a message queue's texts: here always the process code page, which the
 // environment sets (CODEPAGE, else the locale's language).

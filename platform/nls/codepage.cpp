@@ -251,8 +251,7 @@ const unsigned char *TranslationTable(ULONG from, ULONG to) {
 
 namespace nls {
 
-// Decodes one UTF-8 sequence at text[*pos]; U+FFFD for a malformed, overlong or surrogate one.
-static char32_t NextUtf8(const unsigned char *text, size_t length, size_t *pos) {
+char32_t NextUtf8(const unsigned char *text, size_t length, size_t *pos) {
   unsigned char c = text[(*pos)++];
   if (c < 0x80) return c;
   int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? (c < 0xF0 ? 2 : -1) : c >= 0xC2 ? 1 : -1;

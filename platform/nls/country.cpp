@@ -68,6 +68,8 @@ extern "C" ULONG APIENTRY WinQueryCp(HMQ) { return nls::ProcessCodePage(); }
 extern "C" BOOL APIENTRY WinCpTranslateString(HAB hab, ULONG cpSrc, PCSZ pszSrc, ULONG cpDst,
                                               ULONG cchDestMax, PSZ pchDest) {
   if (!pszSrc || !pchDest || cchDestMax == 0) return FALSE;
+  if (cpSrc == nls::kUtf8 || cpDst == nls::kUtf8)
+    return nls::TranslateWithUtf8(cpSrc, pszSrc, cpDst, pchDest, cchDestMax) ? TRUE : FALSE;
   const unsigned char *table = nls::TranslationTable(cpSrc, cpDst);
   if (!table) return FALSE;
   const unsigned char *src = (const unsigned char *)pszSrc;

@@ -31,6 +31,10 @@ ULONG CodePageForLocale(const char *locale);
 bool Utf8ToCodePage(ULONG cp, const char *utf8, size_t length, std::string *out,
                     char32_t *missing);
 
+// Decodes one UTF-8 sequence at text[*pos] (of `length` bytes) and moves *pos past it; U+FFFD
+// for a malformed, overlong or surrogate one, which ends at the first byte that breaks it.
+char32_t NextUtf8(const unsigned char *text, size_t length, size_t *pos);
+
 // The code pages this host can translate, in ascending order; sets *count.
 const ULONG *CodePageList(ULONG *count);
 bool IsCodePageSupported(ULONG cp);
@@ -49,6 +53,17 @@ const unsigned char *UpperCaseMap(ULONG cp);
 // kSubstitute; byte 0 stays 0. Null when either page is unsupported.
 constexpr unsigned char kSubstitute = '?';
 const unsigned char *TranslationTable(ULONG from, ULONG to);
+
+// UTF-8, numbered 1208 as on the original system. It has no byte table: a translation that
+// involves it goes character by character (TranslateWithUtf8). It is not in CodePageList, as
+// no byte code page is it.
+constexpr ULONG kUtf8 = 1208;
+// Translates the NUL-terminated `src` from `from` to `to`, one of which may be kUtf8, into
+// `dst` of `size` bytes, its NUL included; a text that does not fit is cut before the first
+// character that does not fit whole. A character that `to` lacks, or a malformed UTF-8
+// sequence, becomes kSubstitute (in UTF-8, U+FFFD). False when a code page is unsupported.
+// `src` and `dst` may be the same buffer.
+bool TranslateWithUtf8(ULONG from, const char *src, ULONG to, char *dst, size_t size);
 
 // Test hook: runs the process under `cp` from now on (0 goes back to the environment's
 // setting). A code page that is not supported is ignored and returns false.

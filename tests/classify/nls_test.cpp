@@ -76,6 +76,46 @@ TEST(Translate, InPlaceAndEveryByteRoundTripsBetween866And1251Cyrillic) {
   }
 }
 
+// UTF-8 both ways: what a typed name becomes on the wire, and what a server's text becomes in
+// the log.
+TEST(Translate, ToAndFromUtf8) {
+  struct Case {
+    ULONG from, to;
+    const char *in;
+    ULONG cch;
+    std::string out;
+  } cases[] = {
+      {850, CP_UTF8, "S\xc6o Paulo", 32, "S\xc3\xa3o Paulo"},                   // ã in 850
+      {850, CP_UTF8, "Z\x81rich \xf8", 32, "Z\xc3\xbcrich \xc2\xb0"},           // ü and °
+      {866, CP_UTF8, "\x8c\xae\xe1\xaa\xa2\xa0", 32,
+       "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"},                     // Москва
+      {866, CP_UTF8, "S\xc6o", 32, "S\xe2\x95\x9eo"},      // the same byte is ╞ in 866
+      {CP_UTF8, 850, "-90 to 90\xc2\xb0.", 32, "-90 to 90\xf8."},
+      {CP_UTF8, 866, "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0", 32,
+       "\x8c\xae\xe1\xaa\xa2\xa0"},
+      {CP_UTF8, 850, "\xd0\x9c\xd0\xbe", 32, "??"},        // one ? per missing letter
+      {CP_UTF8, 850, "a\xe2\x80\x99" "b", 32, "a?b"},      // a curly quote 850 lacks
+      {CP_UTF8, 850, "a\xff\xc3(b", 32, "a??" "(b"},         // malformed bytes, each alone
+      {CP_UTF8, 850, "\xc0\xaf\xed\xa0\x80", 32, "???"},   // over-long form, surrogate
+      {CP_UTF8, 850, "\xf0\x9f\x98\x80!", 32, "?!"},       // outside the plane: one character
+      {850, CP_UTF8, "a\x81" "b", 3, "a"},                 // ü needs 2 bytes: cut before it
+      {850, CP_UTF8, "a\x81" "b", 4, "a\xc3\xbc"},
+      {CP_UTF8, CP_UTF8, "\xc3\xbc\xc3", 32, "\xc3\xbc\xef\xbf\xbd"},
+      {CP_UTF8, 9999, "abc", 32, "untouched"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " " + c.in);
+    char out[32];
+    strcpy(out, "untouched");
+    EXPECT_EQ(WinCpTranslateString(0, c.from, c.in, c.to, c.cch, out), c.out != "untouched");
+    EXPECT_EQ(std::string(out), c.out);
+  }
+  // In place, where the UTF-8 form is longer than the text it comes from.
+  char text[16] = "\x81\x81\x81";
+  ASSERT_TRUE(WinCpTranslateString(0, 850, text, CP_UTF8, sizeof text, text));
+  EXPECT_STREQ(text, "\xc3\xbc\xc3\xbc\xc3\xbc");
+}
+
 TEST(Nls, BytesAndUnicode) {
   EXPECT_EQ(nls::ByteToUnicode(850, 0xF8), U'\u00b0');
   EXPECT_EQ(nls::UnicodeToByte(850, U'\u00b0'), 0xF8);

@@ -26,8 +26,8 @@
 //   /huge       the page padded to 50 MB
 //   /status/N   status N with a small HTML error page; with /sourceS after it, status N
 //               with that source's forecast page
-// Requests for Open-Meteo's forecast API and wttr.in's j1 format (by host, or by the path
-// /v1/forecast and the query format=j1) get those services' JSON replies, dated today (see
+// Requests for Open-Meteo's forecast API and place search and wttr.in's j1 format (by host,
+// or by the path /v1/forecast or /v1/search and the query format=j1) get those services' JSON replies, dated today (see
 // services.h), the body padded with blanks to "size=N"; as the services' front ends do, the
 // connection is then held open until the peer closes it; with "interim=1" in the query an
 // interim "100 Continue" reply comes first.

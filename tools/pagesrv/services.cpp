@@ -219,21 +219,29 @@ ServiceAnswer WttrIn(const std::string &path, const struct tm &today, uint32_t s
 
 } // namespace
 
+std::string QueryParam(const std::string &query, const char *key, bool *found) {
+  return Param(query, key, found);
+}
+
 bool ServiceReply(const ServiceRequest &request, const struct tm &today, uint32_t seed,
                   ServiceAnswer *reply) {
   std::string host = request.host.substr(0, request.host.find(':'));
   bool j1 = Param(request.query, "format") == "j1";
-  bool openMeteo = host.find("open-meteo") != std::string::npos ||
-                   (host.empty() && request.path == "/v1/forecast");
+  bool geocoding = host.find("geocoding") != std::string::npos ||
+                   (host.empty() && request.path == "/v1/search");
+  bool openMeteo = !geocoding && (host.find("open-meteo") != std::string::npos ||
+                                  (host.empty() && request.path == "/v1/forecast"));
   bool wttr = host == "wttr.in" || (host.empty() && j1);
-  if (openMeteo)
+  if (geocoding)
+    *reply = GeocodingReply(request.query);
+  else if (openMeteo)
     *reply = OpenMeteo(request.query, today, seed);
   else if (wttr && j1)
     *reply = WttrIn(request.path, today, seed);
   else if (wttr) // the service's other formats are pictures in text, no forecast to read
     *reply = Json("200 OK", "text/plain; charset=utf-8", "Weather report: " +
                                                           Decode(request.path.substr(1)) + "\n");
-  return openMeteo || wttr;
+  return geocoding || openMeteo || wttr;
 }
 
 } // namespace pagesrv

@@ -26,6 +26,8 @@ struct ServiceAnswer {
 //               temperature_2m_max, temperature_2m_min), forecast_days (1 to 16, default 7),
 //               temperature_unit=fahrenheit; a bad parameter gets the service's 400 reply
 //               {"error":true,"reason":"..."}
+//   geocoding   host geocoding-api.open-meteo.com (or any host with "geocoding"), or path
+//               /v1/search: Open-Meteo's place search (GeocodingReply)
 //   wttr.in     host wttr.in, or a query with format=j1: three days for the place in the
 //               path; the place "Nowhere" gets 404 with the forecast of another place, as
 //               the service answers an unknown place, and "Unknown" gets 200 with the
@@ -33,5 +35,16 @@ struct ServiceAnswer {
 // Otherwise false.
 bool ServiceReply(const ServiceRequest &request, const struct tm &today, uint32_t seed,
                   ServiceAnswer *answer);
+
+// Open-Meteo's place search: name=, count= (1 to 100, default 10), format=json. Several
+// places for "Berlin" (and its postal code 10115), "Springfield", "Paris", "Moscow" and
+// "St. Petersburg", one for "São Paulo", "Zürich" and "Frankfurt am Main", with or without
+// capitals and accents as listed there; any other name finds nothing, and the reply then
+// has no "results". No name, a name over 100 bytes or a bad count gets the service's 400.
+ServiceAnswer GeocodingReply(const std::string &query);
+
+// The decoded value of `key` in an undecoded query ('+' and %XX decoded); `found` tells
+// whether the key is there at all.
+std::string QueryParam(const std::string &query, const char *key, bool *found = nullptr);
 
 } // namespace pagesrv

@@ -14,16 +14,10 @@
 #include <QSvgRenderer>
 #include <stdio.h>
 
+#include <iterator>
 #include <string>
 
 #include "pm/drawicon.h"
-
-namespace {
-
-// The title bar's sizes, the icon view's 40 and the name view's 24.
-const int kSizes[] = {16, 20, 24, 32, 40, 64};
-
-} // namespace
 
 int main(int argc, char **argv) {
   if (argc < 3) {
@@ -54,7 +48,7 @@ int main(int argc, char **argv) {
     }
     body += "0};\n";
     std::string bitmaps = "static const POINTERBITMAP bitmaps_" + name + "[] = {\n";
-    for (int size : kSizes) {
+    for (int size : pm::kPointerSizes) {
       QImage image = pm::DrawIcon(svg, size);
       std::string pixels = "static const ULONG pixels_" + name + "_" + std::to_string(size) + "[] = {";
       for (int y = 0; y < size; ++y) {
@@ -69,7 +63,7 @@ int main(int argc, char **argv) {
     }
     body += bitmaps + "};\n";
     table += "  {" + name + ", svg_" + name + ", " + std::to_string(text.size()) + ", bitmaps_" +
-             name + ", " + std::to_string(sizeof kSizes / sizeof kSizes[0]) + "},\n";
+             name + ", " + std::to_string(std::size(pm::kPointerSizes)) + "},\n";
   }
   table += "};\nconst ULONG appPointerCount = sizeof(appPointers) / sizeof(appPointers[0]);\n";
   FILE *out = fopen(argv[1], "w");

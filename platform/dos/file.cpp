@@ -17,7 +17,7 @@
 
 #include "dos/paths.h"
 #include "os2.h"
-#include "pm/pmint.h"
+#include "testseam.h"
 
 namespace {
 

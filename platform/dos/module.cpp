@@ -22,7 +22,7 @@
 #include "dos/modinit.h"
 #include "dos/paths.h"
 #include "os2.h"
-#include "pm/pmint.h"
+#include "testseam.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include "dos/paths.h"
 #include "os2.h"
+#include "testseam.h"
 
 // The build sets TARSEL_MODULES_FROM_BIN, the installed module folder relative to the
 // executable's ("../lib/tarsel" or the multiarch "../lib/<triplet>/tarsel"), and

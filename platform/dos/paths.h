@@ -12,10 +12,7 @@ std::string SystemName(const std::string &path);
 
 // The host path of the running executable ("" when the host does not say).
 std::string ExecutablePath();
-// Tests run the program's code in their own executable; this makes the platform take `path`
-// (a host path) for the executable's name, for the name it reports and for where it finds
-// the modules and the settings folder (null or "" goes back to the real one).
-void SetExecutableName(const char *path);
+// Tests may stand in another, through dos::SetExecutableName in testseam.h.
 
 // How the program around executable `exe` (a host path) is laid out.
 struct Layout {

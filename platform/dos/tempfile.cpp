@@ -10,7 +10,7 @@
 #include <string>
 
 #include "os2.h"
-#include "pm/pmint.h"
+#include "testseam.h"
 
 namespace {
 std::string TempDir() {

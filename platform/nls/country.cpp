@@ -3,7 +3,7 @@
 
 #include "nls/nls.h"
 #include "os2.h"
-#include "pm/pmint.h"
+#include "testseam.h"
 
 static_assert(sizeof(COUNTRYINFO) == 44, "COUNTRYINFO is a 44-byte record");
 

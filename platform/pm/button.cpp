@@ -78,7 +78,7 @@ QWidget *CreateButton(Window *w, QWidget *parent, const void *, ULONG) {
     if (!w) return;
     if (push) {
       HWND owner = w->owner ? w->owner : w->parent;
-      WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(w->id), MPFROM2SHORT(1 /*CMDSRC_PUSHBUTTON*/, FALSE));
+      WinPostMsg(owner, WM_COMMAND, MPFROMSHORT(w->id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     } else {
       NotifyOwner(w, BN_CLICKED, MPFROMHWND(hwnd));
     }

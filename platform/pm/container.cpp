@@ -18,7 +18,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "drawicon.h"
 #include "pmcnr.h"
+#include "testseam.h"
 
 namespace pm {
 

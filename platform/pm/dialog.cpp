@@ -10,6 +10,7 @@
 #include <math.h>
 
 #include "pmint.h"
+#include "testseam.h"
 
 namespace pm {
 namespace {
@@ -56,7 +57,7 @@ protected:
     }
     e->accept();
     if (IsValidHandle(hwnd))
-      WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(1 /*CMDSRC_PUSHBUTTON*/, FALSE));
+      WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   }
 };
 
@@ -74,78 +75,105 @@ const ControlClass *FindClass(ULONG cls) {
 
 using namespace pm;
 
-extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc,
-                                      PDLGTEMPLATE pdlgt, PVOID pCreateParams) {
+// ---- building a dialog from its template ----------------------------------------------------
+
+namespace pm {
+namespace {
+
+// The parent's widget for the frame (null for the desktop), once the call itself is sound.
+bool CheckDialogCall(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PDLGTEMPLATE pdlgt,
+                     QWidget **parentWidget) {
   if (!OnMainThread()) {
     SetLastError(PMERR_CALL_FROM_WRONG_THREAD);
-    return NULLHANDLE;
+    return false;
   }
   if (!pdlgt || !pdlgt->items || pdlgt->cItems == 0 || !pfnDlgProc) {
     SetLastError(PMERR_INVALID_PARAMETER);
-    return NULLHANDLE;
+    return false;
   }
-  QWidget *parentWidget = nullptr;
+  *parentWidget = nullptr;
   if (hwndParent != HWND_DESKTOP) {
-    parentWidget = ContainerWidget(hwndParent);
-    if (!parentWidget) return NULLHANDLE;
+    *parentWidget = ContainerWidget(hwndParent);
+    if (!*parentWidget) return false;
   }
   if (hwndOwner != NULLHANDLE && hwndOwner != HWND_DESKTOP && !IsValidHandle(hwndOwner)) {
     SetLastError(PMERR_INVALID_HWND);
-    return NULLHANDLE;
+    return false;
   }
+  return true;
+}
 
-  const DLGITEMTEMPLATE &f = pdlgt->items[0];
-  auto frame = std::make_unique<Window>();
-  frame->cls = WC_CLASSID(WC_FRAME);
-  frame->id = (USHORT)pdlgt->id;
-  frame->style = f.style;
-  frame->parent = hwndParent;
-  frame->owner = hwndOwner;
-  frame->proc = pfnDlgProc;
-  frame->text = OwnText(f.text);
-  frame->isDialog = true;
-  if (f.ctlData && f.cbCtlData >= sizeof(ULONG)) frame->frameFlags = *(const ULONG *)f.ctlData;
-  for (USHORT i = 0; i < f.cPresParams; ++i) {
-    const PRESPARAMTEMPLATE &pp = f.presParams[i];
-    if (pp.id == PP_FONTNAMESIZE && pp.font) frame->fontNameSize = pp.font;
-    if (pp.id == PP_BACKGROUNDCOLORINDEX) frame->hasBackground = true, frame->backgroundIndex = pp.colorIndex;
-    if (pp.id == PP_FOREGROUNDCOLORINDEX) frame->hasForeground = true, frame->foregroundIndex = pp.colorIndex;
+// The window record of one template item, frame or control, with its presentation parameters.
+std::unique_ptr<Window> RecordFromItem(const DLGITEMTEMPLATE &item, ULONG cls, HWND parent,
+                                       HWND owner, PFNWP proc) {
+  auto w = std::make_unique<Window>();
+  w->cls = cls;
+  w->id = item.id;
+  w->style = item.style;
+  w->parent = parent;
+  w->owner = owner;
+  w->proc = proc;
+  w->text = OwnText(item.text);
+  for (USHORT i = 0; i < item.cPresParams; ++i) {
+    const PRESPARAMTEMPLATE &pp = item.presParams[i];
+    if (pp.id == PP_FONTNAMESIZE && pp.font) w->fontNameSize = pp.font;
+    if (pp.id == PP_BACKGROUNDCOLORINDEX) w->hasBackground = true, w->backgroundIndex = pp.colorIndex;
+    if (pp.id == PP_FOREGROUNDCOLORINDEX) w->hasForeground = true, w->foregroundIndex = pp.colorIndex;
   }
+  return w;
+}
 
-  Qt::WindowFlags flags;
-  if (!parentWidget) {
-    flags = Qt::Window | Qt::CustomizeWindowHint;
-    if (frame->frameFlags & FCF_TITLEBAR) flags |= Qt::WindowTitleHint;
-    if (frame->frameFlags & (FCF_SYSMENU | FCF_CLOSEBUTTON))
-      flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (frame->frameFlags & FCF_MINBUTTON) flags |= Qt::WindowMinimizeButtonHint;
-    if (!(frame->frameFlags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON)))
-      flags = Qt::Window | Qt::FramelessWindowHint;
-  }
-  auto *widget = new FrameWidget(parentWidget, flags);
-  widget->setAttribute(Qt::WA_DeleteOnClose, false);
-  frame->widget = widget;
-  QFont font = FontFromNameSize(frame->fontNameSize.empty() ? EffectiveFont(hwndParent)
-                                                             : frame->fontNameSize);
-  widget->setFont(font);
-  // A dialog unit is a quarter of the font's average character width across and an eighth of
-  // its character height down. The templates were laid out for a narrow system font; the
-  // fonts that stand in for it here are about a fifth wider and taller for the same average,
-  // so the units grow by that much and every text fits its control as it did.
+// The window manager's decorations a frame asks for with its FCF_* flags; a frame inside
+// another window has none.
+Qt::WindowFlags FrameWindowFlags(ULONG frameFlags, bool topLevel) {
+  if (!topLevel) return {};
+  if (!(frameFlags & (FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON)))
+    return Qt::Window | Qt::FramelessWindowHint;
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+  if (frameFlags & FCF_TITLEBAR) flags |= Qt::WindowTitleHint;
+  if (frameFlags & (FCF_SYSMENU | FCF_CLOSEBUTTON))
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (frameFlags & FCF_MINBUTTON) flags |= Qt::WindowMinimizeButtonHint;
+  return flags;
+}
+
+// A dialog unit is a quarter of the font's average character width across and an eighth of
+// its character height down. The templates were laid out for a narrow system font; the
+// fonts that stand in for it here are about a fifth wider and taller for the same average,
+// so the units grow by that much and every text fits its control as it did.
+void SetDialogUnits(Window *frame, const QFont &font) {
   QFontMetrics fm(font);
   double average = fm.horizontalAdvance(
                        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 52.0;
   frame->pxPerDuX = average * 1.2 / 4.0;
   frame->pxPerDuY = fm.height() * 1.3 / 8.0;
+}
+
+// The frame from the template's first item, registered and placed; NULLHANDLE on failure.
+HWND CreateFrame(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEMPLATE &t,
+                 QWidget *parentWidget) {
+  const DLGITEMTEMPLATE &f = t.items[0];
+  auto frame = RecordFromItem(f, WC_CLASSID(WC_FRAME), hwndParent, hwndOwner, pfnDlgProc);
+  frame->id = (USHORT)t.id;
+  frame->isDialog = true;
+  if (f.ctlData && f.cbCtlData >= sizeof(ULONG)) frame->frameFlags = *(const ULONG *)f.ctlData;
+
+  auto *widget = new FrameWidget(parentWidget, FrameWindowFlags(frame->frameFlags, !parentWidget));
+  widget->setAttribute(Qt::WA_DeleteOnClose, false);
+  frame->widget = widget;
+  QFont font = FontFromNameSize(frame->fontNameSize.empty() ? EffectiveFont(hwndParent)
+                                                             : frame->fontNameSize);
+  widget->setFont(font);
+  SetDialogUnits(frame.get(), font);
   if (frame->hasBackground) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Window, ColorFromIndex(frame->backgroundIndex));
     widget->setPalette(pal);
     widget->setAutoFillBackground(true);
   }
-  double dux = frame->pxPerDuX, duy = frame->pxPerDuY;
-  int width = ToPixels(f.cx, dux), height = ToPixels(f.cy, duy);
   widget->setWindowTitle(ToQt(frame->text.c_str()));
+  double dux = frame->pxPerDuX, duy = frame->pxPerDuY;
+
   HWND hwnd = Register(std::move(frame));
   if (!hwnd) {
     delete widget;
@@ -156,66 +184,104 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
   if (parentWidget) {
     if (Window *p = FromHandle(hwndParent)) p->children.push_back(hwnd);
   }
-  Window *fw = FromHandle(hwnd);
+  int width = ToPixels(f.cx, dux), height = ToPixels(f.cy, duy);
   if (!parentWidget) widget->setFixedSize(width, height);
-  PlaceWidget(fw, ToPixels(f.x, dux), ToPixels(f.y, duy), width, height);
+  PlaceWidget(FromHandle(hwnd), ToPixels(f.x, dux), ToPixels(f.y, duy), width, height);
+  return hwnd;
+}
 
-  QWidget *previousFocusable = nullptr;
-  for (USHORT i = 1; i < pdlgt->cItems; ++i) {
-    const DLGITEMTEMPLATE &it = pdlgt->items[i];
-    const ControlClass *cls = FindClass(WC_CLASSID(it.cls));
-    if (!cls) continue;
-    auto ctl = std::make_unique<Window>();
-    ctl->cls = cls->cls;
-    ctl->id = it.id;
-    ctl->style = it.style;
-    ctl->parent = hwnd;
-    ctl->owner = hwnd;
-    ctl->proc = cls->proc;
-    ctl->text = OwnText(it.text);
-    for (USHORT k = 0; k < it.cPresParams; ++k) {
-      const PRESPARAMTEMPLATE &pp = it.presParams[k];
-      if (pp.id == PP_FONTNAMESIZE && pp.font) ctl->fontNameSize = pp.font;
-      if (pp.id == PP_BACKGROUNDCOLORINDEX) ctl->hasBackground = true, ctl->backgroundIndex = pp.colorIndex;
-      if (pp.id == PP_FOREGROUNDCOLORINDEX) ctl->hasForeground = true, ctl->foregroundIndex = pp.colorIndex;
-    }
-    Window *raw = ctl.get();
-    HWND hctl = Register(std::move(ctl));
-    if (!hctl) continue;
-    fw = FromHandle(hwnd);
-    fw->children.push_back(hctl);
-    QWidget *cw = cls->create(raw, widget, it.ctlData, it.cbCtlData);
-    raw = FromHandle(hctl);
-    if (!cw || !raw) continue;
-    raw->widget = cw;
-    cw->setProperty("pm_hwnd", (uint)hctl);
-    if (!raw->fontNameSize.empty()) cw->setFont(FontFromNameSize(raw->fontNameSize));
-    PlaceWidget(raw, ToPixels(it.x, dux), ToPixels(it.y, duy), ToPixels(it.cx, dux),
-                ToPixels(it.cy, duy));
-    // An entry field's margin is drawn around the area the template gives it.
-    if (raw->cls == WC_CLASSID(WC_ENTRYFIELD) && (it.style & ES_MARGIN))
-      cw->setGeometry(cw->geometry().adjusted(-2, -3, 2, 3));
-    if (it.style & WS_DISABLED) cw->setEnabled(false);
-    if (cw->focusPolicy() != Qt::NoFocus) {
-      if (!(it.style & WS_TABSTOP)) cw->setFocusPolicy(Qt::ClickFocus);
-      if (previousFocusable) QWidget::setTabOrder(previousFocusable, cw);
-      previousFocusable = cw;
-    }
-    cw->setVisible((it.style & WS_VISIBLE) != 0);
-    if (!raw->text.empty()) WinSendMsg(hctl, PMM_TEXTCHANGED, 0, 0);
+// One control of the dialog from its template item. An item of an unknown class, or one
+// that cannot be made, is left out and the dialog goes on without it.
+void CreateControl(HWND hwnd, const DLGITEMTEMPLATE &it) {
+  const ControlClass *cls = FindClass(WC_CLASSID(it.cls));
+  Window *fw = FromHandle(hwnd);
+  if (!cls || !fw) return;
+  QWidget *frameWidget = fw->widget;
+  double dux = fw->pxPerDuX, duy = fw->pxPerDuY;
+  auto ctl = RecordFromItem(it, cls->cls, hwnd, hwnd, cls->proc);
+  Window *raw = ctl.get();
+  HWND hctl = Register(std::move(ctl));
+  if (!hctl) return;
+  FromHandle(hwnd)->children.push_back(hctl);
+  QWidget *cw = cls->create(raw, frameWidget, it.ctlData, it.cbCtlData);
+  raw = FromHandle(hctl);
+  if (!cw || !raw) return;
+  raw->widget = cw;
+  cw->setProperty("pm_hwnd", (uint)hctl);
+  if (!raw->fontNameSize.empty()) cw->setFont(FontFromNameSize(raw->fontNameSize));
+  PlaceWidget(raw, ToPixels(it.x, dux), ToPixels(it.y, duy), ToPixels(it.cx, dux),
+              ToPixels(it.cy, duy));
+  // An entry field's margin is drawn around the area the template gives it.
+  if (raw->cls == WC_CLASSID(WC_ENTRYFIELD) && (it.style & ES_MARGIN))
+    cw->setGeometry(cw->geometry().adjusted(-2, -3, 2, 3));
+  if (it.style & WS_DISABLED) cw->setEnabled(false);
+  if (cw->focusPolicy() != Qt::NoFocus && !(it.style & WS_TABSTOP))
+    cw->setFocusPolicy(Qt::ClickFocus);
+  cw->setVisible((it.style & WS_VISIBLE) != 0);
+  if (!raw->text.empty()) WinSendMsg(hctl, PMM_TEXTCHANGED, 0, 0);
+}
+
+// Template order is tab order.
+void ChainTabOrder(HWND hwnd) {
+  Window *fw = FromHandle(hwnd);
+  if (!fw) return;
+  QWidget *previous = nullptr;
+  for (HWND c : fw->children) {
+    Window *w = FromHandle(c);
+    if (!w || !w->widget || w->widget->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, w->widget);
+    previous = w->widget;
   }
+}
 
-  ULONG focusMovesBefore = FocusMoves();
-  pfnDlgProc(hwnd, WM_INITDLG, 0, (MPARAM)pCreateParams);
-  // The focus the dialog has once it is shown: where the dialog procedure put it; on the dialog
-  // itself when the procedure sent it outside the dialog (to the desktop, say); and when the
-  // procedure left it alone, on the first tab stop, which is where Qt puts it when it
-  // activates a window that has no focus of its own.
-  if (FocusMoves() != focusMovesBefore && !IsWithin(LastFocusTarget(), hwnd) &&
-      IsValidHandle(hwnd))
-    widget->setFocus(Qt::OtherFocusReason);
-  fw = FromHandle(hwnd);
+// The first control Tab reaches from the frame itself, as Qt's tab chain orders them.
+QWidget *FirstTabStop(QWidget *frame) {
+  for (QWidget *w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain()) {
+    if (!frame->isAncestorOf(w) || w->focusProxy()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(frame)) return w;
+  }
+  return nullptr;
+}
+
+// WM_INITDLG answers TRUE when the dialog procedure has put the focus where it wants it;
+// then it stays there, or on the dialog itself when the procedure sent it outside the dialog
+// (to the desktop, say). FALSE leaves the focus to the dialog manager: the first tab stop.
+void SetFirstFocus(HWND hwnd, bool procedureChoseFocus) {
+  Window *fw = FromHandle(hwnd);
+  if (!fw || !fw->widget) return;
+  QWidget *frame = fw->widget;
+  if (procedureChoseFocus) {
+    QWidget *chosen = frame->focusWidget();
+    if (!chosen || (chosen != frame && !frame->isAncestorOf(chosen)))
+      frame->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (QWidget *first = FirstTabStop(frame))
+    first->setFocus(Qt::OtherFocusReason);
+  else
+    frame->setFocus(Qt::OtherFocusReason);
+}
+
+// A dialog made visible by its template is shown, unless WM_INITDLG already dismissed it.
+void ShowUnlessDismissed(HWND hwnd) {
+  Window *fw = FromHandle(hwnd);
   if (fw && !fw->dismissed && (fw->style & WS_VISIBLE) && fw->widget) fw->widget->show();
+}
+
+} // namespace
+} // namespace pm
+
+extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc,
+                                      PDLGTEMPLATE pdlgt, PVOID pCreateParams) {
+  QWidget *parentWidget = nullptr;
+  if (!CheckDialogCall(hwndParent, hwndOwner, pfnDlgProc, pdlgt, &parentWidget)) return NULLHANDLE;
+  HWND hwnd = CreateFrame(hwndParent, hwndOwner, pfnDlgProc, *pdlgt, parentWidget);
+  if (!hwnd) return NULLHANDLE;
+  for (USHORT i = 1; i < pdlgt->cItems; ++i) CreateControl(hwnd, pdlgt->items[i]);
+  ChainTabOrder(hwnd);
+  MRESULT reply = pfnDlgProc(hwnd, WM_INITDLG, 0, (MPARAM)pCreateParams);
+  SetFirstFocus(hwnd, LONGFROMMR(reply) != FALSE);
+  ShowUnlessDismissed(hwnd);
   return hwnd;
 }
 
@@ -279,7 +345,7 @@ extern "C" MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, M
   case WM_INITDLG:
     return MRFROMLONG(FALSE);
   case WM_CLOSE:
-    WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(3 /*CMDSRC_OTHER*/, FALSE));
+    WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
     return 0;
   case WM_COMMAND:
     WinDismissDlg(hwndDlg, SHORT1FROMMP(mp1));

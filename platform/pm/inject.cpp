@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pmint.h"
+#include "testseam.h"
 
 namespace pm {
 namespace {

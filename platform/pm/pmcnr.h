@@ -49,8 +49,6 @@ struct ContainerState : ControlState {
 // Model columns: the icon view's text, the name view's text, then the detail fields.
 enum { kIconColumn = 0, kNameColumn = 1, kFirstFieldColumn = 2 };
 
-// Icon sizes, in pixels, of the two views that show icons.
-enum { kIconViewIcon = 40, kNameViewIcon = 24 };
 
 class RecordModel : public QAbstractTableModel {
 public:

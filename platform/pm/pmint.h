@@ -54,7 +54,7 @@ struct Window {
   LONG placeX = 0, placeY = 0;
 };
 
-// ---- handle table (win.cpp) ------------------------------------------------------------
+// ---- handle table (handles.cpp) ---------------------------------------------------------
 // All lookups are checked: a stale, foreign or special handle gives null and sets the last
 // error to PMERR_INVALID_HWND. Safe on any thread for the check itself; the record may only
 // be used on the main thread.
@@ -65,10 +65,14 @@ void DestroyTree(HWND hwnd);                 // sends WM_DESTROY, frees children
 bool OnMainThread();
 void SetLastError(ULONG err);
 
+// ---- window records (win.cpp) ----------------------------------------------------------
 // The QWidget that children of `hwnd` go into (the frame's client area for a dialog);
 // null for HWND_DESKTOP.
 QWidget *ContainerWidget(HWND hwnd);
+// Sends WM_CONTROL with (id, code) to the control's owner.
+MRESULT NotifyOwner(Window *w, USHORT code, MPARAM mp2);
 
+// ---- placement and frames (frames.cpp) -------------------------------------------------
 // Places w's widget at (x, y, cx, cy), in pixels, origin at the lower left of its parent.
 void PlaceWidget(Window *w, LONG x, LONG y, LONG cx, LONG cy);
 // Top-level windows: puts the lower left corner of the window manager's frame at (x, y) of the
@@ -77,9 +81,6 @@ void PlaceFrame(Window *w, LONG x, LONG y);
 POINTL FrameCorner(Window *w);
 // Height in pixels of the area children of `hwnd` are placed in (the screen for the desktop).
 int ParentHeight(HWND hwnd);
-
-// Sends WM_CONTROL with (id, code) to the control's owner.
-MRESULT NotifyOwner(Window *w, USHORT code, MPARAM mp2);
 
 // ---- control classes (one file each) --------------------------------------------------
 // create() makes the widget for a control from its template item; ctlData may be null.
@@ -147,16 +148,6 @@ QIcon IconFromPointer(HPOINTER hptr);
 QPixmap PixmapFromPointer(HPOINTER hptr, int size);
 bool IsValidPointer(HPOINTER hptr);
 
-// ---- failure injection (inject.cpp) ----------------------------------------------------
-// True once for a call the tests asked to fail; *code gets the code they chose.
-// Names: "WinInitialize", "WinCreateMsgQueue", "WinLoadDlg", "WinLoadDlg:256",
-// "WinLoadPointer", "WinLoadPointer:250", "WinLoadString:33", "DosGetResource:270",
-// "DosCreateThread", "CM_ALLOCRECORD", "DosQueryCtryInfo", ...
-bool InjectedFailure(const char *call, ULONG *code = nullptr);
-bool InjectedFailure(const char *call, ULONG id, ULONG *code);
-void InjectFailure(const char *call, ULONG code);
-void ClearInjectedFailures();
-
 // ---- message boxes (msgbox.cpp) --------------------------------------------------------
 // When set, WinMessageBox calls this instead of showing a box and returns its answer.
 using MessageBoxHook = ULONG (*)(HWND owner, const char *text, const char *caption,
@@ -171,19 +162,20 @@ void SetPopupHook(PopupHook hook);
 } // namespace pm
 
 namespace pm {
-// Tests can pin the pointer position (desktop coordinates, origin lower left).
-void SetPointerOverride(bool active, LONG x, LONG y);
+// ---- focus (focus.cpp) -----------------------------------------------------------------
 // The dialog that owns `hwnd`'s keys: the nearest frame above it (or itself).
 HWND DialogOf(HWND hwnd);
 // True when hwnd is ancestor or lies inside it.
 bool IsWithin(HWND hwnd, HWND ancestor);
-// WinSetFocus keeps count of its moves and their last target (HWND_DESKTOP for none), so the
-// dialog manager can tell where a dialog procedure put the focus.
-void NoteFocusMove(HWND target);
-ULONG FocusMoves();
-HWND LastFocusTarget();
+
+// ---- anchor block and queue (queue.cpp, xdisplay.cpp) ----------------------------------
 // The anchor block handed out by WinInitialize.
 HAB TheAnchorBlock();
+// Makes the QApplication on the platform the session asks for; false, with the reason on
+// stderr, when that is X and the display cannot be opened.
+bool CreateApplication();
+
+// ---- placement and frames (frames.cpp) -------------------------------------------------
 // Screen height in pixels, for the flip between the system's and Qt's y axes.
 int ScreenHeight();
 } // namespace pm

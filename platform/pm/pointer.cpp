@@ -15,6 +15,7 @@
 
 #include "drawicon.h"
 #include "pmint.h"
+#include "testseam.h"
 
 namespace pm {
 namespace {
@@ -116,8 +117,8 @@ QIcon IconFromPointer(HPOINTER hptr) {
   PointerSlot *s = LookupLocked(hptr);
   if (!s) return QIcon();
   if (!s->iconBuilt) {
-    // The sizes the views and the title bar ask for; QIcon scales the nearest for others.
-    for (int size : {16, 20, 32, 40, 64}) s->icon.addPixmap(RenderLocked(*s, size));
+    // The ready-made sizes; QIcon scales the nearest for others.
+    for (int size : kPointerSizes) s->icon.addPixmap(RenderLocked(*s, size));
     s->iconBuilt = true;
   }
   return s->icon;

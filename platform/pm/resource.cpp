@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "pmint.h"
+#include "testseam.h"
 
 using namespace pm;
 

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "pm/pmint.h"
+#include "testseam.h"
 
 namespace pmtest {
 namespace {

@@ -30,7 +30,7 @@ struct MessageBox {
 void RecordMessageBoxes(ULONG answer = MBID_OK);
 std::vector<MessageBox> TakeMessageBoxes();
 
-// Makes the named call fail once, with `code` (see pm::InjectedFailure for the names).
+// Makes the named call fail once, with `code` (testseam.h lists the names).
 void FailNext(const char *call, ULONG code = 0);
 void ClearFailures();
 

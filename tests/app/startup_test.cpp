@@ -23,6 +23,7 @@
 #include "app/settings.h"
 #include "app/tarsel.h"
 #include "platform/dos/paths.h"
+#include "platform/testseam.h"
 #include "pmtest.h"
 #include "res/resids.h"
 

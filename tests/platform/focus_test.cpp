@@ -65,16 +65,18 @@ struct Seen {
 };
 std::vector<Seen> seen;
 
-// What the probe's WM_INITDLG does with the focus.
+// What the probe's WM_INITDLG does with the focus, and whether its reply says so (TRUE: the
+// procedure chose the focus; FALSE: the dialog manager is to choose).
 enum class InitFocus { Leave, ToDesktop, ToButton };
 InitFocus initFocus = InitFocus::Leave;
+bool initReply = false;
 
 MRESULT EXPENTRY ProbeProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_COMMAND || msg == WM_CLOSE) seen.push_back({hwnd, msg, SHORT1FROMMP(mp1)});
   if (msg == WM_INITDLG) {
     if (initFocus == InitFocus::ToDesktop) WinSetFocus(HWND_DESKTOP, HWND_DESKTOP);
     if (initFocus == InitFocus::ToButton) WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 1002));
-    return MRFROMLONG(FALSE);
+    return MRFROMLONG(initReply);
   }
   if (msg == WM_COMMAND) {
     // Only OK and Cancel end the dialog.
@@ -90,8 +92,8 @@ MRESULT EXPENTRY PageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-// The notebook dialog builds its pages as the settings dialog does, then sends the focus to
-// the desktop.
+// The notebook dialog builds its pages as the settings dialog does, sends the focus to the
+// desktop and answers FALSE, which leaves the focus to the dialog manager.
 MRESULT EXPENTRY BookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_INITDLG) {
     HWND nb = WinWindowFromID(hwnd, 2001);
@@ -132,6 +134,7 @@ protected:
     pmtest::Init();
     seen.clear();
     initFocus = InitFocus::Leave;
+    initReply = false;
   }
   void TearDown() override {
     for (HWND h : windows)
@@ -146,19 +149,23 @@ protected:
   std::vector<HWND> windows;
 };
 
-TEST_F(Focus, AShownDialogHasTheFocusWhereItsProcedureLeftIt) {
+TEST_F(Focus, AShownDialogHasTheFocusItsInitDlgReplyAsksFor) {
   struct Case {
     const char *what;
     InitFocus init;
+    bool reply;
     ULONG expected; // control id, or 0 for the dialog itself
   } cases[] = {
-      {"left alone: the first tab stop", InitFocus::Leave, 1001},
-      {"sent to the desktop: the dialog itself", InitFocus::ToDesktop, 0},
-      {"put on a control: that control", InitFocus::ToButton, 1002},
+      {"left alone, FALSE: the first tab stop", InitFocus::Leave, false, 1001},
+      {"sent to the desktop, FALSE: the first tab stop", InitFocus::ToDesktop, false, 1001},
+      {"put on a control, FALSE: the first tab stop", InitFocus::ToButton, false, 1001},
+      {"put on a control, TRUE: that control", InitFocus::ToButton, true, 1002},
+      {"sent to the desktop, TRUE: the dialog itself", InitFocus::ToDesktop, true, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     initFocus = c.init;
+    initReply = c.reply;
     HWND dlg = Make(&probe, ProbeProc);
     ASSERT_NE(dlg, 0u);
     HWND focus = NULLHANDLE;
@@ -179,6 +186,7 @@ TEST_F(Focus, EscapeAndEnterOnTheDialogItselfBecomeItsCommands) {
     ULONG command;
   } cases[] = {{Qt::Key_Escape, DID_CANCEL}, {Qt::Key_Return, DID_OK}};
   initFocus = InitFocus::ToDesktop;
+  initReply = true;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.command);
     seen.clear();
@@ -209,6 +217,7 @@ std::vector<HWND> Visits(int n, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 
 TEST_F(Focus, TabFromTheDialogItselfGoesToTheFirstTabStopThenInTemplateOrder) {
   initFocus = InitFocus::ToDesktop;
+  initReply = true;
   HWND dlg = Make(&probe, ProbeProc);
   std::vector<HWND> forward, backward;
   RunModal(dlg, [&] {
@@ -249,9 +258,10 @@ TEST_F(Focus, TabReachesTheControlsOfTheNotebookPageOnTop) {
                        pmtest::FocusKey(Qt::Key_Escape);
                      }),
             (ULONG)DID_CANCEL);
-  EXPECT_EQ(focus, dlg);
-  EXPECT_EQ(onFirst, (std::vector<HWND>{nb, Item(pages[0], 3001), Item(pages[0], 3002),
-                                        Item(dlg, DID_OK), Item(dlg, DID_CANCEL), nb}));
+  EXPECT_EQ(focus, nb) << "the first tab stop";
+  EXPECT_EQ(onFirst, (std::vector<HWND>{Item(pages[0], 3001), Item(pages[0], 3002),
+                                        Item(dlg, DID_OK), Item(dlg, DID_CANCEL), nb,
+                                        Item(pages[0], 3001)}));
   EXPECT_EQ(onSecond, (std::vector<HWND>{nb, Item(pages[1], 3101), Item(dlg, DID_OK),
                                          Item(dlg, DID_CANCEL)}));
 }

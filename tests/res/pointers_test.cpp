@@ -217,7 +217,7 @@ TEST_F(Pointers, IconCarriesEverySizeTheViewsAskFor) {
   ASSERT_FALSE(icon.isNull());
   std::set<int> sizes;
   for (QSize s : icon.availableSizes()) sizes.insert(s.width());
-  EXPECT_EQ(sizes, (std::set<int>{16, 20, 32, 40, 64}));
+  EXPECT_EQ(sizes, (std::set<int>{16, 20, 24, 32, 40, 64})) << "the sizes made ready at build time";
   // Renders are cached per size: the second ask hands back the same pixmap.
   EXPECT_EQ(pm::PixmapFromPointer(h, 48).cacheKey(), pm::PixmapFromPointer(h, 48).cacheKey());
   EXPECT_TRUE(pm::PixmapFromPointer(h, 0).isNull());

@@ -1,0 +1,38 @@
+// The keyboard focus: which window has it, and which dialog a window's keys belong to.
+#include <QApplication>
+#include <QWidget>
+
+#include "pmint.h"
+
+namespace pm {
+
+bool IsWithin(HWND hwnd, HWND ancestor) {
+  for (Window *w = FromHandle(hwnd); w; w = FromHandle(w->parent))
+    if (w->hwnd == ancestor) return true;
+  return false;
+}
+
+HWND DialogOf(HWND hwnd) {
+  for (Window *w = FromHandle(hwnd); w; w = FromHandle(w->parent))
+    if (w->isDialog) return w->hwnd;
+  return NULLHANDLE;
+}
+
+} // namespace pm
+
+using namespace pm;
+
+extern "C" BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus) {
+  if (hwndNewFocus == HWND_DESKTOP || hwndNewFocus == NULLHANDLE) {
+    // The focus goes to the desktop: none of the program's windows keeps it.
+    if (QWidget *f = QApplication::focusWidget()) f->clearFocus();
+    return TRUE;
+  }
+  Window *w = FromHandle(hwndNewFocus);
+  if (!w || !w->widget) return FALSE;
+  if (w->widget->isWindow())
+    w->widget->activateWindow();
+  else
+    w->widget->setFocus(Qt::OtherFocusReason);
+  return TRUE;
+}

@@ -1,0 +1,239 @@
+// Where windows are: placement of controls and of top-level frames, and the flip between the
+// system's coordinates (origin lower left, y up) and Qt's.
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QScreen>
+#include <QWindow>
+#include <string.h>
+
+#include "pmint.h"
+#include "testseam.h"
+
+namespace pm {
+namespace {
+
+// Tests pin the pointer position through the test seam.
+bool pointerOverride = false;
+LONG pointerX = 0, pointerY = 0;
+
+} // namespace
+
+int ScreenHeight() {
+  QScreen *s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 768;
+}
+
+int ParentHeight(HWND hwnd) {
+  if (hwnd == HWND_DESKTOP || hwnd == NULLHANDLE) return ScreenHeight();
+  QWidget *c = ContainerWidget(hwnd);
+  return c ? c->height() : 0;
+}
+
+void PlaceWidget(Window *w, LONG x, LONG y, LONG cx, LONG cy) {
+  if (!w->widget) return;
+  if (w->widget->isWindow()) {
+    int top = ScreenHeight() - (y + cy);
+    w->widget->setGeometry(x, top, cx, cy);
+  } else {
+    int top = ParentHeight(w->parent) - (y + cy);
+    w->widget->setGeometry(x, top, cx, cy);
+  }
+}
+
+void SetPointerOverride(bool active, LONG x, LONG y) {
+  pointerOverride = active;
+  pointerX = x;
+  pointerY = y;
+}
+
+// ---- top-level windows and their frames ---------------------------------------------------
+// The position of a top-level window is the lower left corner of the frame that the window
+// manager draws around it, title bar and borders included. That frame is known only once the
+// window is mapped and the window manager has framed it, which it has done by the time the
+// window is first exposed. A placement asked for before then is kept, the window is put where
+// it would be without a frame, and the placement is finished at that first exposure.
+namespace {
+
+QMargins FrameMargins(QWidget *widget) {
+  QWindow *win = widget->windowHandle();
+  if (!win || !win->isExposed()) return QMargins();
+  return win->frameMargins();
+}
+
+class FramingWatch : public QObject {
+public:
+  void Watch(QWidget *widget) {
+    widget->installEventFilter(this);
+    WatchWindow(widget);
+  }
+
+  bool eventFilter(QObject *o, QEvent *e) override {
+    // The native window exists once the widget is shown; its exposure is what tells.
+    if (e->type() == QEvent::Show) {
+      if (auto *widget = qobject_cast<QWidget *>(o)) WatchWindow(widget);
+    } else if (e->type() == QEvent::Expose) {
+      auto *win = qobject_cast<QWindow *>(o);
+      Window *w = win && win->isExposed() ? FromHandle(win->property("pm_hwnd").toUInt()) : nullptr;
+      if (w && w->widget) {
+        win->removeEventFilter(this);
+        w->widget->removeEventFilter(this);
+        if (w->placePending) PlaceFrame(w, w->placeX, w->placeY);
+      }
+    }
+    return false;
+  }
+
+private:
+  void WatchWindow(QWidget *widget) {
+    if (QWindow *win = widget->windowHandle()) {
+      win->setProperty("pm_hwnd", widget->property("pm_hwnd"));
+      win->installEventFilter(this);
+    }
+  }
+};
+
+FramingWatch *framingWatch = nullptr;
+
+} // namespace
+
+void PlaceFrame(Window *w, LONG x, LONG y) {
+  QWidget *widget = w->widget;
+  QWindow *win = widget->windowHandle();
+  bool framed = win && win->isExposed();
+  w->placeX = x;
+  w->placeY = y;
+  w->placePending = !framed;
+  if (!framed) {
+    if (!framingWatch) framingWatch = new FramingWatch;
+    framingWatch->Watch(widget);
+  }
+  QMargins m = FrameMargins(widget);
+  QSize size = widget->size();
+  widget->setGeometry(x + m.left(), ScreenHeight() - y - m.bottom() - size.height(),
+                      size.width(), size.height());
+}
+
+POINTL FrameCorner(Window *w) {
+  if (w->placePending) return {w->placeX, w->placeY};
+  QRect frame = w->widget->geometry().marginsAdded(FrameMargins(w->widget));
+  return {frame.x(), ScreenHeight() - (frame.y() + frame.height())};
+}
+
+} // namespace pm
+
+using namespace pm;
+
+extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y,
+                                         LONG cx, LONG cy, ULONG fl) {
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return FALSE;
+  QWidget *widget = w->widget;
+  if (fl & SWP_SIZE) {
+    if (widget->isWindow() && widget->minimumSize() == widget->maximumSize())
+      widget->setFixedSize(cx, cy);
+    else
+      widget->resize(cx, cy);
+  }
+  if (fl & SWP_MOVE) {
+    if (widget->isWindow())
+      PlaceFrame(w, x, y);
+    else
+      widget->move(x, ParentHeight(w->parent) - y - widget->height());
+  }
+  if (fl & SWP_HIDE) widget->hide();
+  if (fl & SWP_SHOW) widget->show();
+  if ((fl & SWP_ZORDER) && hwndInsertBehind == HWND_TOP) widget->raise();
+  if ((fl & SWP_ZORDER) && hwndInsertBehind == HWND_BOTTOM) widget->lower();
+  if (fl & SWP_ACTIVATE) widget->activateWindow();
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget || !pswp) return FALSE;
+  QWidget *widget = w->widget;
+  memset(pswp, 0, sizeof(*pswp));
+  pswp->hwnd = hwnd;
+  if (widget->isWindow()) {
+    POINTL corner = FrameCorner(w);
+    pswp->x = corner.x;
+    pswp->y = corner.y;
+  } else {
+    pswp->x = widget->x();
+    pswp->y = ParentHeight(w->parent) - (widget->y() + widget->height());
+  }
+  pswp->cx = widget->width();
+  pswp->cy = widget->height();
+  if (!widget->isVisible()) pswp->fl |= SWP_HIDE;
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
+  if (!prclDest) return FALSE;
+  if (hwnd == HWND_DESKTOP) {
+    QScreen *s = QGuiApplication::primaryScreen();
+    *prclDest = {0, 0, s ? s->geometry().width() : 1024, ScreenHeight()};
+    return TRUE;
+  }
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return FALSE;
+  *prclDest = {0, 0, w->widget->width(), w->widget->height()};
+  return TRUE;
+}
+
+// ---- coordinates ---------------------------------------------------------------------------
+// The system's points have their origin at the lower left and y going up; a point names the
+// pixel whose lower left corner it is, so the flip is height - 1 - y.
+
+static bool ToGlobal(HWND hwnd, const POINTL &p, QPoint *out) {
+  if (hwnd == HWND_DESKTOP) {
+    *out = QPoint(p.x, ScreenHeight() - 1 - p.y);
+    return true;
+  }
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return false;
+  *out = w->widget->mapToGlobal(QPoint(p.x, w->widget->height() - 1 - p.y));
+  return true;
+}
+
+static bool FromGlobal(HWND hwnd, const QPoint &g, POINTL *out) {
+  if (hwnd == HWND_DESKTOP) {
+    *out = {g.x(), ScreenHeight() - 1 - g.y()};
+    return true;
+  }
+  Window *w = FromHandle(hwnd);
+  if (!w || !w->widget) return false;
+  QPoint local = w->widget->mapFromGlobal(g);
+  *out = {local.x(), w->widget->height() - 1 - local.y()};
+  return true;
+}
+
+extern "C" BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl,
+                                            LONG cwpt) {
+  if (!prgptl || cwpt < 0) return FALSE;
+  for (LONG i = 0; i < cwpt; ++i) {
+    QPoint g;
+    POINTL out;
+    if (!ToGlobal(hwndFrom, prgptl[i], &g) || !FromGlobal(hwndTo, g, &out)) return FALSE;
+    prgptl[i] = out;
+  }
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {
+  if (!pptl || hwndDesktop != HWND_DESKTOP) return FALSE;
+  if (pointerOverride) {
+    *pptl = {pointerX, pointerY};
+    return TRUE;
+  }
+  QPoint g = QCursor::pos();
+  *pptl = {g.x(), ScreenHeight() - 1 - g.y()};
+  return TRUE;
+}
+
+extern "C" BOOL APIENTRY WinPtInRect(HAB, const RECTL *prcl, const POINTL *pptl) {
+  if (!prcl || !pptl) return FALSE;
+  return pptl->x >= prcl->xLeft && pptl->x < prcl->xRight && pptl->y >= prcl->yBottom &&
+         pptl->y < prcl->yTop;
+}

@@ -5,26 +5,26 @@
 # frame. Starts and closes leave it where it is; a window the user drags comes back where it
 # was left; a close request while the settings notebook is open is ignored, and the notebook's
 # OK then saves; Escape cancels the notebook as soon as it is open.
-# Usage: wm_test.sh twm|openbox BIN_DIR SCREENSHOT_DIR XCLOSE
+# Usage: wm_test.sh twm|openbox BIN_DIR SCREENSHOT_DIR XCLOSE (wmready is taken from beside XCLOSE)
 wm=$1
 shift
 source "$(dirname "$0")/session.sh" "$@"
+wmready=$(dirname "$xclose")/wmready
+[ -x "$wmready" ] || fail "no wmready beside $xclose"
 source "$(dirname "$0")/e2e_settings.sh"
 command -v "$wm" >/dev/null || fail "$wm is not installed"
-command -v xprop >/dev/null || fail "xprop is not installed"
 
-# The window manager, without any settings of the user's. Each says it is up with a property
-# of the root window.
+# The window manager, without any settings of the user's. It is ready once it frames a window
+# mapped now; the property each puts on the root window to say it runs comes before that
+# (wmready.c says why that matters for openbox).
 mkdir "$work/config"
 case $wm in
-  twm) LC_ALL=C twm -f "$(dirname "$0")/twmrc" >/dev/null 2>&1 & up=_MIT_PRIORITY_COLORS ;;
-  openbox) XDG_CONFIG_HOME=$work/config openbox >/dev/null 2>&1 & up=_NET_SUPPORTING_WM_CHECK ;;
+  twm) LC_ALL=C twm -f "$(dirname "$0")/twmrc" >/dev/null 2>&1 & ;;
+  openbox) XDG_CONFIG_HOME=$work/config openbox >/dev/null 2>&1 & ;;
   *) fail "no such window manager here: $wm" ;;
 esac
 pids+=($!)
-wm_up() { xprop -root "$up" 2>/dev/null | grep -q -v "not found"; }
-for _ in $(seq 100); do wm_up && break; sleep 0.05; done
-wm_up || fail "$wm did not start"
+"$wmready" 20 || fail "$wm did not start: it framed no window within 20 s"
 root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
 screenh=$(xdotool getdisplaygeometry | cut -d' ' -f2)
 

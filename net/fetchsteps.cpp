@@ -14,7 +14,10 @@
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 // Texts are cut to their buffers on purpose: a long URL gives a log line cut at 255 bytes.
+// (Clang has no such warning and would warn about the unknown name.)
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 
 // The socket call that just failed, with its code and what that means.
 static int FailSocketCall(FetchRun *run, ULONG id) {

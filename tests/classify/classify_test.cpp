@@ -42,8 +42,9 @@ void SetDay(SettingsRecord *rec, int i, const char *name, const char *condition)
   ForecastDay &d = rec->forecast.days[i];
   memset(d.dayName, 0, sizeof d.dayName);
   memset(d.condition, 0, sizeof d.condition);
-  strncpy(d.dayName, name, 15);
-  strncpy(d.condition, condition, 20);
+  // Cut to the field, and always ended by the NUL that the memset left.
+  memcpy(d.dayName, name, strnlen(name, sizeof d.dayName - 1));
+  memcpy(d.condition, condition, strnlen(condition, sizeof d.condition - 1));
 }
 
 int ClassOf(const char *condition, const char *label = "Mon") {

@@ -493,8 +493,9 @@ TEST_F(Config, NotebookHasFourPagesUnderThreeTabs) {
     EXPECT_EQ(color, SYSCLR_DIALOGBACKGROUND);
     EXPECT_TRUE(pmtest::NotebookMajorTabColor(book, &color));
     EXPECT_EQ(color, SYSCLR_DIALOGBACKGROUND);
-    if (conditionIcons[0])
+    if (conditionIcons[0]) {
       EXPECT_EQ(LONGFROMMR(WinSendMsg(dlg, WM_QUERYICON, 0, 0)), conditionIcons[0]);
+    }
     Cancel(dlg);
   });
 }

@@ -84,7 +84,7 @@ TEST_F(MenuCalls, QueryItemGivesTheSubmenuWindow) {
     EXPECT_EQ(item.iPosition, c.position);
     EXPECT_EQ(item.afStyle, c.style);
     EXPECT_EQ(item.hwndSubMenu != 0, c.submenu);
-    if (c.submenu) EXPECT_EQ(pmtest::ClassOf(item.hwndSubMenu), WC_CLASSID(WC_MENU));
+    if (c.submenu) { EXPECT_EQ(pmtest::ClassOf(item.hwndSubMenu), WC_CLASSID(WC_MENU)); }
   }
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 // Celsius values of the Fahrenheit figures used below, as the page's conversion stores them.
 const float C30 = -1.1111774f, C38 = 3.3335321f, C40 = 4.4447098f, C41 = 5.0002985f,
-            C45 = 7.222653f, C50 = 10.000597f, C55 = 12.77854f, C60 = 15.556483f;
+            C45 = 7.222653f, C50 = 10.000597f, C60 = 15.556483f;
 
 std::string N(int k) { return std::to_string(k); }
 std::string Label(int k, const std::string &text) {

@@ -47,8 +47,9 @@ TEST_P(Dialogs, BuildsEveryControlInTemplateOrder) {
     EXPECT_EQ(pmtest::IdOf(c), it.id);
     EXPECT_EQ(pmtest::ClassOf(c), WC_CLASSID(it.cls));
     EXPECT_EQ(pmtest::StyleOf(c), it.style);
-    if (WC_CLASSID(it.cls) == WC_CLASSID(WC_STATIC) || WC_CLASSID(it.cls) == WC_CLASSID(WC_BUTTON))
+    if (WC_CLASSID(it.cls) == WC_CLASSID(WC_STATIC) || WC_CLASSID(it.cls) == WC_CLASSID(WC_BUTTON)) {
       EXPECT_EQ(pmtest::Text(c), it.text ? it.text : "");
+    }
     // Placed where the template says, in dialog units of the dialog's font.
     // (An entry field's margin lies around that area; wrapped text may grow downwards.)
     RECTL g = pmtest::Geometry(c);
@@ -58,12 +59,13 @@ TEST_P(Dialogs, BuildsEveryControlInTemplateOrder) {
     EXPECT_NEAR(g.xLeft, it.x * dux - mx, 1.5);
     EXPECT_NEAR(g.xRight - g.xLeft, it.cx * dux + 2 * mx, 1.5);
     EXPECT_NEAR(g.yTop, (it.y + it.cy) * duy + my, 1.5);
-    if (WC_CLASSID(it.cls) != WC_CLASSID(WC_COMBOBOX) && !wraps) // a combo's height holds its list
+    if (WC_CLASSID(it.cls) != WC_CLASSID(WC_COMBOBOX) && !wraps) { // a combo's height holds its list
       EXPECT_NEAR(g.yTop - g.yBottom, it.cy * duy + 2 * my, 1.5);
+    }
     // Presentation parameters are kept, and inherited from the frame otherwise.
     std::string font = pmtest::FontOf(c);
     for (USHORT k = 0; k < it.cPresParams; ++k)
-      if (it.presParams[k].id == PP_FONTNAMESIZE) EXPECT_EQ(font, it.presParams[k].font);
+      if (it.presParams[k].id == PP_FONTNAMESIZE) { EXPECT_EQ(font, it.presParams[k].font); }
     EXPECT_FALSE(font.empty());
   }
   WinShowWindow(hwnd, TRUE);

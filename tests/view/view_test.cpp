@@ -187,9 +187,10 @@ TEST_F(View, EachClassShowsItsConditionIcon) {
     HPOINTER fresh = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON_SUNNY + n);
     EXPECT_EQ(pmtest::PointerImage(recs[n].icon, 32), pmtest::PointerImage(fresh, 32))
         << "class " << n << " shows icon " << ID_ICON_SUNNY + n;
-    if (n > 0)
+    if (n > 0) {
       EXPECT_NE(pmtest::PointerImage(conditionIcons[n], 32),
                 pmtest::PointerImage(conditionIcons[n - 1], 32));
+    }
     WinDestroyPointer(fresh);
   }
   EXPECT_EQ(recs[7].icon, conditionIcons[6]);
@@ -337,8 +338,8 @@ TEST_F(View, TheContextMenuIsAskedForByMouseAndKeyboard) {
         if (m.msg == WM_CONTROL) {
           EXPECT_EQ(SHORT1FROMMP(m.mp1), IDC_CONTAINER);
           EXPECT_EQ(SHORT2FROMMP(m.mp1), CN_CONTEXTMENU);
-          if (std::string(c.what) == "right click on a record") EXPECT_EQ(m.mp2, recs[1].record);
-          if (std::string(c.what) == "right click on empty space") EXPECT_EQ(m.mp2, nullptr);
+          if (std::string(c.what) == "right click on a record") { EXPECT_EQ(m.mp2, recs[1].record); }
+          if (std::string(c.what) == "right click on empty space") { EXPECT_EQ(m.mp2, nullptr); }
           ++asks;
         }
       EXPECT_EQ(asks, c.asks ? 1 : 0);

@@ -11,23 +11,23 @@
 namespace {
 struct Keyword {
   const char *text; // small letters; the Russian ones in code page 866
-  int32_t conditionClass;
+  int32_t conditionClass; // a ConditionClass
 };
 
-const Keyword keywords[13] = {
-    {"sunny", 0},
-    {"\xe1\xae\xab\xad\xa5\xe7\xad\xae", 0}, // solnechno
-    {"\xef\xe1\xad\xae", 0},                 // yasno
-    {"cloudy", 1},
-    {"\xae\xa1\xab\xa0\xe7\xad\xae", 1}, // oblachno
-    {"rain", 2},
-    {"\xa4\xae\xa6\xa4\xec", 2}, // dozhd'
-    {"showers", 3},
-    {"\xab\xa8\xa2\xa5\xad\xec", 3}, // liven'
-    {"storm", 4},
-    {"\xa3\xe0\xae\xa7\xa0", 4}, // groza
-    {"snow", 5},
-    {"\xe1\xad\xa5\xa3", 5}, // sneg
+const Keyword keywords[] = {
+    {"sunny", CONDITION_SUNNY},
+    {"\xe1\xae\xab\xad\xa5\xe7\xad\xae", CONDITION_SUNNY}, // solnechno
+    {"\xef\xe1\xad\xae", CONDITION_SUNNY},                 // yasno
+    {"cloudy", CONDITION_CLOUDY},
+    {"\xae\xa1\xab\xa0\xe7\xad\xae", CONDITION_CLOUDY}, // oblachno
+    {"rain", CONDITION_RAIN},
+    {"\xa4\xae\xa6\xa4\xec", CONDITION_RAIN}, // dozhd'
+    {"showers", CONDITION_SHOWERS},
+    {"\xab\xa8\xa2\xa5\xad\xec", CONDITION_SHOWERS}, // liven'
+    {"storm", CONDITION_STORM},
+    {"\xa3\xe0\xae\xa7\xa0", CONDITION_STORM}, // groza
+    {"snow", CONDITION_SNOW},
+    {"\xe1\xad\xa5\xa3", CONDITION_SNOW}, // sneg
 };
 } // namespace
 
@@ -40,23 +40,24 @@ ULONG TranslateDays(SettingsRecord *rec) {
   memset(&info, 0, sizeof info);
   APIRET rc = DosQueryCtryInfo(sizeof info, &country, &info, &got);
   if (rc != NO_ERROR) return rc;
-  if (count > 10) count = 10;
+  if (count > FORECAST_DAYS) count = FORECAST_DAYS;
   for (int16_t i = 0; i < count; ++i) {
     ForecastDay *day = &rec->forecast.days[i];
-    WinCpTranslateString(hab, rec->charsetCodepage, day->dayName, info.codepage, 15,
-                         day->dayName);
-    WinCpTranslateString(hab, rec->charsetCodepage, day->condition, info.codepage, 20,
-                         day->condition);
+    // Each text is translated in place, its terminator kept inside its field.
+    WinCpTranslateString(hab, rec->charsetCodepage, day->dayName, info.codepage,
+                         sizeof(day->dayName) - 1, day->dayName);
+    WinCpTranslateString(hab, rec->charsetCodepage, day->condition, info.codepage,
+                         sizeof(day->condition) - 1, day->condition);
   }
   return 0;
 }
 
 void ClassifyDays(SettingsRecord *rec) {
   int16_t count = rec->forecast.dayCount;
-  if (count > 10) count = 10;
+  if (count > FORECAST_DAYS) count = FORECAST_DAYS;
   for (int16_t i = 0; i < count; ++i) {
     ForecastDay *day = &rec->forecast.days[i];
-    int32_t found = 6;
+    int32_t found = CONDITION_OTHER;
     for (const Keyword &k : keywords)
       if (FindText(day->condition, k.text, 1)) {
         found = k.conditionClass;

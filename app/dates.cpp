@@ -74,7 +74,7 @@ uint32_t LocalToday(void) {
 
 // The n-th of the blank-separated names in string `id`, at most three letters.
 static int NameFromList(ULONG id, int n, char name[4]) {
-  char list[256];
+  char list[STRING_SIZE];
   if (!LoadStr(id, list)) return 0;
   const char *p = list;
   for (int i = 0; i < n && p; ++i) {
@@ -96,7 +96,7 @@ int FormatLocalTime(int64_t utcSeconds, char *text, size_t size) {
   // The view and the status line live on the main thread, the only caller.
   const struct tm *local = localtime(&when);
   if (!local) return 0;
-  char weekday[4], month[4], format[256];
+  char weekday[4], month[4], format[STRING_SIZE];
   if (!NameFromList(IDS_WEEKDAYS, local->tm_wday, weekday) ||
       !NameFromList(IDS_MONTHS, local->tm_mon, month) || !LoadStr(IDS_LOCALTIME, format))
     return 0;

@@ -29,18 +29,20 @@ void UnlockSettings(void) { DosReleaseMutexSem(SettingsMutex()); }
 static void Terminate(char *field, size_t size) { field[size - 1] = '\0'; }
 
 void RepairSettings(SettingsRecord *rec) {
-  if (rec->source > 2) rec->source = 2;
+  if (rec->source >= SOURCE_COUNT) rec->source = SOURCE_COUNT - 1;
   for (auto &url : rec->url) Terminate(url, sizeof(url));
   ForecastTable &f = rec->forecast;
   if (f.dayCount < 0) f.dayCount = 0;
-  if (f.dayCount > 10) f.dayCount = 10;
+  if (f.dayCount > FORECAST_DAYS) f.dayCount = FORECAST_DAYS;
   for (ForecastDay &d : f.days) {
     Terminate(d.dayName, sizeof(d.dayName));
     Terminate(d.condition, sizeof(d.condition));
-    if (d.conditionClass < 0 || d.conditionClass > 6) d.conditionClass = 6;
+    if (d.conditionClass < 0 || d.conditionClass >= CONDITION_CLASS_COUNT)
+      d.conditionClass = CONDITION_OTHER;
   }
   uint32_t v = rec->viewCommand;
-  if (v != 0 && v != 502 && v != 503 && v != 504) rec->viewCommand = 504;
+  if (v != 0 && v != IDM_VIEW_ICON && v != IDM_VIEW_NAME && v != IDM_VIEW_DETAIL)
+    rec->viewCommand = DEFAULT_VIEW_COMMAND;
   Terminate(rec->proxyHost, sizeof(rec->proxyHost));
   Terminate(rec->proxyUser, sizeof(rec->proxyUser));
   Terminate(rec->proxyPassword, sizeof(rec->proxyPassword));
@@ -94,6 +96,16 @@ struct SettingsImage {
 #pragma pack(pop)
 static_assert(sizeof(SettingsImage) == SETTINGS_FILE_SIZE);
 
+void DefaultSettings(SettingsRecord *rec) {
+  memset(rec, 0, sizeof(*rec));
+  static_assert(sizeof(rec->url[0]) == STRING_SIZE, "a source's URL is a string-table text");
+  for (int i = 0; i < SOURCE_COUNT; ++i)
+    if (!LoadStr(IDS_URL0 + (ULONG)i, rec->url[i])) rec->url[i][0] = '\0';
+  rec->celsius = 1;
+  rec->viewCommand = DEFAULT_VIEW_COMMAND;
+  rec->proxyPort = DEFAULT_PROXY_PORT;
+}
+
 void LoadSettings(void) {
   HFILE file;
   ULONG action;
@@ -116,13 +128,7 @@ void LoadSettings(void) {
     memcpy(&settings, &image.record, sizeof(settings));
     RepairSettings(&settings);
   } else {
-    settings.source = 0;
-    LoadStr(IDS_URL0, settings.url[0]);
-    LoadStr(IDS_URL1, settings.url[1]);
-    LoadStr(IDS_URL2, settings.url[2]);
-    settings.celsius = 1;
-    settings.viewCommand = 504;
-    settings.proxyPort = 8080;
+    DefaultSettings(&settings);
   }
   UnlockSettings();
 }
@@ -160,7 +166,7 @@ static void ReportSaveFailure(APIRET rc) {
     if (*p == '\\') *p = '/';
   const char *words = ReturnCodeWords(rc);
   // Room for the whole name, whatever its length, beside the format and the words.
-  size_t size = strlen(name) + 256 + strlen(words) + 16;
+  size_t size = strlen(name) + STRING_SIZE + strlen(words) + 16;
   char *line = (char *)malloc(size);
   if (line && FormatFailure(line, size, IDS_SAVEFAILED, words, name, (unsigned long)rc)) {
     fprintf(stderr, "%s\n", line);

@@ -2,6 +2,7 @@
 #pragma once
 #include "os2.h"
 #include "app/forecast.h"
+#include "res/resids.h"
 
 #pragma pack(push, 1)
 struct SettingsRecord {
@@ -79,6 +80,14 @@ static_assert(sizeof(SettingsBlock) == 28);
 int ReadSettingsBlock(const void *bytes, size_t size, SettingsExtension *ext);
 // The block image of *ext, sizeof(SettingsBlock) bytes.
 void WriteSettingsBlock(const SettingsExtension *ext, SettingsBlock *block);
+
+// What a program without a settings file starts with, and what every writer of a fresh record
+// (the program, tarsel-ini, the benches) uses: source 0, the three sources' own URLs, degrees
+// Celsius, the detail view, no proxy and the usual proxy port.
+#define DEFAULT_VIEW_COMMAND IDM_VIEW_DETAIL
+#define DEFAULT_PROXY_PORT 8080
+// The default record into *rec; every other field zero.
+void DefaultSettings(SettingsRecord *rec);
 
 void LoadSettings(void);
 APIRET SaveSettings(void);

@@ -3,18 +3,20 @@
 #include "app/sourcename.h"
 
 #include <string.h>
-#include <strings.h>
 
+#include "app/forecast.h"
 #include "app/tarsel.h"
+#include "net/url.h"
 #include "res/resids.h"
 
 bool SourceHostName(int source, const char *url, char *name, size_t size) {
-  char defaultUrl[256];
-  if (source < 0 || source > 2 || size < 2) return false;
+  char defaultUrl[STRING_SIZE];
+  if (source < 0 || source >= SOURCE_COUNT || size < 2) return false;
   if (LoadStr(IDS_URL0 + (ULONG)source, defaultUrl) && strcmp(url, defaultUrl) == 0) return false;
   // The host as a refresh finds it: after an optional "http://", up to the first '/'; the
   // port, a query or a fragment written straight after it is no part of the name.
-  const char *host = strncasecmp(url, "http://", 7) == 0 ? url + 7 : url;
+  size_t scheme;
+  const char *host = ReadUrlScheme(url, &scheme) == URL_HTTP ? url + scheme : url;
   size_t length = strcspn(host, "/:?#");
   if (length == 0) return false;
   size_t n = 0;

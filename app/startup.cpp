@@ -12,7 +12,7 @@ HMQ hmq;
 HWND hwndMain;
 
 char *LoadStr(ULONG id, char *buffer) {
-  return WinLoadString(hab, NULLHANDLE, id, 256, buffer) > 0 ? buffer : nullptr;
+  return WinLoadString(hab, NULLHANDLE, id, STRING_SIZE, buffer) > 0 ? buffer : nullptr;
 }
 
 void ShowErrorText(const char *text) {
@@ -20,7 +20,7 @@ void ShowErrorText(const char *text) {
 }
 
 void ShowErrorId(ULONG id) {
-  char buffer[256];
+  char buffer[STRING_SIZE];
   if (!LoadStr(id, buffer)) buffer[0] = '\0';
   ShowErrorText(buffer);
 }

@@ -1,5 +1,7 @@
 // Process-wide values and the reporting helpers every part of the program uses.
 #pragma once
+#include <string.h>
+
 #include "os2.h"
 
 #define UM_SHOW_FORECAST (WM_USER + 101)
@@ -12,7 +14,10 @@ extern HWND hwndMain;
 extern volatile int32_t refreshRunning;
 extern TID workerTid;
 
-char *LoadStr(ULONG id, char *buffer);   // buffer of 256 bytes; null when the id has no text
+// The size of the buffer LoadStr fills: the longest string-table text and its terminator.
+#define STRING_SIZE 256
+
+char *LoadStr(ULONG id, char *buffer);   // buffer of STRING_SIZE bytes; null when no text
 void ShowErrorText(const char *text);
 void ShowErrorId(ULONG id);
 // A literal text of the program, written in code page 850 as its resources are, in the code
@@ -26,3 +31,21 @@ char *MakeSettingsPath(const char *exeName);
 // program keeps it in its folder under the user's settings folder, a portable folder beside
 // the executable. Either way the name is made by MakeSettingsPath.
 char *SettingsPathFor(const char *exeName);
+
+// The program's one bounded copy: the text at `src`, up to its terminator and at most
+// `length` bytes, into `dst` of `size` bytes, cut to fit and always terminated. It never
+// reads more of `src` than it copies, so a stored field that lacks its terminator is copied
+// safely into a buffer of its own size.
+inline void CopyTextPart(char *dst, size_t size, const char *src, size_t length) {
+  if (size == 0) return;
+  size_t limit = length < size - 1 ? length : size - 1;
+  size_t n = 0;
+  while (n < limit && src[n] != '\0') ++n;
+  memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+// The same for the whole text at `src`.
+inline void CopyText(char *dst, const char *src, size_t size) {
+  CopyTextPart(dst, size, src, size - 1);
+}

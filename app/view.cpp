@@ -11,8 +11,8 @@
 #include "net/reasons.h"
 #include "res/resids.h"
 
-HPOINTER conditionIcons[7];
-DayTexts dayTexts[10];
+HPOINTER conditionIcons[CONDITION_CLASS_COUNT];
+DayTexts dayTexts[FORECAST_DAYS];
 
 static const char kCelsiusUnit[] = "\xF8"
                                    "C";
@@ -20,7 +20,7 @@ static const char kFahrenheitUnit[] = "\xF8"
                                       "F";
 
 void LoadConditionIcons(void) {
-  for (int i = 0; i < 7; ++i)
+  for (int i = 0; i < CONDITION_CLASS_COUNT; ++i)
     conditionIcons[i] = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON_SUNNY + i);
 }
 
@@ -68,13 +68,6 @@ int SetupForecastView(HWND hwnd) {
   return 1;
 }
 
-// Copies a stored text that may lack its terminator into a field of the same size.
-static void CopyText(char *dest, const char *src, size_t size) {
-  size_t n = strnlen(src, size - 1);
-  memcpy(dest, src, n);
-  dest[n] = '\0';
-}
-
 static float Shown(float celsiusValue, int32_t celsius) {
   if (celsius) return celsiusValue;
   return CelsiusToFahrenheit(celsiusValue);
@@ -94,7 +87,7 @@ void FillForecastView(void) {
   UnlockSettings();
 
   int count = table.dayCount;
-  if (count > 10) count = 10;
+  if (count > FORECAST_DAYS) count = FORECAST_DAYS;
   char unit[sizeof(kFahrenheitUnit)];
   OwnText(celsius ? kCelsiusUnit : kFahrenheitUnit, unit, sizeof(unit));
   for (int i = 0; i < count; ++i) {
@@ -102,7 +95,7 @@ void FillForecastView(void) {
         container, CM_ALLOCRECORD, MPFROMLONG(sizeof(ForecastRecord) - sizeof(RECORDCORE)),
         MPFROMSHORT(1));
     if (!rec) {
-      char text[256];
+      char text[STRING_SIZE];
       int code = (int)WinGetLastError(hab);
       if (FormatFailure(text, sizeof(text), IDS_ALLOCRECORD, nullptr, code)) ShowErrorText(text);
       return;
@@ -121,7 +114,7 @@ void FillForecastView(void) {
              low, unit);
 
     int32_t cls = day.conditionClass;
-    if (cls < 0 || cls > 6) cls = 6; // the icon of an unrecognised condition
+    if (cls < 0 || cls >= CONDITION_CLASS_COUNT) cls = CONDITION_OTHER;
     rec->core.pszIcon = texts.label;
     rec->core.pszText = texts.label;
     rec->core.pszName = texts.label;

@@ -1,13 +1,14 @@
 // The forecast view: container 251 of the main window.
 #pragma once
 #include "os2.h"
+#include "app/forecast.h"
 
 struct DayTexts {
   char highText[16];
   char lowText[16];
   char label[128];
-  char dayName[16];    // copies of the day's texts, so the view never reads the record
-  char condition[21];
+  char dayName[sizeof(ForecastDay::dayName)]; // copies of the day's texts, so the view
+  char condition[sizeof(ForecastDay::condition)]; // never reads the record
 };
 
 struct ForecastRecord {
@@ -18,8 +19,8 @@ struct ForecastRecord {
   PSZ pszCondition;
 };
 
-extern HPOINTER conditionIcons[7];
-extern DayTexts dayTexts[10];
+extern HPOINTER conditionIcons[CONDITION_CLASS_COUNT]; // by condition class
+extern DayTexts dayTexts[FORECAST_DAYS];
 
 void LoadConditionIcons(void);
 int SetupForecastView(HWND hwnd);

@@ -13,12 +13,6 @@
 static const char unitCelsius[] = "\xF8" "Celsium";
 static const char unitFahrenheit[] = "\xF8" "Fahrenheit";
 
-// Copies a text field that may lack its terminator into a buffer of the same size.
-static void CopyField(char *dest, const char *field, size_t size) {
-  memcpy(dest, field, size);
-  dest[size - 1] = '\0';
-}
-
 // Wipes a buffer that held the password; the compiler may not drop the stores.
 static void Wipe(void *buffer, size_t size) {
   volatile unsigned char *p = (volatile unsigned char *)buffer;
@@ -56,7 +50,7 @@ void FillPages(void) {
   UnlockSettings();
 
   HWND hosts = hwndHostsPage, options = hwndOptionsPage;
-  char text[256];
+  char text[sizeof(snapshot.url[0])]; // the longest of the fields it shows
 
   uint16_t source = snapshot.source;
   WinSendDlgItemMsg(hosts, IDC_SOURCE0, BM_SETCHECK, MPFROMSHORT(source == 0), 0);
@@ -64,28 +58,32 @@ void FillPages(void) {
   WinSendDlgItemMsg(hosts, IDC_SOURCE2, BM_SETCHECK, MPFROMSHORT(source != 0 && source != 1),
                     0);
 
-  for (int i = 0; i < 3; ++i) {
-    WinSendDlgItemMsg(hosts, IDC_URL0 + i, EM_SETTEXTLIMIT, MPFROMSHORT(255), 0);
-    CopyField(text, snapshot.url[i], sizeof(snapshot.url[i]));
+  for (int i = 0; i < SOURCE_COUNT; ++i) {
+    WinSendDlgItemMsg(hosts, IDC_URL0 + i, EM_SETTEXTLIMIT,
+                      MPFROMSHORT(sizeof(snapshot.url[i]) - 1), 0);
+    CopyTextPart(text, sizeof(text), snapshot.url[i], sizeof(snapshot.url[i]) - 1);
     WinSetDlgItemText(hosts, IDC_URL0 + i, text);
     // A source that fetches from elsewhere than its own site is named by that host.
     char name[64];
     if (SourceHostName(i, text, name, sizeof(name))) WinSetDlgItemText(hosts, IDC_SOURCE0 + i, name);
   }
 
-  WinSendDlgItemMsg(hosts, IDC_PROXYHOST, EM_SETTEXTLIMIT, MPFROMSHORT(63), 0);
-  CopyField(text, snapshot.proxyHost, sizeof(snapshot.proxyHost));
+  WinSendDlgItemMsg(hosts, IDC_PROXYHOST, EM_SETTEXTLIMIT,
+                    MPFROMSHORT(sizeof(snapshot.proxyHost) - 1), 0);
+  CopyTextPart(text, sizeof(text), snapshot.proxyHost, sizeof(snapshot.proxyHost) - 1);
   WinSetDlgItemText(hosts, IDC_PROXYHOST, text);
 
   WinSendDlgItemMsg(hosts, IDC_PROXYPORT, SPBM_SETCURRENTVALUE,
                     MPFROMLONG(snapshot.proxyPort & 0xFFFF), 0);
 
-  WinSendDlgItemMsg(hosts, IDC_PROXYUSER, EM_SETTEXTLIMIT, MPFROMSHORT(31), 0);
-  CopyField(text, snapshot.proxyUser, sizeof(snapshot.proxyUser));
+  WinSendDlgItemMsg(hosts, IDC_PROXYUSER, EM_SETTEXTLIMIT,
+                    MPFROMSHORT(sizeof(snapshot.proxyUser) - 1), 0);
+  CopyTextPart(text, sizeof(text), snapshot.proxyUser, sizeof(snapshot.proxyUser) - 1);
   WinSetDlgItemText(hosts, IDC_PROXYUSER, text);
 
-  WinSendDlgItemMsg(hosts, IDC_PROXYPASSWORD, EM_SETTEXTLIMIT, MPFROMSHORT(31), 0);
-  CopyField(text, snapshot.proxyPassword, sizeof(snapshot.proxyPassword));
+  WinSendDlgItemMsg(hosts, IDC_PROXYPASSWORD, EM_SETTEXTLIMIT,
+                    MPFROMSHORT(sizeof(snapshot.proxyPassword) - 1), 0);
+  CopyTextPart(text, sizeof(text), snapshot.proxyPassword, sizeof(snapshot.proxyPassword) - 1);
   WinSetDlgItemText(hosts, IDC_PROXYPASSWORD, text);
   Wipe(text, sizeof(text));
 
@@ -136,13 +134,14 @@ void CollectPages(void) {
       source = 2;
 
     // Zeroed, so the bytes after each text are the same zeros every time.
-    char url[3][256];
+    char url[SOURCE_COUNT][sizeof(settings.url[0])];
     memset(url, 0, sizeof(url));
-    for (int i = 0; i < 3; ++i) WinQueryDlgItemText(hosts, IDC_URL0 + i, 256, url[i]);
+    for (int i = 0; i < SOURCE_COUNT; ++i)
+      WinQueryDlgItemText(hosts, IDC_URL0 + i, sizeof(url[i]), url[i]);
 
-    char proxyHost[64];
+    char proxyHost[sizeof(settings.proxyHost)];
     memset(proxyHost, 0, sizeof(proxyHost));
-    WinQueryDlgItemText(hosts, IDC_PROXYHOST, 64, proxyHost);
+    WinQueryDlgItemText(hosts, IDC_PROXYHOST, sizeof(proxyHost), proxyHost);
     TrimBlanks(proxyHost);
     size_t hostLength = strlen(proxyHost);
     memset(proxyHost + hostLength, 0, sizeof(proxyHost) - hostLength);
@@ -150,13 +149,13 @@ void CollectPages(void) {
     ULONG proxyPort = 0;
     if (!LONGFROMMR(WinSendDlgItemMsg(hosts, IDC_PROXYPORT, SPBM_QUERYVALUE, MPFROMP(&proxyPort),
                                       MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))))
-      proxyPort = 8080;
+      proxyPort = DEFAULT_PROXY_PORT;
 
-    char proxyUser[32], proxyPassword[32];
+    char proxyUser[sizeof(settings.proxyUser)], proxyPassword[sizeof(settings.proxyPassword)];
     memset(proxyUser, 0, sizeof(proxyUser));
     memset(proxyPassword, 0, sizeof(proxyPassword));
-    WinQueryDlgItemText(hosts, IDC_PROXYUSER, 32, proxyUser);
-    WinQueryDlgItemText(hosts, IDC_PROXYPASSWORD, 32, proxyPassword);
+    WinQueryDlgItemText(hosts, IDC_PROXYUSER, sizeof(proxyUser), proxyUser);
+    WinQueryDlgItemText(hosts, IDC_PROXYPASSWORD, sizeof(proxyPassword), proxyPassword);
 
     // A refresh running now reads these fields; it sees them either all old or all new.
     LockSettings();

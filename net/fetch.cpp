@@ -73,14 +73,15 @@ static void BeginRun(FetchRun *run, HWND hwnd) {
   SettingsRecord &work = run->work;
   LockSettings();
   work.source = settings.source;
-  if (work.source <= 2) memcpy(work.url[work.source], settings.url[work.source], sizeof(run->url));
+  if (work.source < SOURCE_COUNT)
+    memcpy(work.url[work.source], settings.url[work.source], sizeof(run->url));
   memcpy(work.proxyHost, settings.proxyHost, sizeof(work.proxyHost));
   work.proxyPort = settings.proxyPort;
   work.charsetCodepage = settings.charsetCodepage;
   settings.lastRefreshFailed = 1;
   UnlockSettings();
   work.proxyHost[sizeof(work.proxyHost) - 1] = '\0';
-  if (work.source <= 2) CopyText(run->url, work.url[work.source], sizeof(run->url));
+  if (work.source < SOURCE_COUNT) CopyText(run->url, work.url[work.source], sizeof(run->url));
   work.lastRefreshFailed = 1;
 }
 

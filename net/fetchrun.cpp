@@ -7,13 +7,6 @@
 #include "app/tarsel.h"
 #include "net/reasons.h"
 
-void CopyText(char *dst, const char *src, size_t size) {
-  size_t n = strlen(src);
-  if (n >= size) n = size - 1;
-  memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
 // Makes the worker's current status text the one the main window shows next.
 static void PublishStatus(FetchRun *run) {
   LockSettings();

@@ -31,9 +31,7 @@ struct FetchRun {
   ReplyReader reply;           // how far the reply has come, and its status line
 };
 
-// Helpers of the steps (fetchrun.cpp).
-// Copies at most size - 1 bytes of src and terminates.
-void CopyText(char *dst, const char *src, size_t size);
+// Helpers of the steps (fetchrun.cpp); texts are copied with CopyText (app/tarsel.h).
 // Formats string `id` with its code (the arguments after `words`, of the types the string
 // names) into the run's status text and, when `words` is given, adds what the code means:
 // "connect() error: rc = 111 (connection refused)". Returns 0, so a step can end with

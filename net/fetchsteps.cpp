@@ -161,7 +161,7 @@ int ParsePage(FetchRun *run) {
   if (!ShowProgress(run, IDS_PARSING)) return 0;
   SettingsRecord &work = run->work;
   memset(work.forecast.days, 0, sizeof(work.forecast.days));
-  if (work.source > 2) return 1;
+  if (work.source >= SOURCE_COUNT) return 1;
   // The run's days are the reader's alone until the run ends; a reader that fails gives its
   // reason for the log, and the status line keeps "Parsing..." until "Error.".
   ParseOutcome outcome = ReadForecastReply(run->page, &run->reply, work.source, work.forecast.days);

@@ -30,7 +30,7 @@ void AddWords(char *text, size_t size, const char *words) {
 }
 
 int FormatFailureList(char *line, size_t size, ULONG id, const char *words, va_list args) {
-  char format[256];
+  char format[STRING_SIZE];
   int loaded = LoadStr(id, format) != nullptr;
   if (!loaded) format[0] = '\0';
   vsnprintf(line, size, format, args);

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/tarsel.h"
+
 namespace {
 
 int IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -26,13 +28,6 @@ int SameWord(const char *s, size_t n, const char *word) {
   for (size_t i = 0; i < n; ++i)
     if (Lower(s[i]) != word[i]) return 0;
   return 1;
-}
-
-// Copies `n` bytes of `src` into `dst` of `size` bytes, cut to fit, and terminates.
-void CopyPart(char *dst, size_t size, const char *src, size_t n) {
-  if (n >= size) n = size - 1;
-  memcpy(dst, src, n);
-  dst[n] = '\0';
 }
 
 // The port text between ':' and the path, `n` bytes: digits only, 1 to 65535. Empty means
@@ -77,7 +72,7 @@ int AppendOrigin(const UrlParts *base, char *out, size_t size, size_t *used) {
 void RemoveDotSegments(char *path) {
   size_t end = strcspn(path, "?#");
   char query[URL_PART_SIZE * 2];
-  CopyPart(query, sizeof(query), path + end, strlen(path + end));
+  CopyTextPart(query, sizeof(query), path + end, strlen(path + end));
   char out[URL_PART_SIZE * 2];
   size_t used = 0;
   const char *p = path;
@@ -109,6 +104,17 @@ void RemoveDotSegments(char *path) {
 
 } // namespace
 
+int ReadUrlScheme(const char *url, size_t *length) {
+  *length = 0;
+  size_t scheme = SchemeLength(url);
+  if (!scheme || url[scheme + 1] != '/' || url[scheme + 2] != '/') return URL_NO_SCHEME;
+  int found = SameWord(url, scheme, "https")  ? URL_HTTPS
+              : SameWord(url, scheme, "http") ? URL_HTTP
+                                              : URL_OTHER_SCHEME;
+  if (found != URL_OTHER_SCHEME) *length = scheme + 3;
+  return found;
+}
+
 const char *UrlSchemeName(int scheme) { return scheme == URL_HTTPS ? "https" : "http"; }
 
 int SplitUrlText(const char *url, UrlParts *parts) {
@@ -117,23 +123,20 @@ int SplitUrlText(const char *url, UrlParts *parts) {
   parts->port = URL_HTTP_PORT;
   parts->path[0] = '/';
 
-  const char *host = url;
-  size_t scheme = SchemeLength(url);
-  // "host:8080/x" has no "//" after its ':' and so names a port, not a scheme.
-  if (scheme && url[scheme + 1] == '/' && url[scheme + 2] == '/') {
-    if (SameWord(url, scheme, "https"))
-      parts->scheme = URL_HTTPS;
-    else if (!SameWord(url, scheme, "http"))
-      return URL_BAD_SCHEME;
+  size_t prefix;
+  int scheme = ReadUrlScheme(url, &prefix);
+  if (scheme == URL_OTHER_SCHEME) return URL_BAD_SCHEME;
+  if (scheme != URL_NO_SCHEME) {
+    parts->scheme = scheme;
     parts->schemeGiven = 1;
     parts->port = DefaultPort(parts->scheme);
-    host = url + scheme + 3;
   }
+  const char *host = url + prefix;
 
   size_t authority = strcspn(host, "/?#");
   const char *colon = (const char *)memchr(host, ':', authority);
   size_t hostLength = colon ? (size_t)(colon - host) : authority;
-  CopyPart(parts->host, sizeof(parts->host), host, hostLength);
+  CopyTextPart(parts->host, sizeof(parts->host), host, hostLength);
   if (colon) {
     parts->portGiven = 1;
     if (!ReadPort(colon + 1, authority - hostLength - 1, &parts->port)) return URL_BAD_PORT;
@@ -143,9 +146,9 @@ int SplitUrlText(const char *url, UrlParts *parts) {
   const char *rest = host + authority;
   size_t pathLength = strcspn(rest, "#");
   if (rest[0] == '/')
-    CopyPart(parts->path, sizeof(parts->path), rest, pathLength);
+    CopyTextPart(parts->path, sizeof(parts->path), rest, pathLength);
   else
-    CopyPart(parts->path + 1, sizeof(parts->path) - 1, rest, pathLength);
+    CopyTextPart(parts->path + 1, sizeof(parts->path) - 1, rest, pathLength);
   return hostLength == 0 ? URL_NO_HOST : URL_OK;
 }
 
@@ -179,7 +182,7 @@ int ResolveUrl(const UrlParts *base, const char *location, char *out, size_t siz
   // A path: from the root, or from the folder of the base's path.
   char path[URL_PART_SIZE * 2];
   if (location[0] == '/') {
-    CopyPart(path, sizeof(path), location, n);
+    CopyTextPart(path, sizeof(path), location, n);
   } else {
     size_t folder = baseQuery;
     while (folder > 0 && base->path[folder - 1] != '/') --folder;

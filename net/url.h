@@ -14,6 +14,16 @@
 // cut them.
 #define URL_PART_SIZE 256
 
+// What ReadUrlScheme finds besides URL_HTTP and URL_HTTPS.
+#define URL_NO_SCHEME (-1)    // the text names no scheme, and so is http
+#define URL_OTHER_SCHEME (-2) // a scheme the program cannot fetch ("ftp://")
+
+// The one test of a URL's scheme: URL_HTTP or URL_HTTPS when `url` starts with "http://" or
+// "https://" (in any case), with in *length the bytes up to the host; URL_NO_SCHEME when it
+// starts with no scheme ("host:8080/x" names a port, not a scheme) and URL_OTHER_SCHEME for
+// another, both with *length 0.
+int ReadUrlScheme(const char *url, size_t *length);
+
 // What SplitUrlText reports.
 #define URL_OK 0
 #define URL_BAD_PORT 1   // a port that is not digits, or is 0 or above 65535

@@ -6,7 +6,7 @@
 #include "app/tarsel.h"
 #include "res/resids.h"
 
-ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[256]) {
+ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE]) {
   for (int i = 0; i < count; ++i)
     if (!LoadStr(firstId + (ULONG)i, buffers[i])) return firstId + (ULONG)i;
   return 0;

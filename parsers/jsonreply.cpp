@@ -102,19 +102,19 @@ void WriteDayLabel(char *dayName, int year, int month, int day) {
   static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  memset(dayName, 0, 16);
+  memset(dayName, 0, sizeof(ForecastDay::dayName));
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return;
   if (day > lengths[month - 1] + (month == 2 && LeapYear(year))) return;
   // Day of the week by Sakamoto's method: January and February count in the year before.
   static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
   int y = month < 3 ? year - 1 : year;
   int weekday = (y + y / 4 - y / 100 + y / 400 + offsets[month - 1] + day) % 7;
-  snprintf(dayName, 16, "%s, %s %d", weekdays[weekday], months[month - 1], day);
+  snprintf(dayName, sizeof(ForecastDay::dayName), "%s, %s %d", weekdays[weekday], months[month - 1], day);
 }
 
 void WriteCondition(char *condition, const char *words) {
-  memset(condition, 0, 21);
-  strncpy(condition, words, 20);
+  memset(condition, 0, sizeof(ForecastDay::condition));
+  strncpy(condition, words, sizeof(ForecastDay::condition) - 1);
 }
 
 float StoredTemperature(double value, bool fahrenheit) {

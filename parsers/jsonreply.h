@@ -30,7 +30,7 @@ void DateFromDays(long long days, int *year, int *month, int *day);
 // The label of a day, "Thu, Dec 24", in English whatever the locale; empty for a date that
 // is not a real one.
 void WriteDayLabel(char *dayName, int year, int month, int day);
-// The condition words into the 21-byte field.
+// The condition words into the day's condition field, cut to fit.
 void WriteCondition(char *condition, const char *words);
 // A temperature as stored: Celsius as float32, from Fahrenheit by the program's rule.
 float StoredTemperature(double value, bool fahrenheit);

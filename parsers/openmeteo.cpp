@@ -101,7 +101,7 @@ int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days) {
   int16_t n = 0;
   // A day without its high or its low ends the list; one without a readable date keeps an
   // empty label.
-  for (; n < 10 && (size_t)n < available; ++n) {
+  for (; n < FORECAST_DAYS && (size_t)n < available; ++n) {
     double high, low;
     if (!JsonTemperature(json_object_array_get_idx(highs, (size_t)n), false, &high) ||
         !JsonTemperature(json_object_array_get_idx(lows, (size_t)n), false, &low))

@@ -1,12 +1,13 @@
 // Marker loading and the outcomes, shared by the three parsers.
 #pragma once
 #include "os2.h"
+#include "app/tarsel.h"
 #include "parsers/linereader.h"
 #include "parsers/parsers.h"
 
-// Loads strings firstId .. firstId+count-1 in ascending order into 256-byte buffers. Returns
+// Loads strings firstId .. firstId+count-1 in ascending order into LoadStr's buffers. Returns
 // 0 when all were loaded, else the id of the first one that could not be.
-ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[256]);
+ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE]);
 // The outcome of a page read to its end: `count` days found.
 ParseOutcome DaysFound(int16_t count);
 // The outcome of a page that could not be read because string `id` could not be loaded:

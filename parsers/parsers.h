@@ -2,6 +2,7 @@
 #pragma once
 #include <stdio.h>
 #include "app/forecast.h"
+#include "app/tarsel.h"
 
 // What a reader of a saved reply gives back: the days it found, or why it found none.
 struct ParseOutcome {
@@ -9,7 +10,7 @@ struct ParseOutcome {
   int failed;        // nonzero: the reply could not be read for a forecast; `failure` says why
   long code;         // what the failure is about: the id of a string that could not be
                      // loaded, or the HTTP status of a service's reply
-  char failure[256]; // the failure's text as the log gives it; empty without a failure
+  char failure[STRING_SIZE]; // the failure's text as the log gives it; empty without a failure
 };
 
 // `page` is the saved reply, opened for reading; `days` the first of the ten entries, zeroed

@@ -196,6 +196,6 @@ ParseOutcome ReadForecastReply(FILE *reply, const ReplyReader *header, int sourc
     outcome = ParseSource2Page(reply, days);
   }
   if (outcome.dayCount < 0) outcome.dayCount = 0;
-  if (outcome.dayCount > 10) outcome.dayCount = 10;
+  if (outcome.dayCount > FORECAST_DAYS) outcome.dayCount = FORECAST_DAYS;
   return outcome;
 }

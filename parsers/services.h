@@ -17,7 +17,7 @@ enum ServiceOutcome {
 struct ServiceResult {
   ServiceOutcome outcome;
   int16_t count;     // 0 to 10, with SERVICE_DAYS
-  char failure[256]; // with SERVICE_FAILED; empty otherwise
+  char failure[STRING_SIZE]; // with SERVICE_FAILED; empty otherwise
 };
 
 // Reads the stored reply (status line and header first, then the body), as the page parsers

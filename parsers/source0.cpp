@@ -9,9 +9,9 @@
 #include "parsers/parsers.h"
 
 ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days) {
-  char loaded[5][256]; // strings 100 to 104, formats with the day number
-  char sought[256];    // the label marker of the day sought; later string 105
-  char dayMarkers[4][256];
+  char loaded[5][STRING_SIZE]; // strings 100 to 104, formats with the day number
+  char sought[STRING_SIZE];    // the label marker of the day sought; later string 105
+  char dayMarkers[4][STRING_SIZE];
   char line[LINE_SIZE];
   int16_t n = 0;
   LineReader reader;
@@ -24,7 +24,7 @@ ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days) {
   snprintf(sought, sizeof sought, loaded[0], (short)(n + 1));
   MarkerInit(&marker, sought);
   for (;;) {
-    if (n >= 10) {
+    if (n >= FORECAST_DAYS) {
       ReadLine(&reader, line); // read, and not examined
       break;
     }
@@ -73,8 +73,8 @@ ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days) {
           line[gif - line] = '\0';
           char *slash = strrchr(line, '/');
           if (slash) {
-            strncpy(day->condition, slash + 1, 20);
-            day->condition[20] = '\0';
+            strncpy(day->condition, slash + 1, sizeof(day->condition) - 1);
+            day->condition[sizeof(day->condition) - 1] = '\0';
           }
         }
       } else if ((at = FindMarker(&high, line, length)) != nullptr) {

@@ -21,7 +21,7 @@ enum {
 };
 
 ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days) {
-  char loaded[MARKER_COUNT][256]; // strings 110 to 119
+  char loaded[MARKER_COUNT][STRING_SIZE]; // strings 110 to 119
   char line[LINE_SIZE];
   int16_t n = 0;
   int16_t i;
@@ -50,7 +50,7 @@ ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days) {
   // Scan 2: labels, each with its condition on the next line.
   for (;;) {
     READ_OR(highs);
-    if (n >= 10) goto highs;
+    if (n >= FORECAST_DAYS) goto highs;
     if (IN_LINE(FORECAST_CLOSE)) goto highs;
     const char *at = IN_LINE(LABEL);
     if (!at) continue;

@@ -9,7 +9,7 @@
 enum { OPENING_CELL, LABEL, TEMPERATURE, CONDITION, MARKER_COUNT };
 
 ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days) {
-  char loaded[MARKER_COUNT][256]; // strings 120 to 123
+  char loaded[MARKER_COUNT][STRING_SIZE]; // strings 120 to 123
   char line[LINE_SIZE];
   int16_t n = 0, i = 0, j = 0, k = 0;
   int length;
@@ -26,7 +26,7 @@ ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days) {
   // Scan 2: one label line after another; the first other line ends them unexamined.
   for (;;) {
     if ((length = ReadLine(&reader, line)) < 0) goto highs;
-    if (n >= 10) goto highs;
+    if (n >= FORECAST_DAYS) goto highs;
     if (!(at = FindMarker(&mk[LABEL], line, length))) goto highs;
     CopyDayLabel(days[n].dayName, at + mk[LABEL].length);
     ++n;

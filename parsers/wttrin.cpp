@@ -111,7 +111,7 @@ int16_t ReadWttrInDays(json_object *root, ForecastDay *days) {
   size_t available = json_object_array_length(weather);
   int16_t n = 0;
   // A day without its high or its low ends the list.
-  for (; n < 10 && (size_t)n < available; ++n) {
+  for (; n < FORECAST_DAYS && (size_t)n < available; ++n) {
     json_object *day = json_object_array_get_idx(weather, (size_t)n);
     double high, low;
     if (!JsonTemperature(JsonMember(day, "maxtempC"), true, &high) ||

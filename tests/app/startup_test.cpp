@@ -72,6 +72,35 @@ protected:
   }
 };
 
+// The one bounded copy: cut to the buffer, cut to the length asked for, ended by the source's
+// terminator, and never reading past the bytes it may copy (a field without its terminator).
+TEST(BoundedCopy, CutsTerminatesAndStaysInsideItsSource) {
+  char out[8];
+  const struct {
+    const char *src;
+    size_t length;
+    const char *want;
+  } cases[] = {
+      {"abc", 100, "abc"},       {"abcdefghij", 100, "abcdefg"}, {"abcdef", 2, "ab"},
+      {"", 100, ""},             {"ab\0cd", 100, "ab"},          {"abc", 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.src);
+    memset(out, 'x', sizeof out);
+    CopyTextPart(out, sizeof out, c.src, c.length);
+    EXPECT_STREQ(out, c.want);
+  }
+  // A full field of 4 bytes with no terminator, copied into a buffer of its own size. It is
+  // held on the heap with nothing after it, so an address-sanitized build sees a read past it.
+  std::vector<char> field = {'w', 'x', 'y', 'z'};
+  char same[4];
+  CopyText(same, field.data(), sizeof same);
+  EXPECT_STREQ(same, "wxy");
+  memset(out, 'x', sizeof out);
+  CopyText(out, "abcdefghij", sizeof out);
+  EXPECT_STREQ(out, "abcdefg");
+}
+
 TEST(SettingsPath, BuiltFromTheExecutableName) {
   struct Case {
     const char *exe, *expected;

@@ -166,4 +166,26 @@ TEST(UrlResolve, RefusesWhatDoesNotFit) {
   EXPECT_FALSE(ResolveUrl(&base, ("http://h/" + longPath).c_str(), out, sizeof(out)));
 }
 
+// The scheme test that the splitter, the refresh and the source names share.
+TEST(UrlScheme, Table) {
+  const struct {
+    const char *url;
+    int scheme;
+    size_t length;
+  } cases[] = {
+      {"http://h/", URL_HTTP, 7},          {"HTTP://h/", URL_HTTP, 7},
+      {"https://h/", URL_HTTPS, 8},        {"hTTpS://h", URL_HTTPS, 8},
+      {"h/x", URL_NO_SCHEME, 0},           {"host:8080/x", URL_NO_SCHEME, 0},
+      {"http:/h", URL_NO_SCHEME, 0},       {"", URL_NO_SCHEME, 0},
+      {"ftp://h/", URL_OTHER_SCHEME, 0},   {"httpx://h/", URL_OTHER_SCHEME, 0},
+      {"http+s://h", URL_OTHER_SCHEME, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.url);
+    size_t length = 99;
+    EXPECT_EQ(ReadUrlScheme(c.url, &length), c.scheme);
+    EXPECT_EQ(length, c.length);
+  }
+}
+
 } // namespace

@@ -97,7 +97,7 @@ void Print(const Image &image) {
   std::vector<std::pair<std::string, std::string>> lines;
   auto add = [&](const std::string &name, const std::string &value) { lines.emplace_back(name, value); };
   add("source", std::to_string(s.source));
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < SOURCE_COUNT; ++i) {
     std::string name = "url[" + std::to_string(i) + "]";
     add(name, Text(name, s.url[i], sizeof s.url[i]));
   }
@@ -107,9 +107,11 @@ void Print(const Image &image) {
   int dayCount = s.forecast.dayCount;
   add("dayCount", std::to_string(dayCount));
   int shown = dayCount;
-  if (dayCount < 0 || dayCount > 10) {
-    notes.push_back("dayCount " + std::to_string(dayCount) + " is outside 0..10; all 10 days shown");
-    shown = 10;
+  if (dayCount < 0 || dayCount > FORECAST_DAYS) {
+    notes.push_back("dayCount " + std::to_string(dayCount) + " is outside 0.." +
+                    std::to_string(FORECAST_DAYS) + "; all " + std::to_string(FORECAST_DAYS) +
+                    " days shown");
+    shown = FORECAST_DAYS;
   }
   for (int i = 0; i < shown; ++i) {
     const ForecastDay &d = s.forecast.days[i];
@@ -178,14 +180,7 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
 
 void Defaults(Image *image) {
   memset(image, 0, sizeof *image);
-  SettingsRecord *s = &image->record;
-  s->source = 0;
-  WinLoadString(NULLHANDLE, NULLHANDLE, IDS_URL0, sizeof s->url[0], s->url[0]);
-  WinLoadString(NULLHANDLE, NULLHANDLE, IDS_URL1, sizeof s->url[1], s->url[1]);
-  WinLoadString(NULLHANDLE, NULLHANDLE, IDS_URL2, sizeof s->url[2], s->url[2]);
-  s->celsius = 1;
-  s->viewCommand = 504;
-  s->proxyPort = 8080;
+  DefaultSettings(&image->record);
 }
 
 // ---- setting ---------------------------------------------------------------------------
@@ -228,15 +223,15 @@ const long long kIntMax = std::numeric_limits<int32_t>::max();
 const long long kLastTime = 253402300799LL;
 
 const Field fields[] = {
-    NUM("source", 0, 2, s->source = (uint16_t)v),
+    NUM("source", 0, SOURCE_COUNT - 1, s->source = (uint16_t)v),
     TXT("url[0]", true, url[0]),
     TXT("url[1]", true, url[1]),
     TXT("url[2]", true, url[2]),
     NUM("showIcon", 0, 1, s->showIcon = (int32_t)v),
     NUM("charsetCodepage", 0, 65535, s->charsetCodepage = (uint32_t)v),
     NUM("celsius", 0, 1, s->celsius = (int32_t)v),
-    NUM("dayCount", 0, 10, s->forecast.dayCount = (int16_t)v),
-    NUM("viewCommand", 502, 504, s->viewCommand = (uint32_t)v),
+    NUM("dayCount", 0, FORECAST_DAYS, s->forecast.dayCount = (int16_t)v),
+    NUM("viewCommand", IDM_VIEW_ICON, IDM_VIEW_DETAIL, s->viewCommand = (uint32_t)v),
     TXT("proxyHost", true, proxyHost),
     NUM("proxyPort", 0, 65535, s->proxyPort = (uint32_t)v),
     TXT("proxyUser", false, proxyUser),

@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
   ClassifyDays(&rec);
 
   printf("days %d\n", (int)n);
-  for (int i = 0; i < n && i < 10; ++i) {
+  for (int i = 0; i < n && i < FORECAST_DAYS; ++i) {
     const ForecastDay &d = days[i];
     printf("%d\t%s\t%s\t%d\t%s\t%s\n", i, textout::Escape(d.dayName, sizeof d.dayName).c_str(),
            textout::Escape(d.condition, sizeof d.condition).c_str(), (int)d.conditionClass,

@@ -4,6 +4,7 @@
 
 #include "app/cmdline.h"
 #include "app/mainwnd.h"
+#include "app/onecopy.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
 #include "net/fetch.h"
@@ -33,6 +34,16 @@ int TARSEL_MAIN(int argc, char *argv[]) {
     snprintf(exeName, sizeof(exeName), "%s", argc > 0 && argv[0] ? argv[0] : "");
   settingsPath = SettingsPathFor(exeName);
   if (!settingsPath) return 1;
+  // One copy per settings file: a second start brings the running window forward and ends.
+  switch (ClaimOrForward()) {
+  case ONECOPY_RUN: break;
+  case ONECOPY_FORWARDED:
+    free(settingsPath);
+    return 0;
+  case ONECOPY_REFUSED:
+    free(settingsPath);
+    return 1;
+  }
 
   hab = WinInitialize(0);
   if (!hab) {
@@ -63,6 +74,8 @@ int TARSEL_MAIN(int argc, char *argv[]) {
   WinSetWindowPos(hwndMain, HWND_TOP, settings.windowX, settings.windowY, 0, 0,
                   SWP_MOVE | SWP_ZORDER | SWP_SHOW);
   DosExitList(EXLST_ADD, SaveOnExit);
+  // From here on a later start on the same settings file brings this window forward.
+  DosServeClaimRequests(hwndMain, UM_COME_FORWARD);
   WinProcessDlg(hwndMain);
   // The close has saved.
   DosExitList(EXLST_REMOVE, SaveOnExit);

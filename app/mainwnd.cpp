@@ -149,6 +149,11 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     FillForecastView();
     return 0;
 
+  case UM_COME_FORWARD:
+    // Back from the task bar if minimized, on top of the other windows, and active.
+    WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+    return 0;
+
   case UM_SHOW_STATUS: {
     char text[sizeof(settings.statusText)];
     LockSettings();

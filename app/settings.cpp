@@ -176,6 +176,19 @@ static void ReportSaveFailure(APIRET rc) {
   free(name);
 }
 
+APIRET ClaimSettingsFile(void) {
+  if (!settingsPath) return ERROR_INVALID_PARAMETER;
+  APIRET rc = DosClaimFile(settingsPath);
+  if (rc == ERROR_PATH_NOT_FOUND) {
+    char *name = DupString(settingsPath);
+    if (!name) return ERROR_NOT_ENOUGH_MEMORY;
+    rc = CreateFolderOf(name);
+    free(name);
+    if (rc == NO_ERROR) rc = DosClaimFile(settingsPath);
+  }
+  return rc;
+}
+
 APIRET SaveSettings(void) {
   HFILE file;
   APIRET rc = OpenForSave(&file);

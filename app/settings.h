@@ -91,6 +91,11 @@ void DefaultSettings(SettingsRecord *rec);
 
 void LoadSettings(void);
 APIRET SaveSettings(void);
+// Claims the settings file for this process, so that no other copy runs on it: NO_ERROR,
+// ERROR_SHARING_VIOLATION while another copy holds it, or another code when no claim can be
+// made there (a read-only folder). An installed program's settings folder is made first if
+// it is not there yet, as its first save would make it.
+APIRET ClaimSettingsFile(void);
 
 // Makes a record read from a file sound: counts, classes, source and view in range, and every
 // text field terminated inside its field. Everything else is kept as read.

@@ -6,6 +6,8 @@
 
 #define UM_SHOW_FORECAST (WM_USER + 101)
 #define UM_SHOW_STATUS (WM_USER + 102)
+// Another start of the program on the same settings file asks this copy to come forward.
+#define UM_COME_FORWARD (WM_USER + 103)
 
 extern char *settingsPath;
 extern HAB hab;

@@ -66,6 +66,29 @@ APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2);
 // file cannot have existed before. On failure errno is left as the host set it.
 APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName, FILE **ppFile);
 
+// One running process per file. A program that keeps its state in one file and writes it
+// back when it ends claims that file, so that two copies never overwrite each other's work.
+// The claim is an advisory lock on a lock file beside the file (its name with ".lock"
+// added, made for its owner only when it is not there); the process holds it until it
+// ends, and the system drops it then however the process ended, so a copy that crashed
+// leaves nothing that blocks the next start. The lock file itself stays.
+#define ERROR_SHARING_VIOLATION 32
+#define ERROR_BROKEN_PIPE 109
+// NO_ERROR: this process holds the claim (claiming a file it holds again is NO_ERROR too).
+// ERROR_SHARING_VIOLATION: another running process holds it. ERROR_PATH_NOT_FOUND: the folder
+// the file goes in is not there. Anything else (ERROR_ACCESS_DENIED, ...): no lock can be made
+// there, and nothing is claimed. A process claims one file at most.
+APIRET APIENTRY DosClaimFile(PCSZ pszFile);
+// Asks the process that holds the claim on pszFile to come forward, and waits up to msTimeout
+// for its answer. NO_ERROR: it answered and was told. ERROR_FILE_NOT_FOUND: no process
+// listens for that file's requests (none holds it, or it has ended). ERROR_ACCESS_DENIED: the one that listens runs as another user.
+// ERROR_TIMEOUT: no answer in time; ERROR_BROKEN_PIPE: it hung up without one.
+APIRET APIENTRY DosAskClaimHolder(PCSZ pszFile, ULONG msTimeout);
+// The holder of a claim answers those requests from now on by posting msg (both parameters
+// 0) to hwnd, from a thread of the platform's own; requests made before this call wait for
+// it. Only requests from the same user are answered. ERROR_INVALID_FUNCTION without a claim.
+APIRET APIENTRY DosServeClaimRequests(HWND hwnd, ULONG msg);
+
 // Threads.
 typedef void(APIENTRY *PFNTHREAD)(ULONG);
 #define CREATE_READY 0

@@ -142,6 +142,9 @@ extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG 
       widget->move(x, ParentHeight(w->parent) - y - widget->height());
   }
   if (fl & SWP_HIDE) widget->hide();
+  // A minimized or maximized frame goes back to its normal size and place.
+  if ((fl & SWP_RESTORE) && widget->isWindow())
+    widget->setWindowState(widget->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
   if (fl & SWP_SHOW) widget->show();
   if ((fl & SWP_ZORDER) && hwndInsertBehind == HWND_TOP) widget->raise();
   if ((fl & SWP_ZORDER) && hwndInsertBehind == HWND_BOTTOM) widget->lower();

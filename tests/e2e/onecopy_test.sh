@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# One copy per settings file, with the real binary in Xvfb under openbox: a copy from another
+# portable folder runs beside the first; a second start on the first one's file ends at once
+# with exit 0, leaves the file as it was, and brings the first window back from minimized, on
+# top and active; the file then holds the first copy's record when it closes; and a copy
+# killed outright leaves nothing that blocks the next start.
+# Usage: onecopy_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
+source "$(dirname "$0")/session.sh" "$@"
+command -v openbox >/dev/null || fail "openbox is not installed"
+command -v xprop >/dev/null || fail "xprop is not installed"
+
+wait_for() { # a condition, tried for up to 10 s
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+mkdir "$work/config"
+XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_for wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# The frame window openbox stacks last is the one on top.
+on_top() {
+  local top
+  top=$(xprop -root _NET_CLIENT_LIST_STACKING | awk -F'[ ,]+' '{ print $NF }')
+  [ -n "$top" ] && [ $((top)) -eq "$1" ]
+}
+pos() { echo "$(field windowX) $(field windowY)"; }
+
+# A second portable folder: a settings file of its own, so its copy runs beside the first.
+app2=$work/app2
+mkdir "$app2"
+cp "$app/tarsel" "$app/SO32DLL.so" "$app/TCP32DLL.so" "$app2/"
+cp "$ini" "$app2/tarsel.ini"
+
+start_tarsel
+first=$tarsel first_wid=$wid
+(cd / && TMPDIR="$work/tmp" exec "$app2/tarsel") &
+other=$!
+pids+=($other)
+both() { [ "$(xdotool search --onlyvisible --name '^Tarsel v1.0$' 2>/dev/null | wc -l)" -eq 2 ]; }
+wait_for both || fail "the copy from a second portable folder did not open its window beside the first"
+other_wid=$(xdotool search --onlyvisible --name '^Tarsel v1.0$' | grep -vx "$first_wid" | head -1)
+kill -0 "$first" && kill -0 "$other" || fail "the two copies did not both keep running"
+[ -e "$ini.lock" ] && [ -e "$app2/tarsel.ini.lock" ] || fail "each copy keeps its lock beside its own settings file"
+ok "copies from two portable folders run side by side"
+
+# The first window moves (a change of its record held in memory) and is minimized; the other
+# copy's window is the active one.
+before=$(pos)
+xdotool windowmove "$first_wid" 300 200
+sleep 0.3
+xdotool windowminimize "$first_wid"
+wait_for eval '! viewable "$first_wid"' || fail "the first window did not minimize"
+xdotool windowactivate "$other_wid" 2>/dev/null
+cp "$ini" "$work/before-second.ini"
+shot root before-second-start
+
+start=$(date +%s%N)
+(cd / && TMPDIR="$work/tmp" exec timeout 20 "$app/tarsel") >"$work/second.out" 2>"$work/second.err"
+rc=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+[ $rc -eq 0 ] || fail "the second start exited $rc, not 0: $(cat "$work/second.err")"
+[ ! -s "$work/second.out" ] && [ ! -s "$work/second.err" ] ||
+  fail "the second start said: $(cat "$work/second.out" "$work/second.err")"
+cmp -s "$ini" "$work/before-second.ini" || fail "the second start changed the settings file"
+[ "$(xdotool search --onlyvisible --name '^Tarsel v1.0$' | wc -l)" -eq 2 ] ||
+  fail "the second start opened a window of its own"
+ok "a second start on the same settings file ended with exit 0 in $ms ms, the file untouched"
+
+wait_for viewable "$first_wid" || fail "the first window was not restored from minimized"
+wait_for on_top "$first_wid" || fail "the first window is not on top: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+wait_for active_is "$first_wid" || fail "the first window is not the active one: $(xdotool getactivewindow)"
+shot root after-second-start
+ok "the first window came back from minimized, on top and active"
+
+# The first copy closes with its own record: the place it was moved to.
+wid=$first_wid tarsel=$first
+close_tarsel
+after=$(pos)
+[ "$after" != "$before" ] || fail "the settings file does not hold the first copy's record: still $before"
+ok "after the first copy closed the file holds its record (window at $after, was $before)"
+wid=$other_wid tarsel=$other
+close_tarsel
+
+# A copy killed outright: its lock file stays, and the next start runs all the same.
+start_tarsel
+kill -9 "$tarsel"
+wait "$tarsel" 2>/dev/null
+[ -e "$ini.lock" ] || fail "the lock file went away with the killed copy"
+start_tarsel
+close_tarsel
+ok "a copy killed outright did not block the next start"
+
+echo "onecopy: 1 passed, 0 failed"

@@ -25,6 +25,7 @@ extern "C" {
 #define WM_COMMAND 0x0020
 #define WM_SYSCOMMAND 0x0021
 #define WM_CONTROL 0x0030
+#define WM_TIMER 0x0024
 #define WM_CLOSE 0x0029
 #define WM_QUIT 0x002A
 #define WM_SETICON 0x0039
@@ -733,6 +734,16 @@ BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask
 BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
 BOOL APIENTRY WinPtInRect(HAB hab, const RECTL *prcl, const POINTL *pptl);
+
+// Timers. WinStartAlarm is this platform's own: it posts WM_TIMER (mp1 = idTimer) to hwnd
+// once, when the system clock (the one DosGetDateTime reads) reaches utcMs, UTC milliseconds
+// since 1970; a time already past posts it at once. When the clock jumps (it is set, or the
+// machine wakes from sleep) every alarm posts its WM_TIMER early, so its window can look at
+// the clock again and start a new alarm. While it waits it costs no wake-up. Starting an
+// alarm of the same window and id again replaces it. Main thread only; returns idTimer, or 0
+// for a bad window or id 0.
+ULONG APIENTRY WinStartAlarm(HAB hab, HWND hwnd, ULONG idTimer, int64_t utcMs);
+BOOL APIENTRY WinStopTimer(HAB hab, HWND hwnd, ULONG idTimer);
 
 // Pointers.
 HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);

@@ -13,6 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/dates.h"
 #include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
@@ -37,8 +38,8 @@ void StartRefresh(HWND hwnd, ULONG command) {
     return;
   }
   SetRefreshRunning(1);
+  // The days on screen stay until a refresh brings better ones.
   LockSettings();
-  settings.forecast.dayCount = 0;
   settings.source = command == IDM_SOURCE0 ? 0 : command == IDM_SOURCE1 ? 1 : 2;
   UnlockSettings();
 
@@ -58,7 +59,6 @@ void StartRefresh(HWND hwnd, ULONG command) {
   LogEvent(text);
   LockSettings();
   settings.statusText[0] = '\0';
-  settings.forecast.dayCount = 0;
   UnlockSettings();
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -104,12 +104,16 @@ static void EndRun(FetchRun *run) {
   if (!DosThreadStopRequested()) {
     SettingsRecord &work = run->work;
     LogEvent(work.statusText);
+    // Only a good run replaces the days, with their date and age, in one step under the
+    // lock; a failed one leaves the last good forecast on screen and in the file.
+    int64_t now = UtcNowMs() / 1000;
     LockSettings();
     if (work.lastRefreshFailed) {
-      settings.forecast.dayCount = 0;
       CopyText(settings.statusText, "Error.", sizeof(settings.statusText));
     } else {
       memcpy(&settings.forecast, &work.forecast, sizeof(settings.forecast));
+      settingsExtension.lastRefresh = now;
+      settingsExtension.firstDay = run->firstDay;
       CopyText(settings.statusText, "Done.", sizeof(settings.statusText));
     }
     settings.lastRefreshFailed = work.lastRefreshFailed;

@@ -29,6 +29,7 @@ struct FetchRun {
   FILE *page;                  // the reply's temporary file, while it is open
   char tempName[TEXT_SIZE];    // its name; "" once it is deleted or before it exists
   ReplyReader reply;           // how far the reply has come, and its status line
+  uint32_t firstDay;           // the first day's date as YYYYMMDD when the reply gave it; 0
 };
 
 // Helpers of the steps (fetchrun.cpp); texts are copied with CopyText (app/tarsel.h).

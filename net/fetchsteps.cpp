@@ -170,6 +170,7 @@ int ParsePage(FetchRun *run) {
     return 0;
   }
   work.forecast.dayCount = outcome.dayCount;
+  run->firstDay = outcome.firstDay;
   return 1;
 }
 

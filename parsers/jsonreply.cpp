@@ -97,6 +97,13 @@ void DateFromDays(long long days, int *year, int *month, int *day) {
 
 static bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+uint32_t DateNumber(int year, int month, int day) {
+  char label[16];
+  WriteDayLabel(label, year, month, day);
+  if (!label[0] || year < 1900) return 0;
+  return (uint32_t)year * 10000 + (uint32_t)month * 100 + (uint32_t)day;
+}
+
 void WriteDayLabel(char *dayName, int year, int month, int day) {
   static const char *const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -30,6 +30,9 @@ void DateFromDays(long long days, int *year, int *month, int *day);
 // The label of a day, "Thu, Dec 24", in English whatever the locale; empty for a date that
 // is not a real one.
 void WriteDayLabel(char *dayName, int year, int month, int day);
+// A real date from the year 1900 to 9999 as the number YYYYMMDD, as the settings file keeps
+// the first day's date; 0 for any other.
+uint32_t DateNumber(int year, int month, int day);
 // The condition words into the day's condition field, cut to fit.
 void WriteCondition(char *condition, const char *words);
 // A temperature as stored: Celsius as float32, from Fahrenheit by the program's rule.

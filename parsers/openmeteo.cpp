@@ -54,19 +54,33 @@ bool Fahrenheit(json_object *units, const char *key) {
 
 // The date of day i: a "YYYY-MM-DD" text, or, with timeformat=unixtime, the seconds of the
 // day's start, in the place's time once utc_offset_seconds is added.
-void WriteDate(json_object *time, long long utcOffset, char *dayName) {
-  int year = 0, month = 0, day = 0;
+void ReadDate(json_object *time, long long utcOffset, int *year, int *month, int *day) {
+  *year = *month = *day = 0;
   if (json_object_is_type(time, json_type_string)) {
-    ReadIsoDate(json_object_get_string(time), &year, &month, &day);
+    ReadIsoDate(json_object_get_string(time), year, month, day);
   } else if (json_object_is_type(time, json_type_int)) {
     long long seconds = json_object_get_int64(time);
     if (seconds > -1000000000000LL && seconds < 1000000000000LL) {
       seconds += utcOffset;
       long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-      DateFromDays(days, &year, &month, &day);
+      DateFromDays(days, year, month, day);
     }
   }
+}
+
+void WriteDate(json_object *time, long long utcOffset, char *dayName) {
+  int year, month, day;
+  ReadDate(time, utcOffset, &year, &month, &day);
   WriteDayLabel(dayName, year, month, day);
+}
+
+// The place's offset from UTC, which turns unixtime dates into the place's days.
+long long UtcOffset(json_object *root) {
+  json_object *offset = JsonMember(root, "utc_offset_seconds");
+  long long utcOffset = 0;
+  if (json_object_is_type(offset, json_type_int)) utcOffset = json_object_get_int64(offset);
+  if (utcOffset < -86400 || utcOffset > 86400) utcOffset = 0;
+  return utcOffset;
 }
 
 } // namespace
@@ -92,10 +106,7 @@ int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days) {
   json_object *units = JsonMember(root, "daily_units");
   bool highF = Fahrenheit(units, "temperature_2m_max");
   bool lowF = Fahrenheit(units, "temperature_2m_min");
-  long long utcOffset = 0;
-  json_object *offset = JsonMember(root, "utc_offset_seconds");
-  if (json_object_is_type(offset, json_type_int)) utcOffset = json_object_get_int64(offset);
-  if (utcOffset < -86400 || utcOffset > 86400) utcOffset = 0;
+  long long utcOffset = UtcOffset(root);
 
   size_t available = json_object_array_length(times);
   int16_t n = 0;
@@ -115,4 +126,12 @@ int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days) {
     d->low = StoredTemperature(low, lowF);
   }
   return n;
+}
+
+uint32_t OpenMeteoFirstDate(json_object *root) {
+  json_object *times = JsonArrayMember(JsonMember(root, "daily"), "time");
+  if (!times || json_object_array_length(times) == 0) return 0;
+  int year, month, day;
+  ReadDate(json_object_array_get_idx(times, 0), UtcOffset(root), &year, &month, &day);
+  return DateNumber(year, month, day);
 }

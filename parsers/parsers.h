@@ -11,6 +11,8 @@ struct ParseOutcome {
   long code;         // what the failure is about: the id of a string that could not be
                      // loaded, or the HTTP status of a service's reply
   char failure[STRING_SIZE]; // the failure's text as the log gives it; empty without a failure
+  uint32_t firstDay; // the first day's date as YYYYMMDD when the reader knew it (a live
+                     // service's reply); 0 for a page layout, which names weekdays alone
 };
 
 // `page` is the saved reply, opened for reading; `days` the first of the ten entries, zeroed

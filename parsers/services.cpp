@@ -126,9 +126,11 @@ void ReadParsedBody(json_object *root, const ReplyReader *header, ForecastDay *d
   } else if (IsOpenMeteoForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadOpenMeteoDays(root, days);
+    result->firstDay = OpenMeteoFirstDate(root);
   } else if (IsWttrInForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadWttrInDays(root, days);
+    result->firstDay = WttrInFirstDate(root);
   }
 }
 
@@ -163,6 +165,7 @@ void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
                       ServiceResult *result) {
   result->outcome = SERVICE_NOT_JSON;
   result->count = 0;
+  result->firstDay = 0;
   result->failure[0] = '\0';
 
   // The body is read from where the reader saw it start, after any interim reply; a status
@@ -188,6 +191,7 @@ ParseOutcome ReadForecastReply(FILE *reply, const ReplyReader *header, int sourc
     memcpy(outcome.failure, service.failure, sizeof(outcome.failure));
   } else if (service.outcome == SERVICE_DAYS) {
     outcome.dayCount = service.count;
+    outcome.firstDay = service.firstDay;
   } else if (source == 0) {
     outcome = ParseSource0Page(reply, days);
   } else if (source == 1) {

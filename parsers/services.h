@@ -17,6 +17,7 @@ enum ServiceOutcome {
 struct ServiceResult {
   ServiceOutcome outcome;
   int16_t count;     // 0 to 10, with SERVICE_DAYS
+  uint32_t firstDay; // with SERVICE_DAYS, the first day's date as YYYYMMDD; 0 when unknown
   char failure[STRING_SIZE]; // with SERVICE_FAILED; empty otherwise
 };
 
@@ -41,6 +42,9 @@ bool IsOpenMeteoForecast(json_object *root);
 int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days);
 bool IsWttrInForecast(json_object *root);
 int16_t ReadWttrInDays(json_object *root, ForecastDay *days);
+// The date of a reply's first day as YYYYMMDD; 0 when it has none that is a real date.
+uint32_t OpenMeteoFirstDate(json_object *root);
+uint32_t WttrInFirstDate(json_object *root);
 
 // The words for a service's weather code (at most 20 characters); empty for a code that the
 // service does not define.

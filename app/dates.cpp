@@ -72,6 +72,29 @@ uint32_t LocalToday(void) {
   return ValidDate(date) ? date : 0;
 }
 
+int PastDayCount(uint32_t firstDay, uint32_t today, int count) {
+  if (count <= 0 || !ValidDate(firstDay) || !ValidDate(today)) return 0;
+  int32_t past = DayNumber(today) - DayNumber(firstDay);
+  if (past <= 0) return 0;
+  return past < count ? (int)past : count;
+}
+
+int64_t NextLocalMidnightMs(void) {
+  DATETIME now;
+  if (DosGetDateTime(&now) != NO_ERROR) return 0;
+  DATETIME midnight;
+  memset(&midnight, 0, sizeof(midnight));
+  uint32_t tomorrow =
+      DateOfDayNumber(DaysFromCivil(now.year, now.month, now.day) + 1);
+  midnight.year = (USHORT)(tomorrow / 10000);
+  midnight.month = (UCHAR)(tomorrow / 100 % 100);
+  midnight.day = (UCHAR)(tomorrow % 100);
+  // Today's zone: where a change of summer time falls on this night, the alarm comes an hour
+  // off and the day is looked at again then.
+  midnight.timezone = now.timezone;
+  return UtcMillisecondsOf(&midnight);
+}
+
 // The n-th of the blank-separated names in string `id`, at most three letters.
 static int NameFromList(ULONG id, int n, char name[4]) {
   char list[STRING_SIZE];

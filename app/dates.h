@@ -16,6 +16,13 @@ int64_t UtcMillisecondsOf(const DATETIME *local);
 int64_t UtcNowMs(void);
 uint32_t LocalToday(void);
 
+// How many of `count` days, the first of them dated firstDay, lie before today: 0 when either
+// date is unknown (0), never more than count.
+int PastDayCount(uint32_t firstDay, uint32_t today, int count);
+// UTC milliseconds of the next local midnight by the system clock; 0 when the clock cannot
+// be read.
+int64_t NextLocalMidnightMs(void);
+
 // "Thu, Dec 24, 14:32": a UTC time in seconds shown in local time. 0 when it cannot be
 // shown; `text` is then empty.
 int FormatLocalTime(int64_t utcSeconds, char *text, size_t size);

@@ -7,6 +7,7 @@
 #include "app/onecopy.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
+#include "app/testseams.h"
 #include "net/fetch.h"
 #include "res/resids.h"
 
@@ -34,6 +35,7 @@ int TARSEL_MAIN(int argc, char *argv[]) {
     snprintf(exeName, sizeof(exeName), "%s", argc > 0 && argv[0] ? argv[0] : "");
   settingsPath = SettingsPathFor(exeName);
   if (!settingsPath) return 1;
+  ReadTestSeams();
   // One copy per settings file: a second start brings the running window forward and ends.
   switch (ClaimOrForward()) {
   case ONECOPY_RUN: break;

@@ -1,6 +1,9 @@
 // The main window: the forecast container, the status line and the popup menu.
+#include <stdio.h>
 #include <string.h>
 
+#include "app/autorefresh.h"
+#include "app/dates.h"
 #include "app/eventlog.h"
 #include "app/mainwnd.h"
 #include "app/settings.h"
@@ -10,6 +13,8 @@
 #include "config/config.h"
 #include "net/fetch.h"
 #include "res/resids.h"
+
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
 volatile int32_t refreshRunning;
 TID workerTid;
@@ -103,17 +108,71 @@ static void Command(HWND hwnd, USHORT id) {
     break;
   case IDM_SOURCE0:
   case IDM_SOURCE1:
-  case IDM_SOURCE2:
+  case IDM_SOURCE2: {
+    // A refresh by hand puts off the next one by itself as any refresh does; one refused
+    // because another runs changes nothing.
+    int running = __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE);
     StartRefresh(hwnd, id);
+    if (!running) NoteRefreshTried();
     break;
+  }
   default:
     break;
   }
 }
 
+// Why the days are shown again, for what the status line then says of them.
+enum ShowReason {
+  SHOW_AT_START,    // the stored forecast, as the window opens
+  SHOW_AFTER_RUN,   // a refresh ended, well or not
+  SHOW_AT_MIDNIGHT, // a day has passed
+};
+
+// The status line of the days on screen: when they were fetched, as the window opens, and
+// that the forecast is out of date once every day of it is past. After a failed refresh it
+// keeps saying so.
+static void ShowForecastAge(HWND hwnd, int shown, ShowReason reason) {
+  LockSettings();
+  int stored = settings.forecast.dayCount;
+  int64_t lastRefresh = settingsExtension.lastRefresh;
+  int32_t failed = settings.lastRefreshFailed;
+  UnlockSettings();
+  char text[256];
+  if (stored > 0 && shown == 0) {
+    if (reason == SHOW_AFTER_RUN && failed) return;
+    if (LoadStr(IDS_OUTOFDATE, text)) WinSetDlgItemText(hwnd, IDC_STATUS, text);
+    return;
+  }
+  if (reason != SHOW_AT_START || shown == 0) return;
+  char when[64], format[256];
+  if (!FormatLocalTime(lastRefresh, when, sizeof(when)) || !LoadStr(IDS_FORECASTOF, format))
+    return;
+  snprintf(text, sizeof(text), format, when);
+  WinSetDlgItemText(hwnd, IDC_STATUS, text);
+}
+
+// Set once the stored forecast has been shown as the window opened.
+static int forecastShown;
+
+// Rebuilds the view and keeps the forecast current from there: the status line, the alarm at
+// midnight when the days have dates, and the next refresh by itself.
+static void ShowForecast(HWND hwnd, ShowReason reason) {
+  int shown = FillForecastView();
+  ShowForecastAge(hwnd, shown, reason);
+  LockSettings();
+  int dated = settingsExtension.firstDay != 0;
+  UnlockSettings();
+  ScheduleMidnight(hwnd, dated && shown > 0);
+  // The next refresh by itself waits a whole interval after this one ended, good or not.
+  if (reason == SHOW_AFTER_RUN) NoteRefreshTried();
+  ScheduleRefresh(hwnd);
+}
+
 MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
   case WM_INITDLG:
+    forecastShown = 0;
+    BeginRefreshSchedule();
     LoadSettings();
     SetupForecastView(hwnd);
     CreateEventLog();
@@ -133,6 +192,8 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   case WM_CLOSE:
     // A running worker is asked to stop and given a bounded time; nothing is killed.
     StopRefresh();
+    WinStopTimer(hab, hwnd, TID_AUTOREFRESH);
+    WinStopTimer(hab, hwnd, TID_MIDNIGHT);
     RecordWindowPos(hwnd);
     SaveSettings();
     WinDismissDlg(hwnd, 1);
@@ -146,7 +207,16 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return 0;
 
   case UM_SHOW_FORECAST:
-    FillForecastView();
+    // The first one is posted as the window is made, for the stored forecast.
+    ShowForecast(hwnd, forecastShown ? SHOW_AFTER_RUN : SHOW_AT_START);
+    forecastShown = 1;
+    return 0;
+
+  case WM_TIMER:
+    if (SHORT1FROMMP(mp1) == TID_AUTOREFRESH)
+      RefreshAlarm(hwnd);
+    else if (SHORT1FROMMP(mp1) == TID_MIDNIGHT)
+      ShowForecast(hwnd, SHOW_AT_MIDNIGHT);
     return 0;
 
   case UM_COME_FORWARD:

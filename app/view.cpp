@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "app/dates.h"
 #include "app/forecast.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
@@ -73,24 +74,31 @@ static float Shown(float celsiusValue, int32_t celsius) {
   return CelsiusToFahrenheit(celsiusValue);
 }
 
-void FillForecastView(void) {
+int FillForecastView(void) {
   HWND container = WinWindowFromID(hwndMain, IDC_CONTAINER);
   WinSendMsg(container, CM_REMOVERECORD, 0, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
 
-  // The worker rewrites the table during a refresh, so the view works from a copy taken under
-  // the lock; the records then point at dayTexts alone.
+  // The worker publishes a good refresh's table while the view may be drawn, so the view
+  // works from a copy taken under the lock; the records then point at dayTexts alone.
   ForecastTable table;
   int32_t celsius;
+  uint32_t firstDay;
   LockSettings();
   memcpy(&table, &settings.forecast, sizeof(table));
   celsius = settings.celsius;
+  firstDay = settingsExtension.firstDay;
   UnlockSettings();
 
   int count = table.dayCount;
+  if (count < 0) count = 0;
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
+  // Days before today are over; only a reader that knew the first day's date lets them be
+  // told (the page layouts name weekdays alone).
+  int past = PastDayCount(firstDay, LocalToday(), count);
   char unit[sizeof(kFahrenheitUnit)];
   OwnText(celsius ? kCelsiusUnit : kFahrenheitUnit, unit, sizeof(unit));
-  for (int i = 0; i < count; ++i) {
+  int shown = 0;
+  for (int i = past; i < count; ++i, ++shown) {
     ForecastRecord *rec = (ForecastRecord *)WinSendMsg(
         container, CM_ALLOCRECORD, MPFROMLONG(sizeof(ForecastRecord) - sizeof(RECORDCORE)),
         MPFROMSHORT(1));
@@ -98,12 +106,12 @@ void FillForecastView(void) {
       char text[STRING_SIZE];
       int code = (int)WinGetLastError(hab);
       if (FormatFailure(text, sizeof(text), IDS_ALLOCRECORD, nullptr, code)) ShowErrorText(text);
-      return;
+      return shown;
     }
     rec->core.cb = sizeof(RECORDCORE);
 
     const ForecastDay &day = table.days[i];
-    DayTexts &texts = dayTexts[i];
+    DayTexts &texts = dayTexts[shown];
     CopyText(texts.dayName, day.dayName, sizeof(texts.dayName));
     CopyText(texts.condition, day.condition, sizeof(texts.condition));
     double high = Shown(day.high, celsius);
@@ -134,4 +142,5 @@ void FillForecastView(void) {
     insert.cRecordsInsert = 1;
     WinSendMsg(container, CM_INSERTRECORD, MPFROMP(rec), MPFROMP(&insert));
   }
+  return shown;
 }

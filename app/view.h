@@ -24,4 +24,5 @@ extern DayTexts dayTexts[FORECAST_DAYS];
 
 void LoadConditionIcons(void);
 int SetupForecastView(HWND hwnd);
-void FillForecastView(void);
+// Shows the stored days from today on; returns how many it shows.
+int FillForecastView(void);

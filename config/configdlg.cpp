@@ -1,6 +1,7 @@
 // The configuration dialog: a notebook of four pages under three tabs, and OK and Cancel.
 #include <string.h>
 
+#include "app/autorefresh.h"
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
@@ -34,8 +35,12 @@ void OpenConfigDialog(HWND hwndOwner) {
     ShowErrorId(IDS_CREATECONFIGWINDOW);
     return;
   }
-  // Only OK changed the record; the view follows it at once (a change of units shows now).
-  if (WinProcessDlg(hwnd) == DID_OK) FillForecastView();
+  // Only OK changed the record; the view follows it at once (a change of units shows now),
+  // and so does the next refresh by itself.
+  if (WinProcessDlg(hwnd) == DID_OK) {
+    FillForecastView();
+    ScheduleRefresh(hwndOwner);
+  }
   WinDestroyWindow(hwnd);
 }
 

@@ -87,6 +87,12 @@ void FillPages(void) {
   WinSetDlgItemText(hosts, IDC_PROXYPASSWORD, text);
   Wipe(text, sizeof(text));
 
+  LockSettings();
+  uint32_t interval = settingsExtension.refreshInterval;
+  UnlockSettings();
+  WinSendDlgItemMsg(options, IDC_REFRESHEVERY, SPBM_SETCURRENTVALUE,
+                    MPFROMLONG(interval <= REFRESH_INTERVAL_MAX ? interval : 0), 0);
+
   WinSendDlgItemMsg(options, IDC_SHOWICON, BM_SETCHECK,
                     MPFROMSHORT((USHORT)snapshot.showIcon), 0);
 
@@ -187,10 +193,18 @@ void CollectPages(void) {
     USHORT unit = SHORT1FROMMR(
         WinSendDlgItemMsg(options, IDC_UNITS, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0));
 
+    // A value that is not a number of minutes in range leaves the interval as it was.
+    ULONG interval = 0;
+    BOOL intervalRead = (BOOL)LONGFROMMR(WinSendDlgItemMsg(
+        options, IDC_REFRESHEVERY, SPBM_QUERYVALUE, MPFROMP(&interval),
+        MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
+
     LockSettings();
     settings.showIcon = showIcon;
     settings.charsetCodepage = codePage;
     settings.celsius = unit == 0 ? 1 : 0;
+    if (intervalRead && interval <= REFRESH_INTERVAL_MAX)
+      settingsExtension.refreshInterval = (uint32_t)interval;
     UnlockSettings();
   }
 }

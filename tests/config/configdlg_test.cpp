@@ -407,6 +407,45 @@ TEST_F(Config, RefreshAndHintAreEmptyAtTheNextOpening) {
   });
 }
 
+// The refresh interval: shown as stored, written back on OK when it is a number of minutes
+// from 0 to a day, left as it was otherwise or on Cancel.
+TEST_F(Config, RefreshIntervalOnTheOptionsPage) {
+  struct Case {
+    const char *what;
+    uint32_t stored;
+    const char *typed; // null: nothing typed
+    bool ok;
+    uint32_t expected;
+  } cases[] = {
+      {"the stored interval shows and stays", 15, nullptr, true, 15},
+      {"one minute", 0, "1", true, 1},
+      {"back to never", 30, "0", true, 0},
+      {"a whole day", 0, "1440", true, 1440},
+      {"over a day is refused", 45, "1441", true, 45},
+      {"an empty field is refused", 45, "", true, 45},
+      {"Cancel keeps it", 45, "5", false, 45},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    LockSettings();
+    settingsExtension.refreshInterval = c.stored;
+    UnlockSettings();
+    Session([&](HWND dlg) {
+      HWND spin = Item(hwndOptionsPage, IDC_REFRESHEVERY);
+      EXPECT_EQ(pmtest::WidgetText(spin), std::to_string(c.stored));
+      if (c.typed) pmtest::SpinType(spin, c.typed);
+      if (c.ok)
+        Ok(dlg);
+      else
+        Cancel(dlg);
+    });
+    LockSettings();
+    EXPECT_EQ(settingsExtension.refreshInterval, c.expected);
+    settingsExtension.refreshInterval = 0;
+    UnlockSettings();
+  }
+}
+
 // A refresh reads these fields on the worker; OK must not write them while it holds the
 // record's lock.
 TEST_F(Config, OkWaitsForTheRecordLock) {

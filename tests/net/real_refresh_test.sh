@@ -52,6 +52,7 @@ shot "$wid" no-tcp32dll
 close_tarsel
 [ "$(requests)" = "$before" ] || fail "a request went out without TCP32DLL"
 [ "$(field statusText)" = "Error." ] || fail "without TCP32DLL the refresh ended '$(field statusText)'"
-[ "$(field dayCount)" = 0 ] || fail "without TCP32DLL $(field dayCount) days were kept"
-ok "without TCP32DLL: Error., no days, nothing sent"
+# The failed refresh keeps the last good forecast, the ten days of the runs before.
+[ "$(field dayCount)" = 10 ] || fail "without TCP32DLL the last good days were lost: $(field dayCount) left"
+ok "without TCP32DLL: Error., the last good days kept, nothing sent"
 echo "real refresh: 1 passed, 0 failed"

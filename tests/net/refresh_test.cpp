@@ -150,6 +150,8 @@ class Refresh : public ::testing::Test {
 
   // Picks the source's refresh command and waits for the run to end.
   void RunRefresh(int source) {
+    daysBefore = DayCount();
+    shownBefore = ShownDays();
     Command((USHORT)(IDM_SOURCE0 + source));
     ASSERT_TRUE(WaitForEnd()) << "the refresh did not end";
   }
@@ -178,7 +180,8 @@ class Refresh : public ::testing::Test {
     return left;
   }
 
-  // A failed run as the user meets it: one log line with `text`, "Error." and no days.
+  // A failed run as the user meets it: one log line with `text`, "Error." and the days that
+  // were there before it, on screen and in the record.
   // `statuses` counts the status posts: "Error." alone when the run failed before
   // "Connecting...", then one more for each of "Connecting...", "Loading..." and
   // "Parsing...".
@@ -197,8 +200,8 @@ class Refresh : public ::testing::Test {
 
   void ExpectFailedState(const std::string &text, size_t statuses) {
     EXPECT_EQ(StatusText(window), "Error.");
-    EXPECT_EQ(DayCount(), 0);
-    EXPECT_EQ(ShownDays(), 0u);
+    EXPECT_EQ(DayCount(), daysBefore);
+    EXPECT_EQ(ShownDays(), shownBefore);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().msg, (ULONG)UM_SHOW_FORECAST);
     size_t posted = 0;
@@ -220,6 +223,8 @@ class Refresh : public ::testing::Test {
   TempDir home;
   HWND window = NULLHANDLE;
   size_t logBefore = 0;
+  int16_t daysBefore = 0;  // the days of the record and of the view as the last run started
+  size_t shownBefore = 0;
 };
 TempDir *Refresh::tempDir;
 
@@ -606,11 +611,12 @@ TEST_F(Refresh, EachSourceShowsItsDaysThroughTheProxy) {
     EXPECT_TRUE(TempFiles().empty());
   }
 
-  // A failed run after good ones leaves no days shown.
+  // A failed run after good ones keeps the last good days shown.
   Configure(0, kUrl0, "127.0.0.1", (uint32_t)nettest::ClosedPort());
   RunRefresh(0);
-  EXPECT_EQ(DayCount(), 0);
-  EXPECT_EQ(ShownDays(), 0u);
+  EXPECT_EQ(StatusText(window), "Error.");
+  EXPECT_EQ(DayCount(), 10);
+  EXPECT_EQ(ShownDays(), 10u);
 }
 
 // ---- the live services' replies ------------------------------------------------------------

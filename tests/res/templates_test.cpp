@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "os2.h"
 #include "pmres.h"
 #include "res/resids.h"
@@ -29,7 +30,7 @@ struct Pp {
   const char *font; // PP_FONTNAMESIZE
 };
 
-enum Data { None, FrameFlags, EntryLimit, Spin, Mle };
+enum Data { None, FrameFlags, EntryLimit, Spin, SpinMinutes, Mle };
 
 // The texts the implementer chooses are checked by their shape instead of their words.
 using TextCheck = std::function<void(const std::string &)>;
@@ -129,6 +130,10 @@ std::vector<Dialog> Catalogue() {
       {IDD_OPTIONSPAGE,
        {
            PageFrame(IDD_OPTIONSPAGE),
+           {NONE, STATIC, "Refresh ~every", kLabel, 14, 44, 45, 7, {}},
+           {IDC_REFRESHEVERY, SPIN, "", V | T | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 60,
+            43, 30, 10, {}, SpinMinutes},
+           {NONE, STATIC, "minutes", kLabel, 94, 44, 30, 7, {}},
            {NONE, STATIC, "Charset:", kLabel, 14, 30, 25, 7, {}},
            {IDC_CHARSET, COMBO, "", V | T | CBS_DROPDOWNLIST, 39, 0, 46, 39, {}},
            {NONE, STATIC, "Output:", kLabel, 100, 30, 25, 7, {}},
@@ -203,6 +208,16 @@ void CheckControlData(const DLGITEMTEMPLATE &it, const Ctl &e) {
     EXPECT_EQ(d->lUpperLimit, 65535);
     EXPECT_EQ(d->idMasterSpb, 0u);
     EXPECT_EQ(d->pHWXCtlData, nullptr);
+    break;
+  }
+  case SpinMinutes: {
+    // The refresh interval: 0 (never) to a day of minutes, as the settings file holds it.
+    ASSERT_NE(it.ctlData, nullptr);
+    ASSERT_EQ(it.cbCtlData, sizeof(SPBCDATA));
+    const SPBCDATA *d = (const SPBCDATA *)it.ctlData;
+    EXPECT_EQ(d->ulTextLimit, 4u);
+    EXPECT_EQ(d->lLowerLimit, 0);
+    EXPECT_EQ(d->lUpperLimit, REFRESH_INTERVAL_MAX);
     break;
   }
   case Mle: {

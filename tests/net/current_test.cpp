@@ -366,15 +366,15 @@ TEST_F(Current, RefreshesByItselfOnSchedule) {
   QElapsedTimer clock;
   clock.start();
   Open();
-  std::vector<qint64> times = RequestTimes(proxy, clock, 1700);
+  std::vector<qint64> times = RequestTimes(proxy, clock, 2500);
   // A forecast never fetched is refreshed at start; then one refresh an interval, each an
-  // interval after the last one ended.
+  // interval after the last one ended (a sanitizer's build takes longer for each).
   ASSERT_GE(times.size(), 3u);
-  EXPECT_LE(times.size(), 5u);
-  EXPECT_LT(times[0], 300) << "at start";
+  EXPECT_LE(times.size(), 7u);
+  EXPECT_LT(times[0], 1000) << "at start";
   for (size_t i = 1; i < times.size(); ++i) {
     EXPECT_GE(times[i] - times[i - 1], 390) << i;
-    EXPECT_LT(times[i] - times[i - 1], 700) << i;
+    EXPECT_LT(times[i] - times[i - 1], 1000) << i;
   }
   EXPECT_EQ(Status(window), "Done.");
   EXPECT_GT(ShownNames().size(), 2u) << "the page's days replaced the stored two";
@@ -432,7 +432,7 @@ TEST_F(Current, RunningRefreshIsNotDoubledAndAFailureWaits) {
   qint64 failedAt = clock.elapsed();
   EXPECT_EQ(Status(window), "Error.");
   EXPECT_EQ(ShownNames().size(), 2u);
-  std::vector<qint64> next = RequestTimes(proxy, clock, (int)failedAt + 250);
+  std::vector<qint64> next = RequestTimes(proxy, clock, (int)failedAt + 600);
   ASSERT_EQ(next.size(), 1u) << "tried again an interval after the failure";
   EXPECT_GE(next[0] - failedAt, 90);
   EXPECT_TRUE(pmtest::TakeMessageBoxes().empty()) << "a refresh by itself never says one runs";

@@ -4,7 +4,7 @@
 #include "app/dates.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
-#include "app/testseams.h"
+#include "app/testseam.h"
 #include "net/fetch.h"
 #include "res/resids.h"
 

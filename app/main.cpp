@@ -7,7 +7,7 @@
 #include "app/onecopy.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
-#include "app/testseams.h"
+#include "app/testseam.h"
 #include "net/fetch.h"
 #include "res/resids.h"
 

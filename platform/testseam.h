@@ -33,3 +33,14 @@ namespace dos {
 // the modules and the settings folder (null or "" goes back to the real one).
 void SetExecutableName(const char *path);
 } // namespace dos
+
+// ---- the clock (dos/datetime.cpp) ----------------------------------------------------------
+namespace dos {
+// From now on DosGetDateTime reports *fixed; null goes back to the host clock. Each call is a
+// jump of the clock to the program: every alarm (pm/timer.cpp) looks at the clock again.
+void SetFixedDateTime(const DATETIME *fixed);
+// The fixed clock's time in UTC milliseconds since 1970; false while the host clock runs.
+bool FixedUtcMs(int64_t *ms);
+// Called after each SetFixedDateTime, on the caller's thread; the alarms hook in here.
+void SetClockJumpHandler(void (*handler)());
+} // namespace dos

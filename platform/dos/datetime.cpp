@@ -3,7 +3,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "dos/datetime.h"
+#include "testseam.h"
 
 namespace {
 std::mutex clockMutex;

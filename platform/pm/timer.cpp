@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "dos/datetime.h"
+#include "testseam.h"
 #include "pmint.h"
 
 namespace pm {

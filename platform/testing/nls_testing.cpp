@@ -1,7 +1,7 @@
 // The clock and the process code page, pinned by tests.
 #include <string.h>
 
-#include "dos/datetime.h"
+#include "testseam.h"
 #include "nls/nls.h"
 #include "pmtest_nls.h"
 

@@ -16,7 +16,7 @@
 #include "app/mainwnd.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
-#include "app/testseams.h"
+#include "app/testseam.h"
 #include "config/config.h"
 #include "net/fetch.h"
 #include "nettest.h"

@@ -1,6 +1,7 @@
-// Test seams of the program itself, and nothing else: the tests, and the black-box tests of
-// the real binary through the environment, make the minutes of the refresh interval short so
-// that a refresh by itself can be watched without waiting for real minutes.
+// Test seams of the program itself, as platform/testseam.h holds the platform's: the tests,
+// and the black-box tests of the real binary through the environment, make the minutes of the
+// refresh interval short, so that a refresh by itself can be watched without waiting for real
+// minutes. Nothing else uses them.
 #pragma once
 #include "os2.h"
 

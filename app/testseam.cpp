@@ -1,5 +1,5 @@
-// Test seams of the program itself (see testseams.h).
-#include "app/testseams.h"
+// Test seams of the program itself (see testseam.h).
+#include "app/testseam.h"
 
 #include <stdlib.h>
 

@@ -55,6 +55,7 @@ void RefreshAlarm(HWND hwnd) {
   uint16_t source = settings.source;
   UnlockSettings();
   NoteRefreshTried();
+  // As the popup menu names it: a source out of range is the last one.
   StartRefresh(hwnd, source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2);
   // A refresh that could not start posts nothing; the next try waits an interval.
   ScheduleRefresh(hwnd);

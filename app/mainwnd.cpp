@@ -137,14 +137,14 @@ static void ShowForecastAge(HWND hwnd, int shown, ShowReason reason) {
   int64_t lastRefresh = settingsExtension.lastRefresh;
   int32_t failed = settings.lastRefreshFailed;
   UnlockSettings();
-  char text[256];
+  char text[STRING_SIZE];
   if (stored > 0 && shown == 0) {
     if (reason == SHOW_AFTER_RUN && failed) return;
     if (LoadStr(IDS_OUTOFDATE, text)) WinSetDlgItemText(hwnd, IDC_STATUS, text);
     return;
   }
   if (reason != SHOW_AT_START || shown == 0) return;
-  char when[64], format[256];
+  char when[64], format[STRING_SIZE];
   if (!FormatLocalTime(lastRefresh, when, sizeof(when)) || !LoadStr(IDS_FORECASTOF, format))
     return;
   snprintf(text, sizeof(text), format, when);

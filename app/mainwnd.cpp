@@ -43,7 +43,7 @@ static ULONG ViewAttributes(ULONG command) {
 // A source whose URL is not its default is offered under the host it fetches from.
 static void NameSourceItems(HWND submenu, char (*urls)[sizeof(settings.url[0])]) {
   char name[64];
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < SOURCE_COUNT; ++i) {
     urls[i][sizeof(settings.url[0]) - 1] = '\0';
     if (SourceHostName(i, urls[i], name, sizeof(name)))
       WinSendMsg(submenu, MM_SETITEMTEXT, MPFROMSHORT(IDM_SOURCE0 + i), MPFROMP(name));
@@ -71,7 +71,7 @@ static void ShowPopupMenu(HWND hwnd) {
   LockSettings();
   ULONG view = settings.viewCommand;
   uint16_t source = settings.source;
-  char urls[3][sizeof(settings.url[0])];
+  char urls[SOURCE_COUNT][sizeof(settings.url[0])];
   memcpy(urls, settings.url, sizeof(urls));
   UnlockSettings();
   WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(LOUSHORT(view), TRUE),

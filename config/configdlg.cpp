@@ -93,8 +93,8 @@ BOOL BuildNotebook(HWND hwnd) {
 MRESULT EXPENTRY ConfigDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
   case WM_INITDLG:
-    if (conditionIcons[0] != NULLHANDLE) {
-      WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(conditionIcons[0]), 0);
+    if (conditionIcons[CONDITION_SUNNY] != NULLHANDLE) {
+      WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(conditionIcons[CONDITION_SUNNY]), 0);
       WinInvalidateRect(hwnd, NULL, TRUE);
     }
     // A missing page template ends the dialog with 0 before it is shown.

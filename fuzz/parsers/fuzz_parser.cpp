@@ -21,15 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FILE *page = size ? fmemopen((void *)data, size, "r") : fopen("/dev/null", "r");
   if (!page) abort();
   // Exactly the ten entries on the heap, so a write past them is caught.
-  ForecastDay *days = (ForecastDay *)malloc(10 * sizeof(ForecastDay));
+  ForecastDay *days = (ForecastDay *)malloc(FORECAST_DAYS * sizeof(ForecastDay));
   if (!days) abort();
-  memset(days, 0, 10 * sizeof(ForecastDay));
+  memset(days, 0, FORECAST_DAYS * sizeof(ForecastDay));
   int16_t n = PARSE(page, days).dayCount;
   fclose(page);
-  if (n < 0 || n > 10) abort();
-  for (int i = 0; i < 10; ++i) {
+  if (n < 0 || n > FORECAST_DAYS) abort();
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
     if (memchr(days[i].dayName, 0, sizeof days[i].dayName) == nullptr) abort();
-    if (days[i].dayName[15] != 0 || days[i].condition[20] != 0) abort();
+    if (days[i].dayName[sizeof days[i].dayName - 1] != 0 ||
+        days[i].condition[sizeof days[i].condition - 1] != 0) abort();
     if (days[i].conditionClass != 0) abort();
     // Entries past the count are only ever written by source 0's labels of later days,
     // which never exist: the count ends at the first missing label.

@@ -24,10 +24,11 @@
 namespace {
 
 void CheckDays(const ForecastDay *days, int n) {
-  if (n < 0 || n > 10) abort();
+  if (n < 0 || n > FORECAST_DAYS) abort();
   static const ForecastDay zero = {};
-  for (int i = 0; i < 10; ++i) {
-    if (days[i].dayName[15] != 0 || days[i].condition[20] != 0) abort();
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
+    if (days[i].dayName[sizeof days[i].dayName - 1] != 0 ||
+        days[i].condition[sizeof days[i].condition - 1] != 0) abort();
     if (days[i].conditionClass != 0) abort();
     if (i >= n && memcmp(&days[i], &zero, sizeof zero) != 0) abort();
   }

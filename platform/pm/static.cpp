@@ -2,6 +2,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <algorithm>
 
 #include "pmint.h"
@@ -9,14 +10,54 @@
 namespace pm {
 namespace {
 void ApplyColours(Window *w, QWidget *widget) {
+  if (!w->hasForeground && !w->hasBackground) return;
+  ControlColours c = ColoursOf(w, QPalette::Window);
   QPalette pal = widget->palette();
-  if (w->hasForeground) pal.setColor(QPalette::WindowText, ColorFromIndex(w->foregroundIndex));
+  pal.setColor(QPalette::WindowText, c.text);
   if (w->hasBackground) {
-    pal.setColor(QPalette::Window, ColorFromIndex(w->backgroundIndex));
+    pal.setColor(QPalette::Window, c.back);
     widget->setAutoFillBackground(true);
   }
   widget->setPalette(pal);
 }
+
+// A group box as the system draws it: an etched frame over the whole box, its title set into
+// the top edge, which runs through the middle of the title's line. The first row of controls
+// sits just below the box's top and stays clear of the edge.
+class GroupFrame : public QGroupBox {
+public:
+  using QGroupBox::QGroupBox;
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    QFontMetrics fm(font());
+    int top = fm.height() / 2;
+    QRect edge = rect().adjusted(0, top, -2, -2);
+    QString text = title();
+    int gapFrom = edge.left(), gapTo = edge.left();
+    if (!text.isEmpty()) {
+      gapFrom = edge.left() + fm.averageCharWidth();
+      gapTo = gapFrom + fm.horizontalAdvance(text) + 4;
+    }
+    // The etch: a dark line with a light one just inside it and below it.
+    for (int pass = 0; pass < 2; ++pass) {
+      QRect r = edge.translated(pass, pass);
+      p.setPen(palette().color(pass == 0 ? QPalette::Mid : QPalette::Light));
+      if (gapFrom > r.left()) p.drawLine(r.left(), r.top(), gapFrom, r.top());
+      p.drawLine(gapTo, r.top(), r.right(), r.top());
+      p.drawLine(r.left(), r.top(), r.left(), r.bottom());
+      p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+      p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    }
+    if (!text.isEmpty()) {
+      p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                               QPalette::WindowText));
+      p.drawText(QRect(gapFrom + 2, 0, gapTo - gapFrom - 4, fm.height()),
+                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+  }
+};
 
 // Static texts show a "~" as nothing: they have no buddy to give a mnemonic to.
 QString PlainText(const std::string &text) {
@@ -37,7 +78,7 @@ QWidget *CreateStatic(Window *w, QWidget *parent, const void *, ULONG) {
       rule->setFrameShadow(QFrame::Sunken);
       widget = rule;
     } else {
-      widget = new QGroupBox(parent);
+      widget = new GroupFrame(parent);
     }
     break;
   default: {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -379,6 +380,40 @@ TEST_F(Config, EntryFieldsTakeOnlyLettersOfTheCodePage) {
     EXPECT_EQ(std::string(settings.url[0]), std::string("http://wttr.in/") + c.stored);
   }
   pmtest::SetProcessCodePage(0);
+}
+
+// The Hosts and Proxy group boxes draw their top edge through the middle of their title,
+// above the first row of controls inside them, not through that row.
+TEST_F(Config, GroupBoxesEncloseTheirFirstRow) {
+  Session([&](HWND dlg) {
+    QWidget *page = pmtest::Widget(hwndHostsPage);
+    ASSERT_NE(page, nullptr);
+    QList<QGroupBox *> boxes = page->findChildren<QGroupBox *>();
+    ASSERT_EQ(boxes.size(), 2);
+    for (QGroupBox *box : boxes) {
+      SCOPED_TRACE(box->title().toStdString());
+      int firstRow = box->height();
+      for (QWidget *sibling : box->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (sibling != box && sibling->isVisible() && box->geometry().contains(sibling->geometry()))
+          firstRow = std::min(firstRow, sibling->y() - box->y());
+      ASSERT_LT(firstRow, box->height()) << "no control inside the box";
+      // The top edge: the first row of the box's own picture that is drawn across most of it.
+      QImage picture = box->grab().toImage();
+      // The corner above the frame's right end shows what lies behind the box.
+      QRgb blank = picture.pixel(picture.width() - 1, 0);
+      int edge = -1;
+      for (int y = 0; y < picture.height() && edge < 0; ++y) {
+        int drawn = 0;
+        for (int x = 0; x < picture.width(); ++x) drawn += picture.pixel(x, y) != blank;
+        if (drawn * 2 > picture.width()) edge = y;
+      }
+      ASSERT_GE(edge, 0) << "the box has no top edge";
+      EXPECT_LT(edge, firstRow) << "the top edge runs through the first row";
+      QFontMetrics fm(box->font());
+      EXPECT_LE(edge, fm.height()) << "the title is not set into the top edge";
+    }
+    Cancel(dlg);
+  });
 }
 
 TEST_F(Config, CancelChangesNothing) {

@@ -200,11 +200,13 @@ CnrWidget::CnrWidget(ContainerState *state, Window *w, QWidget *parent)
   setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   model = new RecordModel(st, this);
 
-  QColor back = w->hasBackground ? ColorFromIndex(w->backgroundIndex)
-                                 : QApplication::palette().color(QPalette::Base);
+  // The records, the title and the view backgrounds in one pair of colours.
+  ControlColours colours = ColoursOf(w, QPalette::Base);
   QPalette pal = palette();
-  pal.setColor(QPalette::Base, back);
-  pal.setColor(QPalette::Window, back);
+  pal.setColor(QPalette::Base, colours.back);
+  pal.setColor(QPalette::Window, colours.back);
+  pal.setColor(QPalette::Text, colours.text);
+  pal.setColor(QPalette::WindowText, colours.text);
   setPalette(pal);
   setAutoFillBackground(true);
 

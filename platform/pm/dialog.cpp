@@ -166,8 +166,10 @@ HWND CreateFrame(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEM
   widget->setFont(font);
   SetDialogUnits(frame.get(), font);
   if (frame->hasBackground) {
+    ControlColours c = ColoursOf(frame.get(), QPalette::Window);
     QPalette pal = widget->palette();
-    pal.setColor(QPalette::Window, ColorFromIndex(frame->backgroundIndex));
+    pal.setColor(QPalette::Window, c.back);
+    pal.setColor(QPalette::WindowText, c.text);
     widget->setPalette(pal);
     widget->setAutoFillBackground(true);
   }

@@ -55,9 +55,12 @@ QWidget *CreateEntryField(Window *w, QWidget *parent, const void *ctlData, ULONG
   else if (w->style & ES_RIGHT)
     edit->setAlignment(Qt::AlignRight);
   if (w->hasBackground || w->hasForeground) {
+    // Background and text together, so that a dark theme never puts its light text on a
+    // background the program chose for a light one.
+    ControlColours c = ColoursOf(w, QPalette::Base);
     QPalette pal = edit->palette();
-    if (w->hasBackground) pal.setColor(QPalette::Base, ColorFromIndex(w->backgroundIndex));
-    if (w->hasForeground) pal.setColor(QPalette::Text, ColorFromIndex(w->foregroundIndex));
+    pal.setColor(QPalette::Base, c.back);
+    pal.setColor(QPalette::Text, c.text);
     edit->setPalette(pal);
   }
   edit->setFocusPolicy(Qt::StrongFocus);

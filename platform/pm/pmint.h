@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -129,6 +130,20 @@ QString MnemonicToQt(const std::string &text);      // "~Settings" -> "&Settings
 QFont FontFromNameSize(const std::string &nameSize); // "9.WarpSans" and friends
 std::string EffectiveFont(HWND hwnd);               // own or inherited PP_FONTNAMESIZE
 QColor ColorFromIndex(LONG index);
+// The colours a control is drawn in, from the desktop's palette and its own presentation
+// parameters. The background that the system's controls take by default, white for lists and
+// text fields and pale grey for the rest, is the desktop's base or window colour, so a dark
+// theme darkens it; its text is the colour the desktop pairs with that background. Any other
+// colour a control was given is kept, and a text colour of its own is kept where it can be
+// read on its background (4.5:1), else the paired one takes its place.
+struct ControlColours {
+  QColor back, text;
+};
+// `ownBack` is the background the control has without a presentation parameter:
+// QPalette::Base for lists and text fields, QPalette::Window for the rest.
+ControlColours ColoursOf(const Window *w, QPalette::ColorRole ownBack);
+// The contrast of two colours as the web's accessibility guidelines measure it, 1 to 21.
+double Contrast(const QColor &a, const QColor &b);
 
 // ---- the end of a session (session.cpp) ------------------------------------------------
 // From the message queue's creation on, SIGTERM, SIGHUP and SIGINT close the program's

@@ -3,6 +3,9 @@
 #include <QPalette>
 #include <QApplication>
 
+#include <math.h>
+#include <utility>
+
 #include "nls/nls.h"
 #include "pmint.h"
 
@@ -115,6 +118,64 @@ QColor ColorFromIndex(LONG index) {
   case SYSCLR_WINDOWTEXT: return QApplication::palette().color(QPalette::Text);
   default: return QColor();
   }
+}
+
+namespace {
+
+double Linear(double c) { return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4); }
+
+double Luminance(const QColor &c) {
+  return 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
+}
+
+const double kLegible = 4.5;
+
+// The background a colour index stands for. White and pale grey are the system's own
+// backgrounds for lists and for everything else; they follow the desktop.
+QColor BackgroundFromIndex(LONG index, const QPalette &pal) {
+  switch (index) {
+  case CLR_WHITE:
+  case CLR_BACKGROUND:
+  case SYSCLR_WINDOW: return pal.color(QPalette::Base);
+  case CLR_PALEGRAY:
+  case SYSCLR_DIALOGBACKGROUND: return pal.color(QPalette::Window);
+  default: return ColorFromIndex(index);
+  }
+}
+
+// The text colour that goes with a background: the desktop's own pairs for its base and
+// window colours, else black or white, whichever reads better.
+QColor PairedText(const QColor &back, const QPalette &pal) {
+  if (back == pal.color(QPalette::Base)) return pal.color(QPalette::Text);
+  if (back == pal.color(QPalette::Window)) return pal.color(QPalette::WindowText);
+  QColor black(0, 0, 0), white(255, 255, 255);
+  return Contrast(black, back) >= Contrast(white, back) ? black : white;
+}
+
+} // namespace
+
+double Contrast(const QColor &a, const QColor &b) {
+  double la = Luminance(a), lb = Luminance(b);
+  if (la < lb) std::swap(la, lb);
+  return (la + 0.05) / (lb + 0.05);
+}
+
+ControlColours ColoursOf(const Window *w, QPalette::ColorRole ownBack) {
+  QPalette pal = QApplication::palette();
+  ControlColours c;
+  c.back = w->hasBackground ? BackgroundFromIndex(w->backgroundIndex, pal) : pal.color(ownBack);
+  QColor paired = PairedText(c.back, pal);
+  c.text = paired;
+  if (w->hasForeground) {
+    LONG index = w->foregroundIndex;
+    // Black and the window text are the system's own text colour; blue is its link colour.
+    QColor own = index == CLR_BLACK || index == CLR_NEUTRAL || index == SYSCLR_WINDOWTEXT
+                     ? paired
+                 : index == CLR_BLUE ? pal.color(QPalette::Link)
+                                     : ColorFromIndex(index);
+    if (own.isValid() && Contrast(own, c.back) >= kLegible) c.text = own;
+  }
+  return c;
 }
 
 } // namespace pm

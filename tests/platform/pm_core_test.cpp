@@ -1,6 +1,7 @@
 // The window manager's core: checked handles, message order across threads, dialog keys
 // and closing, coordinates.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <string.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "pmres.h"
+#include "pm/pmint.h"
 #include "pmtest.h"
 
 namespace {
@@ -255,6 +257,62 @@ TEST(ExitList, RunsAtExitHighestOrderFirstAndNotOnceRemoved) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
   EXPECT_EQ(got, "ha.b");
+}
+
+// A control's background and text come as a pair: the system's own backgrounds (white for
+// lists, pale grey for the rest) follow the desktop's palette with the text colour it pairs
+// with them, and a text colour of the program's own stays only where it can be read.
+TEST(Colours, BackgroundAndTextComeTogether) {
+  pmtest::Init();
+  QPalette saved = QApplication::palette();
+  const QColor base(0x24, 0x24, 0x24), text(0xf0, 0xf0, 0xf0), window(0x32, 0x32, 0x32),
+      windowText(0xee, 0xee, 0xee), link(0x8a, 0xb4, 0xf8);
+  QPalette dark = saved;
+  dark.setColor(QPalette::Base, base);
+  dark.setColor(QPalette::Text, text);
+  dark.setColor(QPalette::Window, window);
+  dark.setColor(QPalette::WindowText, windowText);
+  dark.setColor(QPalette::Link, link);
+  QApplication::setPalette(dark);
+  struct Case {
+    const char *what;
+    bool hasBack;
+    LONG back;
+    bool hasFore;
+    LONG fore;
+    QPalette::ColorRole own;
+    QColor wantBack, wantText;
+  } cases[] = {
+      {"a list as it is", false, 0, false, 0, QPalette::Base, base, text},
+      {"a text as it is", false, 0, false, 0, QPalette::Window, window, windowText},
+      {"the forecast's white", true, CLR_WHITE, false, 0, QPalette::Base, base, text},
+      {"the status line's pale grey", true, CLR_PALEGRAY, false, 0, QPalette::Base, window,
+       windowText},
+      {"black text is the paired text", false, 0, true, CLR_BLACK, QPalette::Window, window,
+       windowText},
+      {"blue text is the link colour", false, 0, true, CLR_BLUE, QPalette::Window, window, link},
+      {"a yellow background keeps black text", true, CLR_YELLOW, false, 0, QPalette::Window,
+       QColor(255, 255, 0), QColor(0, 0, 0)},
+      {"a dark blue background takes white text", true, CLR_DARKBLUE, false, 0, QPalette::Window,
+       QColor(0, 0, 128), QColor(255, 255, 255)},
+      {"dark red text that cannot be read gives way", false, 0, true, CLR_DARKRED,
+       QPalette::Window, window, windowText},
+      {"yellow text that can be read stays", false, 0, true, CLR_YELLOW, QPalette::Window, window,
+       QColor(255, 255, 0)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    pm::Window w;
+    w.hasBackground = c.hasBack, w.backgroundIndex = c.back;
+    w.hasForeground = c.hasFore, w.foregroundIndex = c.fore;
+    pm::ControlColours got = pm::ColoursOf(&w, c.own);
+    EXPECT_EQ(got.back, c.wantBack);
+    EXPECT_EQ(got.text, c.wantText);
+    EXPECT_GE(pm::Contrast(got.back, got.text), 4.5);
+  }
+  QApplication::setPalette(saved);
+  EXPECT_NEAR(pm::Contrast(QColor(0, 0, 0), QColor(255, 255, 255)), 21.0, 1e-9);
+  EXPECT_NEAR(pm::Contrast(QColor(0x76, 0x76, 0x76), QColor(255, 255, 255)), 4.54, 0.01);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "net/fetchrun.h"
 #include "net/reasons.h"
 #include "net/tcpip.h"
+#include "net/tls.h"
 #include "res/resids.h"
 
 
@@ -96,9 +97,9 @@ static int TakeTransferBuffer(FetchRun *run) {
 // are released; then, unless the thread was asked to stop, the run's text goes to the log and
 // its outcome to the main window. Clearing the flag is the very last act.
 static void EndRun(FetchRun *run) {
-  if (run->page) fclose(run->page);
-  if (run->tempName[0]) remove(run->tempName);
-  if (run->sock >= 0) tcpIpProcs.soclose(run->sock);
+  DropReplyFile(run);
+  CloseConnection(run);
+  FreeTls();
   FreeTcpIp();
 
   if (!DosThreadStopRequested()) {
@@ -129,9 +130,8 @@ void APIENTRY FetchThread(ULONG hwndNotify) {
   FetchRun run;
   BeginRun(&run, (HWND)hwndNotify);
   if (TakeTransferBuffer(&run) && LoadTcpIp(run.work)) {
-    if (SplitPageUrl(&run) && ShowProgress(&run, IDS_CONNECTING) && LookUpTarget(&run) &&
-        ConnectToTarget(&run) && SendRequest(&run) && ReceiveReply(&run) && ParsePage(&run) &&
-        RequireForecast(&run) && PostProcessDays(&run))
+    if (SplitPageUrl(&run) && ShowProgress(&run, IDS_CONNECTING) && FetchPage(&run) &&
+        ParsePage(&run) && RequireForecast(&run) && PostProcessDays(&run))
       FinishGoodRun(&run);
   }
   EndRun(&run);

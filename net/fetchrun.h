@@ -11,21 +11,31 @@
 #include "app/settings.h"
 #include "net/reply.h"
 #include "net/url.h"
+#include "tls32.h"
 
 #define TRANSFER_SIZE 2048
 #define TEXT_SIZE 256
+// Redirects one refresh follows at most.
+#define MAX_REDIRECTS 5
 
 struct FetchRun {
   HWND hwnd;                   // the main window, which receives the posts
   SettingsRecord work;         // the run's copy of the settings it reads, and its results
   char url[sizeof(settings.url[0])]; // the page URL as stored
-  UrlParts pageUrl;            // the URL split: scheme, host, port and path
+  char pageText[2 * TEXT_SIZE];// the URL fetched now: the stored one, or where redirects led
+  UrlParts pageUrl;            // it split: scheme, host, port and path
+  int redirects;               // followed so far
+  UrlParts visited[MAX_REDIRECTS + 1]; // the URLs fetched so far, in order
   int proxy;                   // nonzero when the request goes through the proxy
+  int tunnel;                  // ... and through a tunnel the proxy opens (https)
   char target[TEXT_SIZE];      // what is connected to: the page host or the proxy
   USHORT port;                 // its port, in network byte order
   char addressText[TEXT_SIZE]; // the target's dotted-decimal address
   char *transfer;              // the 2048-byte buffer for the request and each piece received
   int sock;                    // -1 while there is no socket
+  TLSSESSION tls;              // for an https page, once TLS runs over the socket
+  ULONG transportFailure;      // the message of the socket call that failed under TLS
+  int transportCode;           // ... and its code
   FILE *page;                  // the reply's temporary file, while it is open
   char tempName[TEXT_SIZE];    // its name; "" once it is deleted or before it exists
   ReplyReader reply;           // how far the reply has come, and its status line
@@ -41,13 +51,27 @@ int FailWith(FetchRun *run, ULONG id, const char *words, ...);
 // Shows progress text `id` in the status line; 0 when the thread has been asked to stop.
 int ShowProgress(FetchRun *run, ULONG id);
 
-// The steps (fetchsteps.cpp), in the order a run takes them.
+// The steps (fetchsteps.cpp), in the order a run takes them. FetchPage (redirect.cpp) runs
+// the steps from the look-up to the reply once for each URL a redirect leads to.
 int SplitPageUrl(FetchRun *run);
+int FetchPage(FetchRun *run);
 int LookUpTarget(FetchRun *run);
 int ConnectToTarget(FetchRun *run);
+int OpenTunnel(FetchRun *run);
+int StartTls(FetchRun *run);
 int SendRequest(FetchRun *run);
 int ReceiveReply(FetchRun *run);
+// Closes the reply's file and deletes it (fetchsteps.cpp).
+void DropReplyFile(FetchRun *run);
 int ParsePage(FetchRun *run);
 int RequireForecast(FetchRun *run);
 int PostProcessDays(FetchRun *run);
 void FinishGoodRun(FetchRun *run);
+
+// The connection to the server (fetchtls.cpp): plain, or TLS once StartTls has run. Each
+// returns 1, or fails the run with the reason; ReceiveFromServer leaves the byte count in
+// `*got`, 0 when the server has ended the connection.
+int SendToServer(FetchRun *run, const char *buf, int len);
+int ReceiveFromServer(FetchRun *run, char *buf, int len, int *got);
+// Ends TLS, if it runs, and closes the socket; every run ends its connection here.
+void CloseConnection(FetchRun *run);

@@ -34,8 +34,9 @@ static int FailFile(FetchRun *run) {
 // The URL split once, for every step after it. A URL that cannot be fetched as it is written
 // (a bad port, another scheme, no host) fails here, before anything is sent anywhere.
 int SplitPageUrl(FetchRun *run) {
+  CopyText(run->pageText, run->url, sizeof(run->pageText));
   switch (SplitUrlText(run->url, &run->pageUrl)) {
-  case URL_OK: return 1;
+  case URL_OK: run->visited[0] = run->pageUrl; return 1;
   case URL_BAD_PORT: return FailWith(run, IDS_URLBADPORT, nullptr, run->url);
   case URL_BAD_SCHEME: return FailWith(run, IDS_URLBADSCHEME, nullptr, run->url);
   default: return FailWith(run, IDS_URLNOHOST, nullptr, run->url);
@@ -48,6 +49,7 @@ int SplitPageUrl(FetchRun *run) {
 int LookUpTarget(FetchRun *run) {
   tcpIpProcs.sock_init();
   run->proxy = run->work.proxyHost[0] != '\0';
+  run->tunnel = run->proxy && run->pageUrl.scheme == URL_HTTPS;
   USHORT port;
   if (run->proxy) {
     CopyText(run->target, run->work.proxyHost, sizeof(run->target));
@@ -97,16 +99,16 @@ int ConnectToTarget(FetchRun *run) {
 }
 
 // The six-line request, in one send. Through a proxy the request line carries the whole URL
-// and the connection line gets its "Proxy-" prefix; the proxy's user and password never
+// and the connection line gets its "Proxy-" prefix; inside a tunnel, as directly, the request
+// names the path alone with a plain connection line. The proxy's user and password never
 // leave the program. The Host line names the page's host and port either way.
 int SendRequest(FetchRun *run) {
   char format[TEXT_SIZE];
   if (!LoadStr(IDS_REQUEST, format)) format[0] = '\0';
-  snprintf(run->transfer, TRANSFER_SIZE, format, run->proxy ? run->url : run->pageUrl.path,
-           run->proxy ? "Proxy-" : "", run->pageUrl.host, run->pageUrl.port);
-  if (tcpIpProcs.send(run->sock, run->transfer, (int)strlen(run->transfer), 0) < 0)
-    return FailSocketCall(run, IDS_SENDERROR);
-  return 1;
+  int wholeUrl = run->proxy && !run->tunnel;
+  snprintf(run->transfer, TRANSFER_SIZE, format, wholeUrl ? run->pageText : run->pageUrl.path,
+           wholeUrl ? "Proxy-" : "", run->pageUrl.host, run->pageUrl.port);
+  return SendToServer(run, run->transfer, (int)strlen(run->transfer));
 }
 
 // Why a reply was refused, for the log.
@@ -134,8 +136,8 @@ int ReceiveReply(FetchRun *run) {
   ReplyBegin(&run->reply);
   int result = REPLY_MORE;
   while (result == REPLY_MORE) {
-    int n = tcpIpProcs.recv(run->sock, run->transfer, TRANSFER_SIZE, 0);
-    if (n < 0) return FailSocketCall(run, IDS_RECVERROR);
+    int n;
+    if (!ReceiveFromServer(run, run->transfer, TRANSFER_SIZE, &n)) return 0;
     if (n == 0) {
       result = ReplyAtClose(&run->reply);
       break;
@@ -196,17 +198,21 @@ int PostProcessDays(FetchRun *run) {
   return 1;
 }
 
+void DropReplyFile(FetchRun *run) {
+  if (run->page) fclose(run->page);
+  run->page = nullptr;
+  if (run->tempName[0]) remove(run->tempName);
+  run->tempName[0] = '\0';
+}
+
 // A good run closes its file, then its socket, and logs the URL it fetched, with the status
 // line when the server did not call it a success (days from an error page are still kept).
 void FinishGoodRun(FetchRun *run) {
-  fclose(run->page);
-  run->page = nullptr;
-  remove(run->tempName);
-  run->tempName[0] = '\0';
-  tcpIpProcs.soclose(run->sock);
-  run->sock = -1;
+  DropReplyFile(run);
+  CloseConnection(run);
   run->work.lastRefreshFailed = 0;
-  snprintf(run->work.statusText, sizeof(run->work.statusText), "GET %s", run->url);
+  // The URL the days came from: the stored one, or the last a redirect named.
+  snprintf(run->work.statusText, sizeof(run->work.statusText), "GET %s", run->pageText);
   if (run->reply.statusLine[0] && !ReplyStatusIsSuccess(&run->reply)) {
     size_t n = strlen(run->work.statusText);
     snprintf(run->work.statusText + n, sizeof(run->work.statusText) - n, " (%s)",

@@ -68,6 +68,19 @@ void TakeMediaType(ReplyReader *r, const char *begin, const char *end) {
   r->mediaType[n] = '\0';
 }
 
+// A redirect's Location, as the server wrote it, for the worker to resolve; one with a control
+// byte in it, or too long for the line buffer, is no location.
+void TakeLocation(ReplyReader *r, const char *begin, const char *end) {
+  Trim(&begin, &end);
+  size_t n = (size_t)(end - begin);
+  r->location[0] = '\0';
+  if (n >= sizeof(r->location)) return;
+  for (size_t i = 0; i < n; ++i)
+    if ((unsigned char)begin[i] < 0x20 || begin[i] == 0x7F) return;
+  memcpy(r->location, begin, n);
+  r->location[n] = '\0';
+}
+
 // The status line is kept for the log, cut to its buffer, with control bytes made harmless.
 void TakeStatusLine(ReplyReader *r) {
   const char *begin, *end;
@@ -134,6 +147,8 @@ int TakeField(ReplyReader *r) {
     TakeTransferEncoding(r, value, end);
   if (NameIs(begin, (size_t)(colon - begin), "content-type") && whole)
     TakeMediaType(r, value, end);
+  if (NameIs(begin, (size_t)(colon - begin), "location"))
+    TakeLocation(r, value, whole ? end : value);
   return REPLY_MORE;
 }
 
@@ -144,6 +159,7 @@ int EndOfHeader(ReplyReader *r) {
     r->phase = kPrefix;
     r->lengthKnown = r->transferEncoding = r->chunked = 0;
     r->mediaType[0] = '\0';
+    r->location[0] = '\0';
     return REPLY_MORE;
   }
   // These never carry a body, whatever their fields say.

@@ -42,6 +42,7 @@ struct ReplyReader {
   char statusLine[256];     // the first line, without its line end; "" for no header
   int status;               // its status code; 0 when there is none
   char mediaType[128];      // Content-Type's type/subtype in small letters; "" for none
+  char location[1024];      // the Location field, trimmed; "" for none or one too long
   int framing;              // REPLY_FRAMING_UNKNOWN until the header has ended
   uint64_t bodyStart;       // where the body starts in the saved page (interim replies and
                             // the final header come before it)

@@ -68,6 +68,23 @@ const STRINGRESOURCE appStrings[] = {
     S(121, "</b><br>"),
     S(122, "align=center>"),
     S(123, "alt=\""),
+    S(150, "No TLS installed: https sources need the TLS32DLL module"),
+    S(151, "TLS could not be set up for %s"),
+    S(152, "TLS handshake with %s failed: %s"),
+    S(153, "%s closed the connection during the TLS handshake"),
+    S(154, "The certificate of %s has expired: it was valid until %s"),
+    S(155, "The certificate of %s is not valid yet: it is valid from %s"),
+    S(156, "The certificate of %s is not trusted: %s"),
+    S(157, "The certificate of %s is for another name: %s"),
+    S(158, "The certificate of %s was refused: %s"),
+    S(159, "%s closed the connection without ending TLS"),
+    S(160, "TLS error from %s: %s"),
+    S(161, "CONNECT %s:%d HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\nHost: %s:%d\r\n\r\n"),
+    S(162, "The proxy refused the tunnel to %s:%d: %s"),
+    S(163, "Redirect from https to http refused: %s"),
+    S(164, "Redirect loop: %s was fetched before"),
+    S(165, "More than %d redirects: the next was to %s"),
+    S(166, "Redirect to a URL that cannot be fetched: %s"),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);

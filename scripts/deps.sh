@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick twm openbox
   clang libclang-rt-14-dev
   curl procps time iproute2
-  nginx-light squid
+  nginx-light squid libssl-dev openssl ca-certificates
   dpkg-dev fakeroot file desktop-file-utils appstream util-linux lintian man-db
   locales weston qt6-wayland qt6-gtk-platformtheme
 )

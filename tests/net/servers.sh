@@ -1,9 +1,14 @@
 # Debian's nginx and squid, each started as a child of the caller from a configuration, logs
 # and temporary folders under a folder of the caller's own. Source it; then:
-#   start_nginx DIR WWW    nginx on 127.0.0.1:80 serving the files in WWW, with Debian's stock
-#                          keep-alive time (75 s); its pid in $nginx_pid, its log DIR/access.log
-#   start_squid DIR NAME   squid on 127.0.0.1:3128, caching nothing, waiting until it passes
-#                          on a request for http://127.0.0.1/NAME; its pid in $squid_pid
+#   start_nginx DIR WWW [MORE]
+#                          nginx on 127.0.0.1:80 serving the files in WWW, with Debian's stock
+#                          keep-alive time (75 s); its pid in $nginx_pid, its log DIR/access.log;
+#                          the file MORE, when given, is included in its http block (more
+#                          servers)
+#   start_squid DIR NAME [RULES]
+#                          squid on 127.0.0.1:3128, caching nothing, waiting until it passes
+#                          on a request for http://127.0.0.1/NAME; its pid in $squid_pid; RULES,
+#                          when given, are access lines that come before its own
 # Port 80 needs a network namespace of one's own (tests/net/private_net.sh). Each returns 1,
 # with the server's last log lines on stderr, when the server does not come up.
 
@@ -11,7 +16,7 @@
 servers_as_root() { [ "$(id -u)" = 0 ]; }
 
 start_nginx() {
-  local dir=$1 www=$2 user=
+  local dir=$1 www=$2 more=${3:+include $3;} user=
   mkdir -p "$dir/tmp"
   if servers_as_root; then
     user="user $(id -un) $(id -gn);"
@@ -36,6 +41,7 @@ http {
     listen 127.0.0.1:80;
     root $www;
   }
+  $more
 }
 EOF
   nginx -c "$dir/nginx.conf" -e "$dir/error.log" >/dev/null 2>&1 &
@@ -49,7 +55,7 @@ EOF
 }
 
 start_squid() {
-  local dir=$1 name=$2 user=
+  local dir=$1 name=$2 rules=${3:-} user=
   mkdir -p "$dir"
   if servers_as_root; then
     # squid will not run as root.
@@ -59,6 +65,7 @@ start_squid() {
   cat > "$dir/squid.conf" <<EOF
 http_port 127.0.0.1:3128
 cache deny all
+$rules
 http_access allow localhost
 http_access deny all
 $user

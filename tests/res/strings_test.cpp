@@ -76,6 +76,23 @@ const StringCase kStrings[] = {
     {121, "</b><br>", 8},
     {122, "align=center>", 13},
     {123, "alt=\"", 5},
+    {150, "No TLS installed: https sources need the TLS32DLL module", 56},
+    {151, "TLS could not be set up for %s", 30},
+    {152, "TLS handshake with %s failed: %s", 32},
+    {153, "%s closed the connection during the TLS handshake", 49},
+    {154, "The certificate of %s has expired: it was valid until %s", 56},
+    {155, "The certificate of %s is not valid yet: it is valid from %s", 59},
+    {156, "The certificate of %s is not trusted: %s", 40},
+    {157, "The certificate of %s is for another name: %s", 45},
+    {158, "The certificate of %s was refused: %s", 37},
+    {159, "%s closed the connection without ending TLS", 43},
+    {160, "TLS error from %s: %s", 21},
+    {161, "CONNECT %s:%d HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\nHost: %s:%d\r\n\r\n", 63},
+    {162, "The proxy refused the tunnel to %s:%d: %s", 41},
+    {163, "Redirect from https to http refused: %s", 39},
+    {164, "Redirect loop: %s was fetched before", 36},
+    {165, "More than %d redirects: the next was to %s", 42},
+    {166, "Redirect to a URL that cannot be fetched: %s", 44},
 };
 
 // The default page URLs: the host is each source's own web server, the path is fixed.

@@ -1,0 +1,71 @@
+// Fetching the page, and following the redirects that lead to it.
+//
+// A 301, 302, 303, 307 or 308 with a Location sends the refresh on to the URL it names,
+// resolved against the URL that was fetched: at most MAX_REDIRECTS times, never back to a
+// URL already fetched, and never from https down to http, where the request and the reply
+// would cross the network in clear. The stored URL stays as it is; the log names the URL the
+// days came from.
+#include <string.h>
+#include <strings.h>
+
+#include "app/tarsel.h"
+#include "net/fetchrun.h"
+#include "net/tls.h"
+#include "res/resids.h"
+
+namespace {
+
+int IsRedirect(const ReplyReader *reply) {
+  switch (reply->status) {
+  case 301: case 302: case 303: case 307: case 308: return reply->location[0] != '\0';
+  default: return 0;
+  }
+}
+
+// The same resource: the scheme, the host in any case, the port and the path with its query.
+int SameUrl(const UrlParts *a, const UrlParts *b) {
+  return a->scheme == b->scheme && a->port == b->port && strcasecmp(a->host, b->host) == 0 &&
+         strcmp(a->path, b->path) == 0;
+}
+
+// What a redirect's location leads to, checked against the rules above. 1 with the run's
+// page URL moved on, or 0 with the reason.
+int MoveOn(FetchRun *run) {
+  char next[sizeof(run->pageText)];
+  if (!ResolveUrl(&run->pageUrl, run->reply.location, next, sizeof(next)))
+    return FailWith(run, IDS_REDIRECTBAD, nullptr, run->reply.location);
+  UrlParts parts;
+  if (SplitUrlText(next, &parts) != URL_OK) return FailWith(run, IDS_REDIRECTBAD, nullptr, next);
+  if (run->pageUrl.scheme == URL_HTTPS && parts.scheme == URL_HTTP)
+    return FailWith(run, IDS_REDIRECTTOHTTP, nullptr, next);
+  for (int i = 0; i <= run->redirects; ++i)
+    if (SameUrl(&run->visited[i], &parts)) return FailWith(run, IDS_REDIRECTLOOP, nullptr, next);
+  if (run->redirects == MAX_REDIRECTS)
+    return FailWith(run, IDS_REDIRECTLIMIT, nullptr, MAX_REDIRECTS, next);
+  ++run->redirects;
+  run->visited[run->redirects] = parts;
+  run->pageUrl = parts;
+  CopyText(run->pageText, next, sizeof(run->pageText));
+  return 1;
+}
+
+// An https URL needs the TLS module; without it nothing is sent, not even to the proxy.
+int BindTlsIfNeeded(FetchRun *run) {
+  if (run->pageUrl.scheme != URL_HTTPS) return 1;
+  return LoadTls(run->work.statusText, sizeof(run->work.statusText));
+}
+
+} // namespace
+
+int FetchPage(FetchRun *run) {
+  for (;;) {
+    if (!(BindTlsIfNeeded(run) && LookUpTarget(run) && ConnectToTarget(run) && OpenTunnel(run) && StartTls(run) &&
+          SendRequest(run) && ReceiveReply(run)))
+      return 0;
+    if (!IsRedirect(&run->reply)) return 1;
+    // The redirect's own reply and connection end before the next URL is fetched.
+    DropReplyFile(run);
+    CloseConnection(run);
+    if (!MoveOn(run)) return 0;
+  }
+}

@@ -1,0 +1,49 @@
+// Binding the TLS module: loaded like the socket modules, from the program's module folder,
+// and only by a refresh that meets an https URL, so neither start-up nor an http refresh
+// maps a TLS library.
+#include "net/tls.h"
+
+#include <stdio.h>
+
+#include "app/tarsel.h"
+#include "net/reasons.h"
+#include "res/resids.h"
+
+TlsProcs tlsProcs;
+
+static HMODULE tlsModule;
+
+static const char tlsModuleName[] = "TLS32DLL";
+static const char *const tlsProcNames[] = {"TLS_OPEN", "TLS_HANDSHAKE", "TLS_SEND",
+                                           "TLS_RECV", "TLS_ERROR",     "TLS_CLOSE"};
+
+int LoadTls(char *statusText, unsigned long size) {
+  if (tlsModule) return 1;
+  char scratch[256];
+  if (DosLoadModule(scratch, sizeof(scratch), tlsModuleName, &tlsModule) != NO_ERROR) {
+    tlsModule = NULLHANDLE;
+    FormatFailure(statusText, size, IDS_NOTLS, nullptr);
+    return 0;
+  }
+  PFN found[6];
+  for (int i = 0; i < 6; ++i) {
+    found[i] = nullptr;
+    if (DosQueryProcAddr(tlsModule, 0, tlsProcNames[i], &found[i]) != NO_ERROR || !found[i]) {
+      FreeTls();
+      FormatFailure(statusText, size, IDS_NOPROCEDURE, nullptr, tlsProcNames[i], tlsModuleName);
+      return 0;
+    }
+  }
+  tlsProcs.open = (PFN_TLS_OPEN)(void *)found[0];
+  tlsProcs.handshake = (PFN_TLS_HANDSHAKE)(void *)found[1];
+  tlsProcs.send = (PFN_TLS_SEND)(void *)found[2];
+  tlsProcs.recv = (PFN_TLS_RECV)(void *)found[3];
+  tlsProcs.error = (PFN_TLS_ERROR)(void *)found[4];
+  tlsProcs.close = (PFN_TLS_CLOSE)(void *)found[5];
+  return 1;
+}
+
+void FreeTls(void) {
+  if (tlsModule) DosFreeModule(tlsModule);
+  tlsModule = NULLHANDLE;
+}

@@ -70,7 +70,7 @@ int LookUpTarget(FetchRun *run) {
     return FailWith(run, IDS_BADHOSTLOOKUP, HostErrorWords(code), code);
   }
   ULONG address;
-  memcpy(&address, entry->h_addr_list[0], 4);
+  memcpy(&address, entry->h_addr_list[0], sizeof(address));
   const char *text = tcpIpProcs.inet_ntoa(address);
   CopyText(run->addressText, text ? text : "", sizeof(run->addressText));
   return 1;

@@ -13,10 +13,12 @@ bool SourceHostName(int source, const char *url, char *name, size_t size) {
   char defaultUrl[STRING_SIZE];
   if (source < 0 || source >= SOURCE_COUNT || size < 2) return false;
   if (LoadStr(IDS_URL0 + (ULONG)source, defaultUrl) && strcmp(url, defaultUrl) == 0) return false;
-  // The host as a refresh finds it: after an optional "http://", up to the first '/'; the
-  // port, a query or a fragment written straight after it is no part of the name.
+  // The host as a refresh finds it: after an optional "http://" or "https://", up to the
+  // first '/'; the port, a query or a fragment written straight after it is no part of the
+  // name.
   size_t scheme;
-  const char *host = ReadUrlScheme(url, &scheme) == URL_HTTP ? url + scheme : url;
+  ReadUrlScheme(url, &scheme);
+  const char *host = url + scheme;
   size_t length = strcspn(host, "/:?#");
   if (length == 0) return false;
   size_t n = 0;

@@ -195,6 +195,7 @@ TEST_F(Config, RadioButtonsNameASourceByTheHostItFetches) {
       {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41", "&api.open-meteo.com"},
       {"wttr.in/Moscow?format=j1", "&wttr.in"},
       {"HTTP://127.0.0.1:8080/page.html", "&127.0.0.1"},
+      {"https://example.org:8443/x", "&example.org"},
       {"http://we~ird/x", "&weird"},
       {"", nullptr},
       {"http:///path", nullptr},

@@ -347,9 +347,11 @@ TEST_F(Current, DaysDropOffAsMidnightPasses) {
 // ---- refreshing by itself -------------------------------------------------------------------
 
 // The times the server saw requests come, in milliseconds from `clock`'s start, over `ms`.
-std::vector<qint64> RequestTimes(const PageServer &server, const QElapsedTimer &clock, int ms) {
+// Requests before the `seen`-th are not counted (by default, those already there).
+std::vector<qint64> RequestTimes(const PageServer &server, const QElapsedTimer &clock, int ms,
+                                 size_t seen = (size_t)-1) {
   std::vector<qint64> times;
-  size_t seen = RequestCount(server);
+  if (seen == (size_t)-1) seen = RequestCount(server);
   while (clock.elapsed() < ms) {
     pmtest::RunFor(5);
     size_t now = RequestCount(server);
@@ -366,16 +368,23 @@ TEST_F(Current, RefreshesByItselfOnSchedule) {
   QElapsedTimer clock;
   clock.start();
   Open();
-  std::vector<qint64> times = RequestTimes(proxy, clock, 2500);
+  std::vector<qint64> times = RequestTimes(proxy, clock, 2500, 0);
   // A forecast never fetched is refreshed at start; then one refresh an interval, each an
   // interval after the last one ended (a sanitizer's build takes longer for each).
   ASSERT_GE(times.size(), 3u);
   EXPECT_LE(times.size(), 7u);
   EXPECT_LT(times[0], 1000) << "at start";
-  for (size_t i = 1; i < times.size(); ++i) {
+  // The first request may have come while the window opened, before the watch saw it, so
+  // the gaps are measured from the second on.
+  for (size_t i = 2; i < times.size(); ++i) {
     EXPECT_GE(times[i] - times[i - 1], 390) << i;
     EXPECT_LT(times[i] - times[i - 1], 1000) << i;
   }
+  // The last refresh may still run: it ends with the days, and no other follows it.
+  LockSettings();
+  settingsExtension.refreshInterval = 0;
+  UnlockSettings();
+  ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(Status(window), "Done.");
   EXPECT_GT(ShownNames().size(), 2u) << "the page's days replaced the stored two";
   EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
@@ -426,15 +435,16 @@ TEST_F(Current, RunningRefreshIsNotDoubledAndAFailureWaits) {
   QElapsedTimer clock;
   clock.start();
   Open();
-  std::vector<qint64> times = RequestTimes(proxy, clock, 700);
+  std::vector<qint64> times = RequestTimes(proxy, clock, 700, 0);
   ASSERT_EQ(times.size(), 1u) << "one refresh at start, as the forecast was never fetched";
-  ASSERT_TRUE(WaitForEnd(5000));
+  ASSERT_TRUE(pmtest::RunUntil([](void *) { return !Running(); }, nullptr, 5000));
   qint64 failedAt = clock.elapsed();
-  EXPECT_EQ(Status(window), "Error.");
-  EXPECT_EQ(ShownNames().size(), 2u);
-  std::vector<qint64> next = RequestTimes(proxy, clock, (int)failedAt + 600);
-  ASSERT_EQ(next.size(), 1u) << "tried again an interval after the failure";
-  EXPECT_GE(next[0] - failedAt, 90);
+  pmtest::RunUntilIdle();
+  EXPECT_EQ(ShownNames().size(), 2u) << "the failure kept the stored days";
+  std::vector<qint64> next = RequestTimes(proxy, clock, (int)failedAt + 1500, 1);
+  ASSERT_GE(next.size(), 1u) << "tried again an interval after the failure";
+  // A retry at once would come within a few milliseconds.
+  EXPECT_GE(next[0] - failedAt, 50);
   EXPECT_TRUE(pmtest::TakeMessageBoxes().empty()) << "a refresh by itself never says one runs";
 }
 

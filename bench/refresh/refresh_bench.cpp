@@ -6,7 +6,11 @@
 // PROXY_PORT is a proxy's on 127.0.0.1, or 0 for a direct connection; URL replaces the
 // source's page URL.
 //
-// Prints one line per run: "<microseconds> <status> <days>".
+// Prints one line per run: "<microseconds> <microseconds until Loading...> <status> <days>".
+// "Loading..." (the first status after "Connecting...") shows once the connection is up and
+// the request sent, so for https the
+// second figure is the look-up, the connect and the TLS handshake, and the rest of the run
+// is the transfer, the parse and the view.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,7 +25,8 @@
 
 static int proxyPort, source, runs, done, inRun;
 static const char *url;
-static struct timespec started;
+static struct timespec started, loading;
+static int loadingSeen;
 
 static long long Micros(const struct timespec &a, const struct timespec &b) {
   return (b.tv_sec - a.tv_sec) * 1000000LL + (b.tv_nsec - a.tv_nsec) / 1000;
@@ -39,6 +44,7 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
       return 0;
     }
     inRun = 1;
+    loadingSeen = 0;
     clock_gettime(CLOCK_MONOTONIC, &started);
     WinSendMsg(hwnd, WM_COMMAND, MPFROM2SHORT(IDM_SOURCE0 + source, CMDSRC_MENU), 0);
     return 0;
@@ -52,6 +58,13 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     settings.charsetCodepage = 0;
     UnlockSettings();
     WinPostMsg(hwnd, UM_BENCH_NEXT, 0, 0);
+  } else if (msg == UM_SHOW_STATUS && inRun && !loadingSeen) {
+    char status[256] = "";
+    WinQueryDlgItemText(hwnd, IDC_STATUS, sizeof(status), status);
+    if (strcmp(status, "Connecting...") != 0) {
+      loadingSeen = 1;
+      clock_gettime(CLOCK_MONOTONIC, &loading);
+    }
   } else if (msg == UM_SHOW_FORECAST && inRun) {
     inRun = 0;
     struct timespec now;
@@ -61,7 +74,8 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     LockSettings();
     int days = settings.forecast.dayCount;
     UnlockSettings();
-    printf("%lld %s %d\n", Micros(started, now), status, days);
+    printf("%lld %lld %s %d\n", Micros(started, now), loadingSeen ? Micros(started, loading) : -1LL,
+           status, days);
     fflush(stdout);
     ++done;
     WinPostMsg(hwnd, UM_BENCH_NEXT, 0, 0);

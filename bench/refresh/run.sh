@@ -5,12 +5,49 @@
 #   - straight from Debian's nginx with keep-alive on, which holds the connection open after
 #     its reply, so the refresh has to end at the reply's length as curl does. nginx listens
 #     on port 80 in a private network namespace, where the program's direct connections go
-#     (this part needs root for the namespace, and nginx installed; otherwise it is skipped).
+#     (this part needs root for the namespace, and nginx installed; otherwise it is skipped);
+#   - the same over https from the same nginx on port 443, with a certificate from a test
+#     authority made with openssl (tests/net/tls_certs.sh) that both trust through
+#     SSL_CERT_FILE, split into the TLS handshake (with the look-up and the connect: for
+#     Tarsel until "Loading...", for curl its time_appconnect) and the transfer (the rest).
 # Both write the page to a file; curl also once more to /dev/null.
 # Usage: bench/refresh/run.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+# Every run of source $1 ended "Done." with ten days.
+check_runs() {
+  if grep -qv ' Done. 10$' "$work/tarsel.$1"; then
+    echo "source $1: a run did not end Done. with 10 days:" >&2
+    grep -v ' Done. 10$' "$work/tarsel.$1" >&2
+    exit 1
+  fi
+}
+
+# One https row: RUNS refreshes of source $1 from URL $2 by the program, then RUNS fetches by
+# curl to /dev/null, each split into the handshake and the transfer.
+compare_tls() {
+  local s=$1 url=$2 ours ourHs ourRest curl curlHs curlRest
+  "$build/bin/bench-refresh" 0 "$s" "$runs" "$work/tarsel.ini" "$url" > "$work/tarsel.$s"
+  check_runs "$s"
+  : > "$work/null.$s"
+  for _ in $(seq "$runs"); do
+    curl -s -o /dev/null --cacert "$SSL_CERT_FILE" -w '%{time_appconnect} %{time_total}\n' "$url" \
+      >> "$work/null.$s"
+  done
+  ours=$(awk '{print $1 / 1000}' "$work/tarsel.$s" | median)
+  ourHs=$(awk '{print $2 / 1000}' "$work/tarsel.$s" | median)
+  ourRest=$(awk '{print ($1 - $2) / 1000}' "$work/tarsel.$s" | median)
+  curl=$(awk '{print $2 * 1000}' "$work/null.$s" | median)
+  curlHs=$(awk '{print $1 * 1000}' "$work/null.$s" | median)
+  curlRest=$(awk '{print ($2 - $1) * 1000}' "$work/null.$s" | median)
+  printf "%-7s %9.2f %9.2f %9.2f   %9.2f %9.2f %9.2f   %6.2f %6.2f %6.2f\n" "$s" \
+    "$ourHs" "$ourRest" "$ours" "$curlHs" "$curlRest" "$curl" \
+    "$(awk -v a="$ourHs" -v b="$curlHs" 'BEGIN {print a / b}')" \
+    "$(awk -v a="$ourRest" -v b="$curlRest" 'BEGIN {print a / b}')" \
+    "$(awk -v a="$ours" -v b="$curl" 'BEGIN {print a / b}')"
+}
 
 # One row: RUNS refreshes of source $1 by the program ($2 the proxy port, 0 for a direct
 # connection), then RUNS fetches of the same URL $3 by curl with the options after it.
@@ -18,11 +55,7 @@ compare() {
   local s=$1 proxy=$2 url=$3 ours file null ratio
   shift 3
   "$build/bin/bench-refresh" "$proxy" "$s" "$runs" "$work/tarsel.ini" "$url" > "$work/tarsel.$s"
-  if grep -qv ' Done. 10$' "$work/tarsel.$s"; then
-    echo "source $s: a run did not end Done. with 10 days:" >&2
-    grep -v ' Done. 10$' "$work/tarsel.$s" >&2
-    exit 1
-  fi
+  check_runs "$s"
   : > "$work/curl.$s"; : > "$work/null.$s"
   for _ in $(seq "$runs"); do
     curl -s -o "$work/page" "$@" -w '%{time_total}\n' "$url" >> "$work/curl.$s"
@@ -46,10 +79,26 @@ if [ "${1:-}" = --inside-namespace ]; then
   ip link set lo up
   source "$(dirname "$0")/../../tests/net/servers.sh"
   if servers_as_root; then chmod 711 "$work" && chmod 755 "$work/www"; fi
-  start_nginx "$work/nginx" "$work/www"
+  sh "$(dirname "$0")/../../tests/net/tls_certs.sh" "$work/certs"
+  if servers_as_root; then chmod 755 "$work/certs" && chmod 644 "$work"/certs/*; fi
+  cat > "$work/tls.conf" <<EOF
+  server {
+    listen 127.0.0.1:443 ssl;
+    ssl_certificate $work/certs/good.pem;
+    ssl_certificate_key $work/certs/good.key;
+    root $work/www;
+  }
+EOF
+  start_nginx "$work/nginx" "$work/www" "$work/tls.conf"
   trap 'kill "$nginx_pid" 2>/dev/null' EXIT
   header "straight from nginx, keep-alive on (the page's file as nginx serves it):"
   for s in 0 1 2; do compare "$s" 0 "http://127.0.0.1/source$s.html"; done
+  echo
+  echo "https from the same nginx, keep-alive on: handshake (hs), the rest, and the whole, in ms"
+  printf "%-7s %9s %9s %9s   %9s %9s %9s   %6s %6s %6s\n" source "tarsel hs" rest whole \
+    "curl hs" rest whole "hs" "rest" "whole"
+  export SSL_CERT_FILE=$work/certs/ca.pem
+  for s in 0 1 2; do compare_tls "$s" "https://localhost/source$s.html"; done
   exit 0
 fi
 

@@ -21,8 +21,7 @@ shot "$wid" 1-first-start
 # 220 x 148 dialog units in this font), scaled to the size it has here.
 popup
 xdotool key Return
-cwid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tarsel Configuration$' | head -1)
-[ -n "$cwid" ] || fail "the settings notebook did not open"
+cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
 client_geometry "$cwid"
 x=$X y=$Y w=$WIDTH h=$HEIGHT
 xdotool mousemove $((x + w - 29)) $((y + h - 58)) click 1

@@ -24,8 +24,7 @@ shot "$wid" 3-after-refresh
 # Settings: the menu opens with Settings selected.
 popup
 xdotool key Return
-cwid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tarsel Configuration$' | head -1)
-[ -n "$cwid" ] || fail "the settings notebook did not open"
+cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
 shot "$cwid" 4-settings
 source "$(dirname "$0")/e2e_settings.sh"
 switch_to_fahrenheit "$cwid" || fail "could not switch the units"

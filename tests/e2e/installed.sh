@@ -35,8 +35,7 @@ start_installed() {
      "$exe" 2>"$work/installed.err") &
   tarsel=$!
   pids+=($tarsel)
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarsel v1.0$' | head -1)
-  [ -n "$wid" ] || { cat "$work/installed.err"; fail "the installed program's window did not appear"; }
+  wid=$(find_window '^Tarsel v1.0$' 400) || { cat "$work/installed.err"; fail "the installed program's window did not appear"; }
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   winx=$X winy=$Y
 }

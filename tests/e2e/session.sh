@@ -71,14 +71,27 @@ client_geometry() {
     /^ *Height/ { print "HEIGHT=" $2 + 0 }')"
 }
 
+# The visible window named $1 (a pattern), looked for $2 times (200: 10 s) and printed. A
+# search is tried again when a window it looked at went away meanwhile (a menu closing, say),
+# which ends xdotool with an X error.
+find_window() {
+  local found
+  for _ in $(seq "${2:-200}"); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+shown() { find_window "$1" 3 >/dev/null; }
+
 # Starts the program from another folder, as a user's desktop would, and waits for its window.
 # $launch, when set, is a command the program is started through.
 start_tarsel() {
   (cd / && TMPDIR="$work/tmp" exec ${launch:-} "$app/tarsel") &
   tarsel=$!
   pids+=($tarsel)
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarsel v1.0$' | head -1)
-  [ -n "$wid" ] || fail "the main window did not appear"
+  wid=$(find_window '^Tarsel v1.0$' 400) || fail "the main window did not appear"
   client_geometry "$wid"
   winx=$X winy=$Y winw=$WIDTH winh=$HEIGHT
 }

@@ -69,8 +69,7 @@ start_tarsel
 work_the_window "SIGTERM during Settings"
 popup
 xdotool key Return
-cwid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Tarsel Configuration$' | head -1)
-[ -n "$cwid" ] || fail "the settings notebook did not open"
+cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
 kill -s TERM "$tarsel"
 ended_within || fail "SIGTERM during Settings: the program did not end within 5 s"
 wait "$tarsel"

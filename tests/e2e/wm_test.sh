@@ -55,20 +55,6 @@ frame_at() {
 }
 stored() { echo "$(field windowX) $(field windowY)"; }
 
-# The visible window named $1 (a pattern), looked for $2 times (200: 10 s) and printed. A
-# search is tried again when a window it looked at went away meanwhile (a menu closing, say),
-# which ends xdotool with an X error.
-find_window() {
-  local found
-  for _ in $(seq "${2:-200}"); do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-shown() { find_window "$1" 3 >/dev/null; }
-
 "$bin/tarsel-ini" "$ini" set windowX=100 windowY=300 >/dev/null || fail "tarsel-ini set failed"
 
 # Three starts and closes that leave the window alone.

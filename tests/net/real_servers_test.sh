@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real binary against Debian's own servers: nginx with keep-alive on serves the sample
-# pages on 127.0.0.1:80, and squid stands in front of it. A direct refresh, and one through
-# squid, each end "Done." well under a second, with the days of the page nginx served.
+# pages on 127.0.0.1:80, and over TLS on port 443 with a certificate from a test authority
+# made with openssl (named to the program in SSL_CERT_FILE), and squid stands in front of it.
+# A direct refresh, and one through squid, over http and over https, each end "Done." well
+# under a second, with the days of the page nginx served.
 # Both servers keep the connection open after their reply, so a worker that reads until the
 # server closes would sit at "Loading..." for nginx's keep-alive time.
 #
@@ -23,9 +25,22 @@ for s in 0 1 2; do
 done
 
 source "$(dirname "$0")/servers.sh"
+sh "$(dirname "$0")/tls_certs.sh" "$work/certs" || fail "no test certificates"
+cat > "$work/tls.conf" <<EOF
+  server {
+    listen 127.0.0.1:443 ssl;
+    ssl_certificate $work/certs/good.pem;
+    ssl_certificate_key $work/certs/good.key;
+    root $work/www;
+  }
+EOF
 # As root the servers run as other users, who need a way in.
-servers_as_root && chmod 711 "$work" && chmod 755 "$work/www"
-start_nginx "$work/nginx" "$work/www" || fail "nginx did not start"
+servers_as_root && chmod 711 "$work" && chmod 755 "$work/www" "$work/certs" &&
+  chmod 644 "$work"/certs/*
+start_nginx "$work/nginx" "$work/www" "$work/tls.conf" || fail "nginx did not start"
+# The program's folder gets the TLS module; the test authority is the only one it trusts.
+cp "$bin/TLS32DLL.so" "$app/"
+export SSL_CERT_FILE=$work/certs/ca.pem
 pids+=("$nginx_pid")
 start_squid "$work/squid" source0.html || fail "squid did not start"
 pids+=("$squid_pid")
@@ -51,14 +66,14 @@ stored_days() {
     }'
 }
 
-# A refresh of source $1 from nginx, directly or through squid ($2: direct or squid).
+# A refresh of source $1 from nginx, directly or through squid ($2: direct or squid), from
+# URL $3.
 refresh_case() {
-  local s=$1 how=$2 log before left ms
+  local s=$1 how=$2 url=$3 log before left ms
   if [ "$how" = direct ]; then
-    "$bin/tarsel-ini" "$ini" set "url[$s]=http://127.0.0.1/source$s.html" proxyHost= >/dev/null
+    "$bin/tarsel-ini" "$ini" set "url[$s]=$url" proxyHost= >/dev/null
   else
-    "$bin/tarsel-ini" "$ini" set "url[$s]=http://127.0.0.1/source$s.html" proxyHost=127.0.0.1 \
-      proxyPort=3128 >/dev/null
+    "$bin/tarsel-ini" "$ini" set "url[$s]=$url" proxyHost=127.0.0.1 proxyPort=3128 >/dev/null
   fi
   log=$work/nginx/access.log
   before=$(grep -c "GET /source$s.html" "$log")
@@ -72,7 +87,7 @@ refresh_case() {
   done
   ms=$(( ($(date +%s%N) - refresh_sent) / 1000000 ))
   sleep 0.3
-  shot "$wid" "$how-source$s"
+  shot "$wid" "$how-${url%%:*}-source$s"
   close_tarsel
   [ "$(field statusText)" = "Done." ] || fail "$how: the refresh ended '$(field statusText)' after $ms ms"
   [ "$(field dayCount)" = 10 ] || fail "$how: $(field dayCount) days stored"
@@ -80,10 +95,13 @@ refresh_case() {
     fail "$how: the stored days are not the page's: $(cat "$work/days.diff")"
   [ "$ms" -lt 700 ] || fail "$how: the refresh took $ms ms"
   [ -z "$(ls "$work/tmp")" ] || fail "$how: left behind: $(ls "$work/tmp")"
-  ok "$how from nginx, source $s: Done. in $ms ms, the page's 10 days"
+  ok "$how from nginx, $url: Done. in $ms ms, the page's 10 days"
 }
 
-refresh_case 0 direct
-refresh_case 1 squid
+refresh_case 0 direct http://127.0.0.1/source0.html
+refresh_case 1 squid http://127.0.0.1/source1.html
 grep -q "127.0.0.1/source1.html" "$work/squid/access.log" || fail "the request did not pass through squid"
-echo "real servers: 2 passed, 0 failed"
+refresh_case 2 direct https://localhost/source2.html
+refresh_case 0 squid https://localhost/source0.html
+grep -q "CONNECT localhost:443" "$work/squid/access.log" || fail "the https request did not tunnel through squid"
+echo "real servers: 4 passed, 0 failed"

@@ -16,9 +16,20 @@ static std::string sysPath;
 
 static bool Terminated(const char *field, size_t size) { return memchr(field, 0, size) != nullptr; }
 
+static std::string dirPath;
+
+// The fuzzer ends with exit() once its time is up; the folder goes with it.
+static void RemoveDir() {
+  unlink(hostPath.c_str());
+  rmdir(dirPath.c_str());
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   char dir[] = "/tmp/tarsel-fuzz-XXXXXX";
-  hostPath = std::string(mkdtemp(dir)) + "/tarsel.ini";
+  if (!mkdtemp(dir)) abort();
+  dirPath = dir;
+  hostPath = dirPath + "/tarsel.ini";
+  atexit(RemoveDir);
   sysPath = hostPath;
   for (char &c : sysPath)
     if (c == '/') c = '\\';

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tempdir.h"
 #include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
@@ -17,12 +18,10 @@
 
 namespace {
 
-std::string Dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/tarsel-settings-XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
-  return dir;
+// Removed with its contents when the test program ends.
+const std::string &Dir() {
+  static testtmp::TempDir dir("tarsel-settings");
+  return dir.path();
 }
 
 std::string HostPath() { return Dir() + "/tarsel.ini"; }

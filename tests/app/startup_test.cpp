@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tempdir.h"
 #include "app/eventlog.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
@@ -162,9 +163,9 @@ TEST_F(Startup, FailuresShowTheirBoxAndEndWithOneAndNoFile) {
 TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
   const char *bin = getenv("TARSEL_BIN");
   ASSERT_NE(bin, nullptr);
-  char tmpl[] = "/tmp/tarsel-nodisplay-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::filesystem::path dir(tmpl);
+  testtmp::TempDir temp("tarsel-nodisplay");
+  ASSERT_FALSE(temp.path().empty());
+  std::filesystem::path dir(temp.path());
   std::filesystem::copy_file(std::filesystem::path(bin) / "tarsel", dir / "tarsel");
   struct Case {
     const char *what;
@@ -209,7 +210,6 @@ TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
     EXPECT_NE(err.str().find("Error: WinInitialize() failed!"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(dir / "tarsel.ini"));
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Startup, FirstStartAtTheOriginThenCloseWritesTheFile) {
@@ -300,9 +300,8 @@ protected:
   void SetUp() override {
     pmtest::Init();
     pmtest::RecordMessageBoxes();
-    char tmpl[] = "/tmp/tarsel-place-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    ASSERT_FALSE(temp.path().empty());
+    root = temp.path();
     for (const char *v : {"HOME", "XDG_CONFIG_HOME"}) {
       const char *old = getenv(v);
       saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
@@ -313,12 +312,8 @@ protected:
     for (auto &[name, value] : saved)
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
-    std::error_code ec;
-    for (auto &e : fs::recursive_directory_iterator(root, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root, ec);
   }
+  testtmp::TempDir temp{"tarsel-place"}; // removed, rights given back first, when the test ends
   fs::path root;
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/tempdir.h"
 #include "app/eventlog.h"
 #include "app/mainwnd.h"
 #include "app/settings.h"
@@ -42,12 +43,10 @@
 
 namespace {
 
-std::string Dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/tarsel-config-XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
-  return dir;
+// Removed with its contents when the test program ends.
+const std::string &Dir() {
+  static testtmp::TempDir dir("tarsel-config");
+  return dir.path();
 }
 std::string IniPath() { return Dir() + "/tarsel.ini"; }
 

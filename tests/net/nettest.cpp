@@ -34,38 +34,9 @@ std::string VariantDir(const std::string &missingExport) {
   return BinDir() + "/../tests/modules/without_" + missingExport;
 }
 
-static void RemoveTree(const std::string &path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    if (DIR *d = opendir(path.c_str())) {
-      while (struct dirent *e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") RemoveTree(path + "/" + n);
-      }
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
-TempDir::TempDir() {
-  std::string base = Env("TMPDIR_FOR_TESTS", "/tmp");
-  std::string tmpl = base + "/tarsel-test-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data())) path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-  if (!path_.empty()) RemoveTree(path_);
-}
-
 std::vector<std::string> TempDir::List() const {
   std::vector<std::string> names;
-  if (DIR *d = opendir(path_.c_str())) {
+  if (DIR *d = opendir(path().c_str())) {
     while (struct dirent *e = readdir(d)) {
       std::string n = e->d_name;
       if (n != "." && n != "..") names.push_back(n);
@@ -78,7 +49,7 @@ std::vector<std::string> TempDir::List() const {
 void TempDir::Link(const std::string &target, const std::string &name) const {
   char real[4096];
   std::string t = realpath(target.c_str(), real) ? real : target;
-  if (symlink(t.c_str(), (path_ + "/" + name).c_str()) != 0) perror("symlink");
+  if (symlink(t.c_str(), (path() + "/" + name).c_str()) != 0) perror("symlink");
 }
 
 bool PageServer::Start(const std::vector<std::string> &args, int port) {

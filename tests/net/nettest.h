@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/tempdir.h"
+
 namespace nettest {
 
 std::string Env(const char *name, const char *fallback = "");
@@ -13,18 +15,10 @@ std::string BinDir();       // build/bin: tarsel, the modules, pagesrv
 std::string VariantDir(const std::string &missingExport); // tests/modules/without_<name>
 
 // A fresh folder, removed with everything in it when the object goes.
-class TempDir {
+class TempDir : public testtmp::TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
-  const std::string &path() const { return path_; }
   std::vector<std::string> List() const;   // names of the entries
   void Link(const std::string &target, const std::string &name) const;
-
- private:
-  std::string path_;
 };
 
 // pagesrv on a free loopback port (or the port asked for), its request log in a private file.

@@ -77,9 +77,9 @@ class Refresh : public ::testing::Test {
     hab = pmtest::Init();
     pmtest::RecordMessageBoxes();
     // Temporary files of the worker land here, so a test can see that none is left behind.
-    static TempDir *temp = new TempDir;
-    tempDir = temp;
-    setenv("TMPDIR", temp->path().c_str(), 1);
+    static TempDir temp; // removed when the test program ends
+    tempDir = &temp;
+    setenv("TMPDIR", temp.path().c_str(), 1);
   }
 
   void SetUp() override {

@@ -15,24 +15,23 @@
 #include <gtest/gtest.h>
 
 #include "os2.h"
+#include "tests/tempdir.h"
 
 namespace {
 
 class ClaimTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tarsel-claim-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path();
   }
   void TearDown() override {
     for (pid_t p : holders_) {
       kill(p, SIGKILL);
       waitpid(p, nullptr, 0);
     }
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
   }
+  testtmp::TempDir temp_{"tarsel-claim"}; // removed with its contents after TearDown
   std::string File(const char *name) const { return dir_ + "/" + name; }
 
   // The return code of fn, run in a child process.

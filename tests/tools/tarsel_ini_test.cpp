@@ -23,6 +23,7 @@
 #include "app/settings.h"
 #include "app/tarsel.h"
 #include "res/resids.h"
+#include "tests/tempdir.h"
 
 namespace {
 
@@ -48,14 +49,9 @@ protected:
     ASSERT_NE(bin, nullptr) << "TARSEL_BIN is not set";
     tool = std::string(bin) + "/tarsel-ini";
     ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool;
-    char tmpl[] = "/tmp/tarsel-ini-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(temp.path().empty());
+    dir = temp.path();
     file = dir + "/tarsel.ini";
-  }
-  void TearDown() override {
-    for (const std::string &n : Entries()) unlink((dir + "/" + n).c_str());
-    rmdir(dir.c_str());
   }
 
   // env, when given, replaces the code page setting and the locale of the tool's environment.
@@ -116,6 +112,7 @@ protected:
 
   SettingsRecord Defaults() { return ProgramLoad(dir + "/missing.ini"); }
 
+  testtmp::TempDir temp{"tarsel-ini-test"};
   std::string tool, dir, file;
 };
 

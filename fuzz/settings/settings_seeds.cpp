@@ -1,0 +1,117 @@
+// settings-seeds FOLDER: writes the seed files for fuzz_settings into FOLDER, each a whole
+// settings file as the program itself saves it, and prints the length of a whole file.
+//
+// The fuzzer alone takes a long time to grow an input past the first few hundred bytes of
+// the record; from these it starts at full length, in every part: the defaults of a first
+// start, a full forecast with every text at its longest and the block's fields set, a failed
+// refresh, and a file of the record alone, as an older program wrote it.
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "app/settings.h"
+#include "app/tarsel.h"
+#include "res/resids.h"
+
+namespace {
+
+std::string folder;
+
+// Fills a text field with `text` repeated, to its last byte before the NUL.
+template <size_t N> void FillText(char (&field)[N], const char *text) {
+  size_t n = strlen(text);
+  for (size_t i = 0; i + 1 < N; ++i) field[i] = text[i % n];
+  field[N - 1] = '\0';
+}
+
+// Saves the shared record under `name` in the folder, the way the program saves it.
+bool Save(const char *name) {
+  std::string path = folder + "/" + name;
+  std::string sysPath = path;
+  for (char &c : sysPath)
+    if (c == '/') c = '\\';
+  settingsPath = sysPath.data();
+  bool ok = SaveSettings() == NO_ERROR;
+  settingsPath = nullptr;
+  if (!ok) fprintf(stderr, "settings-seeds: could not save %s\n", path.c_str());
+  return ok;
+}
+
+void LoadDefaults() {
+  std::string missing = folder + "\\no such file";
+  for (char &c : missing)
+    if (c == '/') c = '\\';
+  settingsPath = missing.data();
+  LoadSettings();
+  settingsPath = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: settings-seeds FOLDER\n");
+    return 2;
+  }
+  folder = argv[1];
+
+  // A first start's record.
+  LoadDefaults();
+  if (!Save("defaults.ini")) return 1;
+
+  // Everything set: a full forecast in every class, both units' worth of values, texts at
+  // their longest, a proxy, a position off the origin and the block's three fields.
+  LoadDefaults();
+  settings.source = SOURCE_COUNT - 1;
+  for (auto &url : settings.url) FillText(url, "http://forecast.example/day?id=248&");
+  settings.showIcon = 1;
+  settings.charsetCodepage = 1251;
+  settings.celsius = 0;
+  settings.forecast.dayCount = FORECAST_DAYS;
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
+    ForecastDay &d = settings.forecast.days[i];
+    FillText(d.dayName, i % 2 ? "Wednesday " : "Mon ");
+    FillText(d.condition, i % 3 ? "Scattered Showers " : "Partly Cloudy ");
+    d.conditionClass = i % CONDITION_CLASS_COUNT;
+    d.high = 30.5f - i;
+    d.low = -12.25f + i;
+  }
+  settings.viewCommand = IDM_VIEW_ICON;
+  FillText(settings.proxyHost, "proxy.example.org.");
+  settings.proxyPort = 3128;
+  FillText(settings.proxyUser, "user");
+  settings.windowX = 220;
+  settings.windowY = -40;
+  FillText(settings.statusText, "Done. ");
+  settingsExtension = {1766620800, 20251225, REFRESH_INTERVAL_MAX};
+  if (!Save("full.ini")) return 1;
+
+  // A refresh that failed after three days had been kept.
+  LoadDefaults();
+  settings.source = 1;
+  settings.forecast.dayCount = 3;
+  for (int i = 0; i < 3; ++i) {
+    ForecastDay &d = settings.forecast.days[i];
+    snprintf(d.dayName, sizeof d.dayName, "Day %d", i + 1);
+    snprintf(d.condition, sizeof d.condition, "Snow");
+    d.conditionClass = CONDITION_SNOW;
+    d.high = -1.0f;
+    d.low = -8.5f;
+  }
+  snprintf(settings.statusText, sizeof settings.statusText, "connect() error: rc = 61");
+  settings.lastRefreshFailed = 1;
+  settingsExtension = {1766534400, 0, 30};
+  if (!Save("failed.ini")) return 1;
+
+  // The record alone, without the block after it.
+  std::string recordOnly = folder + "/record-only.ini";
+  if (!Save("record-only.ini") || truncate(recordOnly.c_str(), sizeof(SettingsRecord)) != 0) {
+    perror(recordOnly.c_str());
+    return 1;
+  }
+
+  printf("%zu\n", (size_t)SETTINGS_FILE_SIZE);
+  return 0;
+}

@@ -27,6 +27,7 @@
 
 ULONG refreshWaitLimitMs = REFRESH_WAIT_LIMIT_MS;
 ULONG refreshTimeLimitMs = REFRESH_TIME_LIMIT_MS;
+RefreshPhases lastRefreshPhases;
 
 static int32_t RefreshRunning(void) { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE); }
 static void SetRefreshRunning(int32_t value) {
@@ -119,6 +120,8 @@ static void EndRun(FetchRun *run) {
     }
     settings.lastRefreshFailed = work.lastRefreshFailed;
     UnlockSettings();
+    PhaseEnded(&run->phases.posted);
+    lastRefreshPhases = run->phases;
     WinPostMsg(run->hwnd, UM_SHOW_STATUS, 0, 0);
     WinPostMsg(run->hwnd, UM_SHOW_FORECAST, 0, 0);
   }
@@ -130,8 +133,10 @@ void APIENTRY FetchThread(ULONG hwndNotify) {
   FetchRun run;
   BeginRun(&run, (HWND)hwndNotify);
   if (TakeTransferBuffer(&run) && LoadTcpIp(run.work)) {
+    RefreshPhases &t = run.phases;
     if (SplitPageUrl(&run) && ShowProgress(&run, IDS_CONNECTING) && FetchPage(&run) &&
-        ParsePage(&run) && RequireForecast(&run) && PostProcessDays(&run))
+        ParsePage(&run) && PhaseEnded(&t.parsed) && RequireForecast(&run) &&
+        PostProcessDays(&run) && PhaseEnded(&t.processed))
       FinishGoodRun(&run);
   }
   EndRun(&run);

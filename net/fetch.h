@@ -1,5 +1,7 @@
 // The refresh: starting the retrieval worker and the worker itself.
 #pragma once
+#include <stdint.h>
+
 #include "os2.h"
 
 // A refresh's bounds: any one wait on the network (the name look-up, the connect, each wait
@@ -11,6 +13,19 @@
 // The bounds in force, which each refresh reads as it starts; tests shorten them.
 extern ULONG refreshWaitLimitMs;
 extern ULONG refreshTimeLimitMs;
+
+// When each phase of the last refresh that reached its end finished, in nanoseconds of
+// CLOCK_MONOTONIC (0: the run did not get that far). The worker writes them before its last
+// post, so the main window may read them once that post has arrived. The refresh benchmark
+// splits a refresh's time by them.
+struct RefreshPhases {
+  int64_t connected; // the connection to the server or proxy stands
+  int64_t received;  // the request is sent and the reply's last byte is in
+  int64_t parsed;    // the page is read into days
+  int64_t processed; // the days are translated and classified
+  int64_t posted;    // the outcome is published and posted to the main window
+};
+extern RefreshPhases lastRefreshPhases;
 
 void StartRefresh(HWND hwnd, ULONG command);
 void APIENTRY FetchThread(ULONG hwndNotify);

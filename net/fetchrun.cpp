@@ -1,4 +1,5 @@
 // The helpers that the steps of a refresh share: texts, failures and progress.
+#include <time.h>
 #include "net/fetchrun.h"
 
 #include <stdarg.h>
@@ -30,4 +31,11 @@ int FailWith(FetchRun *run, ULONG id, const char *words, ...) {
   FormatFailureList(run->work.statusText, sizeof(run->work.statusText), id, words, args);
   va_end(args);
   return 0;
+}
+
+int PhaseEnded(int64_t *at) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  *at = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+  return 1;
 }

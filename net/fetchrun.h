@@ -9,6 +9,7 @@
 #include <stdio.h>
 
 #include "app/settings.h"
+#include "net/fetch.h"
 #include "net/reply.h"
 #include "net/url.h"
 #include "tls32.h"
@@ -40,6 +41,7 @@ struct FetchRun {
   char tempName[TEXT_SIZE];    // its name; "" once it is deleted or before it exists
   ReplyReader reply;           // how far the reply has come, and its status line
   uint32_t firstDay;           // the first day's date as YYYYMMDD when the reply gave it; 0
+  RefreshPhases phases;        // when each phase of the run ended
 };
 
 // Helpers of the steps (fetchrun.cpp); texts are copied with CopyText (app/tarsel.h).
@@ -50,6 +52,9 @@ struct FetchRun {
 int FailWith(FetchRun *run, ULONG id, const char *words, ...);
 // Shows progress text `id` in the status line; 0 when the thread has been asked to stop.
 int ShowProgress(FetchRun *run, ULONG id);
+// Notes the time a phase of the run ended (CLOCK_MONOTONIC nanoseconds) in *at; returns 1,
+// so the run goes on to its next step.
+int PhaseEnded(int64_t *at);
 
 // The steps (fetchsteps.cpp), in the order a run takes them. FetchPage (redirect.cpp) runs
 // the steps from the look-up to the reply once for each URL a redirect leads to.

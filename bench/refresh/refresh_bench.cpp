@@ -6,11 +6,19 @@
 // PROXY_PORT is a proxy's on 127.0.0.1, or 0 for a direct connection; URL replaces the
 // source's page URL.
 //
-// Prints one line per run: "<microseconds> <microseconds until Loading...> <status> <days>".
-// "Loading..." (the first status after "Connecting...") shows once the connection is up and
-// the request sent, so for https the
+// Prints one line per run, times in microseconds:
+//   "<total> <until Loading...> <connect> <transfer> <parse> <post-process> <finish> <refill>
+//    <status> <days>"
+// total runs from the command to the refilled view. "Loading..." (the first status after
+// "Connecting...") shows once the connection is up and the request sent, so for https the
 // second figure is the look-up, the connect and the TLS handshake, and the rest of the run
-// is the transfer, the parse and the view.
+// is the transfer, the parse and the view. The phases after it come from the worker's own
+// clock (lastRefreshPhases): connect ends when the connection stands (from the command: the
+// worker's start, the modules, the name look-up, the connect, for https the handshake);
+// transfer from there to the reply's last byte (the request sent, the reply read and saved);
+// parse to the days read from the page; post-process to the days translated and classified;
+// finish to the outcome posted (the file and socket closed, the log line); refill from that
+// post to the view refilled on the main thread.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +27,7 @@
 #include "app/mainwnd.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
+#include "net/fetch.h"
 #include "res/resids.h"
 
 #define UM_BENCH_NEXT (WM_USER + 200)
@@ -31,6 +40,9 @@ static int loadingSeen;
 static long long Micros(const struct timespec &a, const struct timespec &b) {
   return (b.tv_sec - a.tv_sec) * 1000000LL + (b.tv_nsec - a.tv_nsec) / 1000;
 }
+static long long Nanos(const struct timespec &t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+// From one phase's end to another's, in microseconds; -1 when the run did not get that far.
+static double Between(long long from, long long to) { return from && to ? (to - from) / 1000.0 : -1; }
 
 static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == UM_BENCH_NEXT) {
@@ -45,6 +57,7 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     }
     inRun = 1;
     loadingSeen = 0;
+    lastRefreshPhases = RefreshPhases{};
     clock_gettime(CLOCK_MONOTONIC, &started);
     WinSendMsg(hwnd, WM_COMMAND, MPFROM2SHORT(IDM_SOURCE0 + source, CMDSRC_MENU), 0);
     return 0;
@@ -74,7 +87,13 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     LockSettings();
     int days = settings.forecast.dayCount;
     UnlockSettings();
-    printf("%lld %lld %s %d\n", Micros(started, now), loadingSeen ? Micros(started, loading) : -1LL,
+    // The worker wrote its phase times before the post that brought this message.
+    const RefreshPhases p = lastRefreshPhases;
+    long long start = Nanos(started), end = Nanos(now);
+    printf("%lld %lld %.1f %.1f %.1f %.1f %.1f %.1f %s %d\n", Micros(started, now),
+           loadingSeen ? Micros(started, loading) : -1LL, Between(start, p.connected),
+           Between(p.connected, p.received), Between(p.received, p.parsed),
+           Between(p.parsed, p.processed), Between(p.processed, p.posted), Between(p.posted, end),
            status, days);
     fflush(stdout);
     ++done;

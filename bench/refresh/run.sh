@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A full refresh of a 200 KB page, from the refresh command to the view refilled, side by
-# side with curl fetching the same URL (curl's own time_total), twice over:
+# Full refreshes of a 200 KB page, from the refresh command to the view refilled, side by
+# side with curl fetching the same URL to /dev/null:
 #   - through the proxy pagesrv, which closes after each reply;
 #   - straight from Debian's nginx with keep-alive on, which holds the connection open after
 #     its reply, so the refresh has to end at the reply's length as curl does. nginx listens
@@ -10,7 +10,13 @@
 #     authority made with openssl (tests/net/tls_certs.sh) that both trust through
 #     SSL_CERT_FILE, split into the TLS handshake (with the look-up and the connect: for
 #     Tarsel until "Loading...", for curl its time_appconnect) and the transfer (the rest).
-# Both write the page to a file; curl also once more to /dev/null.
+# Over http each refresh is split into its phases (medians, ms): connect (from the command:
+# the worker's start, the modules, the look-up and the connect), transfer (the request sent
+# and the reply read to its last byte and saved), parse, post-process (translation and
+# classes), finish (file and socket closed, log line, outcome posted) and refill (the view
+# refilled on the main thread); total is from the command to the refilled view. Beside them
+# curl's connect (time_connect) and transfer (time_total - time_connect); ratio = the
+# program's transfer / curl's.
 # Usage: bench/refresh/run.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
@@ -49,28 +55,33 @@ compare_tls() {
     "$(awk -v a="$ours" -v b="$curl" 'BEGIN {print a / b}')"
 }
 
+# The median of column $1 of file $2, in ms.
+col() { awk -v c="$1" '{print $c / 1000}' "$2" | median; }
+
 # One row: RUNS refreshes of source $1 by the program ($2 the proxy port, 0 for a direct
 # connection), then RUNS fetches of the same URL $3 by curl with the options after it.
 compare() {
-  local s=$1 proxy=$2 url=$3 ours file null ratio
+  local s=$1 proxy=$2 url=$3 out cout transfer ctransfer
   shift 3
-  "$build/bin/bench-refresh" "$proxy" "$s" "$runs" "$work/tarsel.ini" "$url" > "$work/tarsel.$s"
+  out=$work/tarsel.$s cout=$work/curl.$s
+  "$build/bin/bench-refresh" "$proxy" "$s" "$runs" "$work/tarsel.ini" "$url" > "$out"
   check_runs "$s"
-  : > "$work/curl.$s"; : > "$work/null.$s"
+  : > "$cout"
   for _ in $(seq "$runs"); do
-    curl -s -o "$work/page" "$@" -w '%{time_total}\n' "$url" >> "$work/curl.$s"
-    curl -s -o /dev/null "$@" -w '%{time_total}\n' "$url" >> "$work/null.$s"
+    curl -s -o /dev/null "$@" -w '%{time_connect} %{time_total}\n' "$url" >> "$cout"
   done
-  ours=$(awk '{print $1 / 1000}' "$work/tarsel.$s" | median)
-  file=$(awk '{print $1 * 1000}' "$work/curl.$s" | median)
-  null=$(awk '{print $1 * 1000}' "$work/null.$s" | median)
-  ratio=$(awk -v a="$ours" -v b="$null" 'BEGIN {printf "%.2f", a / b}')
-  printf "%-7s %12.2f %14.2f %18.2f %7s\n" "$s" "$ours" "$file" "$null" "$ratio"
+  transfer=$(col 4 "$out")
+  ctransfer=$(awk '{print ($2 - $1) * 1000}' "$cout" | median)
+  printf "%-6s %7.2f %8.2f %9.2f %6.2f %6.2f %7.2f %7.2f | %8.2f %9.2f | %5.2f\n" "$s" \
+    "$(col 1 "$out")" "$(col 3 "$out")" "$transfer" "$(col 5 "$out")" "$(col 6 "$out")" \
+    "$(col 7 "$out")" "$(col 8 "$out")" "$(awk '{print $1 * 1000}' "$cout" | median)" \
+    "$ctransfer" "$(awk -v a="$transfer" -v b="$ctransfer" 'BEGIN {print a / b}')"
 }
 
 header() {
   echo "$1"
-  printf "%-7s %12s %14s %18s %7s\n" source "tarsel ms" "curl->file ms" "curl->/dev/null ms" ratio
+  printf "%-6s %7s %8s %9s %6s %6s %7s %7s | %8s %9s | %5s\n" source total connect transfer \
+    parse post finish refill "curl con" "curl xfer" ratio
 }
 
 # The nginx part, run by this script inside its private network namespace.
@@ -121,7 +132,7 @@ urls=("http://www.usatoday.com/weather/basemaps/europe/nw260630.htm"
 
 header "through the proxy pagesrv, which closes after each reply:"
 for s in 0 1 2; do compare "$s" "$port" "${urls[$s]}" --proxy "127.0.0.1:$port"; done
-echo "page: $(wc -c < "$work/page") bytes of body; $runs runs each; medians; ratio = tarsel / curl->/dev/null"
+echo "$runs runs each; medians, ms; ratio = the program's transfer / curl's transfer"
 
 # The same pages become nginx's files.
 mkdir -p "$work/www"
@@ -133,5 +144,5 @@ elif ! unshare -mn true 2>/dev/null; then
   echo "nginx: skipped (no private network namespace here: run as root)"
 else
   PATH=$PATH:/usr/sbin unshare -mn bash "$0" --inside-namespace "$build" "$runs" "$work"
-  echo "page: $(wc -c < "$work/page") bytes of body; $runs runs each; medians; ratio = tarsel / curl->/dev/null"
+  echo "pages of $(wc -c < "$work/www/source0.html") bytes; $runs runs each; medians"
 fi

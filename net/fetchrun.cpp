@@ -1,9 +1,9 @@
 // The helpers that the steps of a refresh share: texts, failures and progress.
-#include <time.h>
 #include "net/fetchrun.h"
 
 #include <stdarg.h>
 #include <string.h>
+#include <time.h>
 
 #include "app/tarsel.h"
 #include "net/reasons.h"

@@ -1,5 +1,10 @@
 // TLS32DLL: TLS over the caller's transport, with OpenSSL 3.
 //
+// OpenSSL rather than GnuTLS: it is the TLS library Debian builds most of its network tools
+// against, its memory buffers fit a module that must not touch the socket, it checks the
+// host name and the address itself (X509_VERIFY_PARAM), and it reads the system's store and
+// SSL_CERT_FILE / SSL_CERT_DIR on its own, so the program carries no trust-store code.
+//
 // The SSL object reads and writes two memory buffers. Whenever it wants bytes from the
 // server, or has bytes for it, the module moves them through the caller's transport calls;
 // the module itself never waits on a socket, so the caller's bounds and stop requests hold.

@@ -186,6 +186,8 @@ TEST_F(Https, CertificateFaultsSayWhy) {
   } cases[] = {
       {"https://localhost:4431/source0.html",
        "The certificate of localhost has expired: it was valid until Dec 31 00:00:00 2020 GMT"},
+      {"https://localhost:4436/source0.html",
+       "The certificate of localhost is not valid yet: it is valid from Jan  1 00:00:00 2090 GMT"},
       {"https://localhost:4432/source0.html",
        "The certificate of localhost is for another name: wrong\\.example, www\\.wrong\\.example"},
       {"https://127.0.0.1:4432/source0.html",
@@ -213,6 +215,25 @@ TEST_F(Https, CertificateFaultsSayWhy) {
       ExpectFailedRunLike(c.log, 2);
     }
   }
+}
+
+// The trust store is the system's, or the one SSL_CERT_FILE or SSL_CERT_DIR names, read as
+// each https refresh starts.
+TEST_F(Https, TrustStoreFromTheEnvironment) {
+  const std::string file = nettest::Env("SSL_CERT_FILE");
+  Configure(0, "https://localhost/source0.html");
+  unsetenv("SSL_CERT_FILE");
+  Mark();
+  RunRefresh(0);
+  ExpectFailedRun("The certificate of localhost is not trusted: issued by an unknown authority: "
+                  "Tarsel Test Authority",
+                  2);
+
+  setenv("SSL_CERT_DIR", nettest::Env("TARSEL_TLS_CADIR").c_str(), 1);
+  ExpectGoodRun(0, "GET https://localhost/source0.html");
+  unsetenv("SSL_CERT_DIR");
+  setenv("SSL_CERT_FILE", file.c_str(), 1);
+  ExpectGoodRun(0, "GET https://localhost/source0.html");
 }
 
 // A server that closes at once during the handshake, and one that accepts and then says

@@ -7,6 +7,8 @@
 #   wrong.pem/.key        for wrong.example and www.wrong.example, from the test authority
 #   self.pem/.key         for localhost and 127.0.0.1, signed by itself
 #   unknown.pem/.key      for localhost and 127.0.0.1, from an authority nobody trusts
+#   future.pem/.key       the same names, from the test authority, valid only from 2090
+#   cadir/                the test authority alone in a hashed folder, for SSL_CERT_DIR
 # Keys are P-256, which are made in milliseconds.
 set -eu
 dir=$1
@@ -81,3 +83,7 @@ server expired "$here" ca 200101000000Z 201231000000Z
 server wrong "DNS:wrong.example,DNS:www.wrong.example" ca
 server self "$here" ""
 server unknown "$here" other
+server future "$here" ca 20900101000000Z 20901231000000Z
+mkdir -p cadir
+cp ca.pem cadir/
+openssl rehash cadir >/dev/null 2>&1 || { echo "openssl rehash failed" >&2; exit 1; }

@@ -4,6 +4,7 @@
 # configurations in a folder of this script's own, then COMMAND with its arguments, which
 # finds what it needs in the environment:
 #   SSL_CERT_FILE        the test authority, the only one trusted
+#   TARSEL_TLS_CADIR     the same authority in a hashed folder, for SSL_CERT_DIR
 #   TARSEL_TLS_WWW       the folder nginx serves: source0.html .. source2.html, the pages
 #                        BIN_DIR's pagesrv makes for today, and index.html
 #   TARSEL_TLS_LOG       nginx's log of requests: 'PORT "request line" host=... connection=...
@@ -15,7 +16,7 @@
 #               that many redirects, each a different kind, ending at /source0.html)
 #   4431        an expired certificate          4432  one for wrong.example
 #   4433        a self-signed certificate       4434  one from an authority nobody trusts
-#   4435        TLS 1.1 at most
+#   4435        TLS 1.1 at most                 4436  one valid only from 2090
 #   8080        plain http; /to-https redirects to https://localhost/source0.html
 #   3128        squid, which refuses CONNECT to port 4439 and passes every other request
 # Runs under private_net.sh (port 80 and 443 free, loopback alone). Exits 77 when nginx,
@@ -56,7 +57,7 @@ kill "$pagesrv_pid"
 wait "$pagesrv_pid" 2>/dev/null
 pagesrv_pid=
 export SSL_CERT_FILE=$work/certs/ca.pem TARSEL_TLS_WWW=$work/www TARSEL_TLS_LOG=$work/nginx/tls.log
-export TARSEL_SQUID_LOG=$work/squid/access.log
+export TARSEL_SQUID_LOG=$work/squid/access.log TARSEL_TLS_CADIR=$work/certs/cadir
 
 # One TLS server: port, certificate stem, anything more.
 tls_server() {
@@ -88,6 +89,7 @@ EOF
   tls_server 4433 self
   tls_server 4434 unknown
   tls_server 4435 good 'ssl_protocols TLSv1 TLSv1.1; ssl_ciphers DEFAULT:@SECLEVEL=0;'
+  tls_server 4436 future
   cat <<EOF
   server {
     listen 127.0.0.1:8080;

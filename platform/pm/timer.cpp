@@ -53,9 +53,14 @@ void FireAll() {
   for (const AlarmKey &key : keys) Fire(key);
 }
 
-// The fixed clock of the tests was set: every alarm looks at the clock again, on the main
-// thread, as after a jump of the host clock.
+// The fixed clock of the tests was set: every alarm started before now rings, as after a
+// jump of the host clock. The alarms live on the main thread; a jump from another thread
+// reaches them through its queue.
 void OnClockJump() {
+  if (OnMainThread()) {
+    FireAll();
+    return;
+  }
   QCoreApplication *app = QCoreApplication::instance();
   if (app) QMetaObject::invokeMethod(app, [] { FireAll(); }, Qt::QueuedConnection);
 }

@@ -97,12 +97,27 @@ FramingWatch *framingWatch = nullptr;
 
 } // namespace
 
+QPoint KeepInside(const QRect &frame, const QRect &area) {
+  int x = frame.x(), y = frame.y();
+  if (x + frame.width() > area.x() + area.width()) x = area.x() + area.width() - frame.width();
+  if (y + frame.height() > area.y() + area.height()) y = area.y() + area.height() - frame.height();
+  if (x < area.x()) x = area.x();
+  if (y < area.y()) y = area.y();
+  return {x, y};
+}
+
+QRect WorkArea() {
+  QScreen *s = QGuiApplication::primaryScreen();
+  // Qt's X platform reads the work area from _NET_WORKAREA, and gives the screen without it.
+  return s ? s->availableGeometry() : QRect(0, 0, 1024, ScreenHeight());
+}
+
+bool CanPlaceWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 void PlaceFrame(Window *w, LONG x, LONG y) {
   QWidget *widget = w->widget;
   QWindow *win = widget->windowHandle();
   bool framed = win && win->isExposed();
-  w->placeX = x;
-  w->placeY = y;
   w->placePending = !framed;
   if (!framed) {
     if (!framingWatch) framingWatch = new FramingWatch;
@@ -110,12 +125,25 @@ void PlaceFrame(Window *w, LONG x, LONG y) {
   }
   QMargins m = FrameMargins(widget);
   QSize size = widget->size();
+  if (CanPlaceWindows()) {
+    // Kept on the work area whole. Before the window manager has framed the window its frame
+    // is not known; the placement is done again once it is.
+    QRect frame(x, ScreenHeight() - y - (size.height() + m.top() + m.bottom()),
+                size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom());
+    QPoint inside = KeepInside(frame, WorkArea());
+    x = inside.x();
+    y = ScreenHeight() - (inside.y() + frame.height());
+  }
+  w->placeX = x;
+  w->placeY = y;
   widget->setGeometry(x + m.left(), ScreenHeight() - y - m.bottom() - size.height(),
                       size.width(), size.height());
 }
 
 POINTL FrameCorner(Window *w) {
-  if (w->placePending) return {w->placeX, w->placeY};
+  // Where the compositor places the window the program is not told where that is: the place
+  // asked for stands, so that it is kept as it was rather than read back as 0, 0.
+  if (w->placePending || !CanPlaceWindows()) return {w->placeX, w->placeY};
   QRect frame = w->widget->geometry().marginsAdded(FrameMargins(w->widget));
   return {frame.x(), ScreenHeight() - (frame.y() + frame.height())};
 }

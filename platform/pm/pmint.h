@@ -77,9 +77,21 @@ MRESULT NotifyOwner(Window *w, USHORT code, MPARAM mp2);
 // Places w's widget at (x, y, cx, cy), in pixels, origin at the lower left of its parent.
 void PlaceWidget(Window *w, LONG x, LONG y, LONG cx, LONG cy);
 // Top-level windows: puts the lower left corner of the window manager's frame at (x, y) of the
-// desktop (origin lower left), and reads it back.
+// desktop (origin lower left), and reads it back. A place that would put any part of the
+// frame, title bar included, outside the work area is moved inside it (a monitor unplugged, a
+// smaller screen). Where the compositor places windows itself (Wayland), the window goes where
+// it puts it, and the place read back is the one last asked for.
 void PlaceFrame(Window *w, LONG x, LONG y);
 POINTL FrameCorner(Window *w);
+// The upper left corner, in Qt's coordinates, that puts `frame` inside `area`, moved as little
+// as it can be; a frame larger than the area keeps its upper left corner, and so its title bar,
+// inside. A frame that fits keeps its corner exactly.
+QPoint KeepInside(const QRect &frame, const QRect &area);
+// The desktop's work area in Qt's coordinates: the screen less what panels keep for
+// themselves (_NET_WORKAREA), or else the whole screen.
+QRect WorkArea();
+// True when the platform lets the program place its windows (X); a Wayland compositor does not.
+bool CanPlaceWindows();
 // Height in pixels of the area children of `hwnd` are placed in (the screen for the desktop).
 int ParentHeight(HWND hwnd);
 
@@ -189,6 +201,11 @@ HAB TheAnchorBlock();
 // Makes the QApplication on the platform the session asks for; false, with the reason on
 // stderr, when that is X and the display cannot be opened.
 bool CreateApplication();
+// The Qt platform for a session with these variables (null: not set): null when
+// QT_QPA_PLATFORM names one itself, else "xcb" when there is an X display, "wayland" when
+// there is only a Wayland one, and "xcb" when there is neither, whose probe then says so.
+const char *ChooseQtPlatform(const char *qtPlatform, const char *display,
+                             const char *waylandDisplay);
 
 // ---- placement and frames (frames.cpp) -------------------------------------------------
 // Screen height in pixels, for the flip between the system's and Qt's y axes.

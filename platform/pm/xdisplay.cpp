@@ -1,10 +1,16 @@
-// The X-specific part of start-up: which Qt platform the program runs on, and the probe of the
-// X display that lets WinInitialize fail instead of Qt ending the process.
+// The display-specific part of start-up: which Qt platform the program runs on, and the probes
+// of the X display and the Wayland display that let WinInitialize fail instead of Qt ending
+// the process.
 #include <QApplication>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
+
+#include <string>
 
 #include "pmint.h"
 
@@ -14,6 +20,7 @@ namespace {
 char appName[] = "tarsel";
 char platformOption[] = "-platform";
 char platformX[] = "xcb";
+char platformWayland[] = "wayland";
 int appArgc = 1;
 char *appArgv[] = {appName, platformOption, platformX, nullptr};
 
@@ -25,7 +32,9 @@ xcb_connection_t *OpenXDisplay() {
   const char *display = getenv("DISPLAY");
   const char *advice = "run it on a desktop, or under Xvfb with xvfb-run";
   if (!display || !*display) {
-    fprintf(stderr, "Tarsel needs an X display, and DISPLAY does not name one; %s.\n", advice);
+    fprintf(stderr,
+            "Tarsel needs a display, and neither DISPLAY nor WAYLAND_DISPLAY names one; %s.\n",
+            advice);
     return nullptr;
   }
   xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
@@ -37,14 +46,52 @@ xcb_connection_t *OpenXDisplay() {
 
 } // namespace
 
+const char *ChooseQtPlatform(const char *qtPlatform, const char *display,
+                             const char *waylandDisplay) {
+  if (qtPlatform && *qtPlatform) return nullptr;
+  if (display && *display) return "xcb";
+  if (waylandDisplay && *waylandDisplay) return "wayland";
+  return "xcb";
+}
+
+namespace {
+
+// The Wayland compositor's socket, as its client library finds it: WAYLAND_DISPLAY is a path,
+// or a name in XDG_RUNTIME_DIR. Tried here first for the same reason as the X display.
+bool ReachWaylandDisplay() {
+  const char *name = getenv("WAYLAND_DISPLAY");
+  const char *runtime = getenv("XDG_RUNTIME_DIR");
+  std::string path = name ? name : "";
+  if (path.empty() || path[0] != '/') path = std::string(runtime ? runtime : "") + "/" + path;
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  bool fits = path.size() < sizeof(address.sun_path);
+  if (fits) memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = fits ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+  bool reached = fd >= 0 && connect(fd, (sockaddr *)&address, sizeof(address)) == 0;
+  if (fd >= 0) close(fd);
+  if (!reached)
+    fprintf(stderr, "Tarsel cannot reach the Wayland display \"%s\" (%s).\n", name ? name : "",
+            path.c_str());
+  return reached;
+}
+
+} // namespace
+
 bool CreateApplication() {
-  // The program places its own windows, which X lets it do, so X it is, unless
-  // QT_QPA_PLATFORM names another platform (the tests' offscreen one, for example).
+  // The program places its own windows, which X lets it do, so X it is whenever there is an X
+  // display; in a Wayland session without one, Wayland. QT_QPA_PLATFORM, when set, names the
+  // platform itself (the tests' offscreen one, for example).
   const char *platform = getenv("QT_QPA_PLATFORM");
-  bool onX = !platform || !*platform || strncmp(platform, "xcb", 3) == 0;
+  const char *chosen = ChooseQtPlatform(platform, getenv("DISPLAY"), getenv("WAYLAND_DISPLAY"));
+  bool onX = chosen ? strcmp(chosen, "xcb") == 0 : strncmp(platform, "xcb", 3) == 0;
   xcb_connection_t *probe = onX ? OpenXDisplay() : nullptr;
   if (onX && !probe) return false;
-  if (!platform || !*platform) appArgc = 3; // "-platform xcb"
+  if (chosen && strcmp(chosen, "wayland") == 0) {
+    if (!ReachWaylandDisplay()) return false;
+    appArgv[2] = platformWayland;
+  }
+  if (chosen) appArgc = 3; // "-platform xcb" or "-platform wayland"
   new QApplication(appArgc, appArgv);
   // The probe's connection is given back only once Qt has its own: an X server that loses its
   // last client resets, and turns away a client that connects meanwhile.

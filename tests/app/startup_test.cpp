@@ -170,11 +170,17 @@ TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
   struct Case {
     const char *what;
     const char *display; // null: no DISPLAY at all
+    const char *wayland; // null: no WAYLAND_DISPLAY
     const char *reason;
   } cases[] = {
-      {"a display that nothing serves", ":999", "cannot open the X display \":999\""},
-      {"an empty DISPLAY", "", "DISPLAY does not name one"},
-      {"no DISPLAY", nullptr, "DISPLAY does not name one"},
+      {"a display that nothing serves", ":999", nullptr, "cannot open the X display \":999\""},
+      {"an empty DISPLAY", "", nullptr, "neither DISPLAY nor WAYLAND_DISPLAY names one"},
+      {"no DISPLAY", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY names one"},
+      {"a Wayland display that nothing serves", nullptr, "wayland-nothing-here",
+       "cannot reach the Wayland display \"wayland-nothing-here\""},
+      // With an X display, X is the choice whatever the Wayland one.
+      {"both, and no X server", ":999", "wayland-nothing-here",
+       "cannot open the X display \":999\""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,6 +194,7 @@ TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
       env.push_back(v);
     }
     if (c.display) env.push_back(std::string("DISPLAY=") + c.display);
+    if (c.wayland) env.push_back(std::string("WAYLAND_DISPLAY=") + c.wayland);
     std::vector<char *> envp;
     for (std::string &v : env) envp.push_back(v.data());
     envp.push_back(nullptr);

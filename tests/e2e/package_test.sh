@@ -18,6 +18,7 @@ deb=$(ls "$build"/tarsel_*.deb 2>/dev/null | head -1)
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 dpkg-deb -f "$deb" Package Version Architecture Maintainer Installed-Size Section Depends
 dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "Depends does not name the Qt Widgets library"
+dpkg-deb -f "$deb" Depends | grep -q "qt6-wayland" || fail "Depends does not name Qt's Wayland platform"
 dpkg-deb -f "$deb" Maintainer | grep -q "@" || fail "no maintainer address"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 3 ] || fail "the Description has no long part"
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\./usr/' || true)

@@ -118,4 +118,23 @@ close_tarsel
 [ "$(field celsius)" = 0 ] || fail "the units chosen with OK were not saved (celsius $(field celsius))"
 [ "$(stored)" = "220 220" ] || fail "stored ($(stored)) after Settings, not (220 220)"
 ok "$wm: Escape cancelled the fresh notebook; OK after the ignored close saved Fahrenheit"
+# Stored places beyond the screen's edges, as a monitor unplugged or a smaller screen leaves
+# them: past the right edge, above the top, far off both: the whole frame shows, title bar
+# and all.
+screenw=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+whole() { [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$screenw" ] && [ $((FY + FH)) -le "$screenh" ]; }
+for place in "900 100" "-200 600" "3000 2000"; do
+  "$bin/tarsel-ini" "$ini" set "windowX=${place% *}" "windowY=${place#* }" >/dev/null ||
+    fail "tarsel-ini set failed"
+  start_tarsel
+  for _ in $(seq 100); do
+    frame_geometry "$wid"
+    whole && break
+    sleep 0.05
+  done
+  whole || fail "stored ($place): the frame is at $FX,$FY (${FW}x$FH), not inside ${screenw}x$screenh"
+  shot root "$wm-4-inside-${place// /_}"
+  close_tarsel
+  ok "$wm: stored ($place), shown whole at $FX,$FY (${FW}x$FH), stored now ($(stored))"
+done
 echo "wm $wm: 1 passed, 0 failed"

@@ -315,4 +315,46 @@ TEST(Colours, BackgroundAndTextComeTogether) {
   EXPECT_NEAR(pm::Contrast(QColor(0x76, 0x76, 0x76), QColor(255, 255, 255)), 4.54, 0.01);
 }
 
+TEST(Platform, XWheneverThereIsAnXDisplayElseWayland) {
+  struct Case {
+    const char *qpa, *display, *wayland, *chosen;
+  } cases[] = {
+      {nullptr, ":0", nullptr, "xcb"},
+      {nullptr, ":0", "wayland-0", "xcb"},
+      {nullptr, nullptr, "wayland-0", "wayland"},
+      {nullptr, "", "wayland-0", "wayland"},
+      {"", nullptr, "/run/user/1000/wayland-1", "wayland"},
+      {nullptr, nullptr, nullptr, "xcb"},
+      {nullptr, nullptr, "", "xcb"},
+      {"offscreen", ":0", "wayland-0", nullptr},
+      {"wayland", ":0", nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    const char *got = pm::ChooseQtPlatform(c.qpa, c.display, c.wayland);
+    EXPECT_STREQ(got, c.chosen) << (c.qpa ? c.qpa : "-") << " " << (c.display ? c.display : "-")
+                                << " " << (c.wayland ? c.wayland : "-");
+  }
+}
+
+// A frame that would reach outside the work area is moved inside it, as little as it can be;
+// one that fits keeps its corner exactly.
+TEST(Placement, FramesAreKeptInsideTheWorkArea) {
+  const QRect screen(0, 0, 1024, 768), panelled(0, 28, 1024, 740);
+  struct Case {
+    const char *what;
+    QRect frame, area;
+    QPoint corner;
+  } cases[] = {
+      {"fits", {100, 200, 460, 300}, screen, {100, 200}},
+      {"fits exactly", {564, 468, 460, 300}, screen, {564, 468}},
+      {"past the right edge", {900, 200, 460, 300}, screen, {564, 200}},
+      {"below the bottom", {100, 600, 460, 300}, screen, {100, 468}},
+      {"left and above", {-300, -40, 460, 300}, screen, {0, 0}},
+      {"on a monitor unplugged", {2000, 1200, 460, 300}, screen, {564, 468}},
+      {"under a top panel", {100, 10, 460, 300}, panelled, {100, 28}},
+      {"larger than the area keeps its title bar in", {50, 50, 1200, 900}, screen, {0, 0}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(pm::KeepInside(c.frame, c.area), c.corner) << c.what;
+}
+
 } // namespace

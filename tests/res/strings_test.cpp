@@ -1,99 +1,76 @@
-// The string table: every text with its exact bytes and length, and nothing in the gaps.
+// The string table, by what must hold of it rather than a copy of it: every string the
+// program names loads, whole, from the table; each format takes the arguments its callers
+// pass; the request template and the default page URLs have the shape the refresh needs.
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "os2.h"
 #include "res/resids.h"
 
 namespace {
 
-struct StringCase {
-  ULONG id;
-  const char *text;
-  size_t length; // as the catalogue counts it, so a slip in the text shows up twice
-};
+const std::string kSourceDir = TARSEL_SOURCE_DIR;
 
-const StringCase kStrings[] = {
-    {1, "WinInitialize() failed!", 23},
-    {2, "WinCreateMsgQueue() failed!", 27},
-    {3, "Could Not Create Main Window", 28},
-    {4, "Could Not Create Config Window", 30},
-    {10, "No TCP/IP installed", 19},
-    {11, "Unable to find %s procedure in %s.Dll", 37},
-    {12, "Bad host lookup: rc = %d", 24},
-    {13, "socket() error: rc = %d", 23},
-    {14, "bind() error: rc = %d", 21},
-    {15, "connect() error: rc = %d", 24},
-    {16, "send() error: rc = %d", 21},
-    {17, "recv() error: rc = %d", 21},
-    {20, "DosCreateThread() error: rc = %lu", 33},
-    {30, "fopen() error: rc = %d", 22},
-    {31, "Not enough memory", 17},
-    {32, "DosQueryCtryInfo() error: rc = %lu", 34},
-    {33, "Could not load string from resource", 35},
-    {34, "Don't allocate memory for a container record: rc=%d", 51},
-    {35, "Settings not saved to %s: rc = %lu", 34},
-    {40, "Bad reply: header longer than %d bytes", 38},
-    {41, "Bad reply: malformed or contradictory Content-Length", 52},
-    {42, "Bad reply: malformed chunked body", 33},
-    {43, "Reply cut short: the connection closed after %d bytes of the body", 65},
-    {44, "The page held no forecast days", 30},
-    {45, "Bad port in URL %s: a port is a number from 1 to 65535", 54},
-    {46, "Not an http or https URL: %s", 28},
-    {47, "No host in URL %s", 17},
-    {60, "Sun Mon Tue Wed Thu Fri Sat", 27},
-    {61, "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec", 47},
-    {62, "%s, %s %d, %02d:%02d", 20},
-    {63, "Forecast of %s", 14},
-    {64, "The forecast is out of date", 27},
-    {80,
-     "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: %s:%d\r\n"
-     "Accept: */*\r\n\r\n",
-     95},
-    {81, "Connecting...", 13},
-    {82, "Loading...", 10},
-    {83, "Parsing...", 10},
-    {100, "<!--BEGIN DAY %hd-->", 20},
-    {101, "<!--BEGIN DAY %hd FORECAST-->", 29},
-    {102, "<!--BEGIN DAY %hd FORECAST ICON-->", 34},
-    {103, "<!--BEGIN DAY %hd HIGH F-->", 27},
-    {104, "<!--BEGIN DAY %hd LOW F-->", 26},
-    {105, "f.gif", 5},
-    {110, "<!---========================= Forecast ====================================--->", 80},
-    {111, "<!---========================= /Forecast ===================================--->", 80},
-    {112, "<span class=\"FSnBSmDk12\">", 25},
-    {113, "<IMG ALT=\"", 10},
-    {114, "<!---========================= /Highs ==================================--->", 76},
-    {115, "<!---========================= Highs ===================================--->", 76},
-    {116, "<span class=\"redtemps\">", 23},
-    {117, "<!---========================= /Lows ===================================--->", 76},
-    {118, "<!---========================= Lows ====================================--->", 76},
-    {119, "<span class=\"greytemps\">", 24},
-    {120, "<td bgcolor=\"#eeeeee\">&nbsp;</td>", 33},
-    {121, "</b><br>", 8},
-    {122, "align=center>", 13},
-    {123, "alt=\"", 5},
-    {150, "No TLS installed: https sources need the TLS32DLL module", 56},
-    {151, "TLS could not be set up for %s", 30},
-    {152, "TLS handshake with %s failed: %s", 32},
-    {153, "%s closed the connection during the TLS handshake", 49},
-    {154, "The certificate of %s has expired: it was valid until %s", 56},
-    {155, "The certificate of %s is not valid yet: it is valid from %s", 59},
-    {156, "The certificate of %s is not trusted: %s", 40},
-    {157, "The certificate of %s is for another name: %s", 45},
-    {158, "The certificate of %s was refused: %s", 37},
-    {159, "%s closed the connection without ending TLS", 43},
-    {160, "TLS error from %s: %s", 21},
-    {161, "CONNECT %s:%d HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\nHost: %s:%d\r\n\r\n", 63},
-    {162, "The proxy refused the tunnel to %s:%d: %s", 41},
-    {163, "Redirect from https to http refused: %s", 39},
-    {164, "Redirect loop: %s was fetched before", 36},
-    {165, "More than %d redirects: the next was to %s", 42},
-    {166, "Redirect to a URL that cannot be fetched: %s", 44},
-};
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program's own code: every C and C++ file outside the tests, the benchmarks, the fuzz
+// targets and the build folders.
+std::vector<std::string> ProgramSources() {
+  std::vector<std::string> files;
+  std::string cmd = "cd '" + kSourceDir +
+                    "' && find app config net parsers platform res tools -type f "
+                    "\\( -name '*.cpp' -o -name '*.c' -o -name '*.h' \\)";
+  FILE *p = popen(cmd.c_str(), "r");
+  char line[4096];
+  while (p && fgets(line, sizeof line, p)) {
+    std::string f(line);
+    while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
+    if (f != "res/resids.h") files.push_back(f);
+  }
+  if (p) pclose(p);
+  return files;
+}
+
+// The string ids by name, as res/resids.h defines them.
+std::map<std::string, ULONG> StringIdsByName() {
+  std::map<std::string, ULONG> ids;
+  std::string text = Slurp(kSourceDir + "/res/resids.h");
+  std::regex define(R"(#define\s+(IDS_\w+)\s+(\d+))");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), define); it != std::sregex_iterator(); ++it)
+    ids[(*it)[1]] = (ULONG)std::stoul((*it)[2]);
+  return ids;
+}
+
+// The string `id` loaded into a buffer larger than any the program uses; its length, or -1.
+std::string LoadWhole(ULONG id, LONG *length) {
+  char buf[1024];
+  memset(buf, 0x55, sizeof buf);
+  *length = WinLoadString(NULLHANDLE, NULLHANDLE, id, sizeof buf, buf);
+  return *length > 0 ? std::string(buf, (size_t)*length) : std::string();
+}
+
+// Every id in the range the resources use that has a string.
+std::vector<ULONG> IdsWithAString() {
+  std::vector<ULONG> ids;
+  for (ULONG id = 0; id <= 1000; ++id) {
+    char buf[8];
+    if (WinLoadString(NULLHANDLE, NULLHANDLE, id, sizeof buf, buf) > 0) ids.push_back(id);
+  }
+  return ids;
+}
 
 // The default page URLs: the host is each source's own web server, the path is fixed.
 struct UrlCase {
@@ -114,32 +91,162 @@ std::string Load(ULONG id, LONG *returned) {
   return std::string(buf, strnlen(buf, sizeof buf));
 }
 
-TEST(StringTable, EveryTextIsExactAndFitsTheBuffer) {
-  for (const StringCase &c : kStrings) {
-    SCOPED_TRACE("string " + std::to_string(c.id));
-    ASSERT_EQ(strlen(c.text), c.length) << "the expected text itself is off";
-    LONG n = 0;
-    std::string got = Load(c.id, &n);
-    EXPECT_EQ(n, (LONG)c.length);
-    EXPECT_EQ(got, c.text);
-    EXPECT_LT(got.size(), 256u);
+
+// Every IDS_ name in the program's code is defined and loads a string that fits the
+// program's string buffers whole. (The parsers load their markers by range, from the first
+// id on; the parser tests fail with "Could not load string" when one is missing.)
+TEST(StringTable, EveryStringTheProgramNamesLoadsWhole) {
+  std::map<std::string, ULONG> ids = StringIdsByName();
+  ASSERT_GT(ids.size(), 20u) << "res/resids.h was not read";
+  std::set<std::string> used;
+  std::regex name(R"(\bIDS_[A-Z0-9_]+\b)");
+  std::vector<std::string> files = ProgramSources();
+  ASSERT_GT(files.size(), 20u) << "the program's sources were not found under " << kSourceDir;
+  for (const std::string &f : files) {
+    std::string text = Slurp(kSourceDir + "/" + f);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), name); it != std::sregex_iterator(); ++it)
+      used.insert(it->str());
+  }
+  EXPECT_GT(used.size(), 20u);
+  for (const std::string &n : used) {
+    SCOPED_TRACE(n);
+    auto at = ids.find(n);
+    if (at == ids.end()) {
+      ADD_FAILURE() << n << " is used but res/resids.h does not define it";
+      continue;
+    }
+    LONG length = 0;
+    std::string text = LoadWhole(at->second, &length);
+    EXPECT_GT(length, 0) << "string " << at->second << " has no text";
+    EXPECT_LT(length, 256) << "string " << at->second << " does not fit a 256-byte buffer";
+    EXPECT_EQ(text.find('\0'), std::string::npos);
   }
 }
 
-TEST(StringTable, MarkerRunsOfEqualSignsHaveTheirExactLengths) {
-  // 25 signs after "<!---", then the run after the word, each run right before "--->".
-  struct Run {
-    ULONG id;
-    const char *word;
-    size_t after;
-  } runs[] = {{110, "Forecast", 36}, {111, "/Forecast", 35}, {114, "/Highs", 34},
-              {115, "Highs", 35},    {117, "/Lows", 35},     {118, "Lows", 36}};
-  for (const Run &r : runs) {
-    SCOPED_TRACE("string " + std::to_string(r.id));
-    LONG n;
-    std::string expected = "<!---" + std::string(25, '=') + " " + r.word + " " +
-                           std::string(r.after, '=') + "--->";
-    EXPECT_EQ(Load(r.id, &n), expected);
+// What a caller passes after the format, as the arguments arrive after the default
+// promotions: an int (from a char, short or int), an unsigned long, or a text.
+enum Arg { INT, ULONGARG, TEXT };
+
+// The conversions of a printf format, in order, each as the argument it takes; false for a
+// conversion this program never uses.
+bool Conversions(const std::string &format, std::vector<Arg> *out, std::string *why) {
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') continue;
+    size_t j = i + 1;
+    if (j < format.size() && format[j] == '%') {
+      i = j;
+      continue;
+    }
+    while (j < format.size() && strchr("-+ #0", format[j])) ++j;
+    while (j < format.size() && isdigit((unsigned char)format[j])) ++j;
+    if (j < format.size() && format[j] == '.') {
+      ++j;
+      while (j < format.size() && isdigit((unsigned char)format[j])) ++j;
+    }
+    std::string length;
+    while (j < format.size() && strchr("hlzjtL", format[j])) length += format[j++];
+    if (j >= format.size()) {
+      *why = "a conversion cut off at the end";
+      return false;
+    }
+    char c = format[j];
+    if ((c == 'd' || c == 'i') && (length.empty() || length == "h" || length == "hh"))
+      out->push_back(INT);
+    else if ((c == 'u' || c == 'x') && length == "l")
+      out->push_back(ULONGARG);
+    else if (c == 's' && length.empty())
+      out->push_back(TEXT);
+    else {
+      *why = "the conversion %" + length + c;
+      return false;
+    }
+    i = j;
+  }
+  return true;
+}
+
+// The arguments each format's callers pass after it, taken from the calls: FailWith and
+// FormatFailure pass the arguments after the words, snprintf those after the format.
+struct Callers {
+  ULONG id;
+  std::vector<Arg> args;
+  const char *where;
+};
+const Callers kCallers[] = {
+    {IDS_NOPROCEDURE, {TEXT, TEXT}, "tcpip.cpp, tls.cpp: the procedure's and the module's names"},
+    {IDS_BADHOSTLOOKUP, {INT}, "fetchsteps.cpp: the look-up's code"},
+    {IDS_SOCKETERROR, {INT}, "fetchsteps.cpp FailSocketCall: sock_errno()"},
+    {IDS_BINDERROR, {INT}, "FailSocketCall"},
+    {IDS_CONNECTERROR, {INT}, "FailSocketCall"},
+    {IDS_SENDERROR, {INT}, "FailSocketCall, fetchtls.cpp"},
+    {IDS_RECVERROR, {INT}, "FailSocketCall, fetchtls.cpp"},
+    {IDS_CREATETHREAD, {ULONGARG}, "fetch.cpp: (unsigned long)rc"},
+    {IDS_FOPENERROR, {INT}, "fetchsteps.cpp FailFile: errno"},
+    {IDS_QUERYCTRYINFO, {ULONGARG}, "fetchsteps.cpp: (unsigned long)rc"},
+    {IDS_ALLOCRECORD, {INT}, "view.cpp: (int)WinGetLastError"},
+    {IDS_SAVEFAILED, {TEXT, ULONGARG}, "settings.cpp: the file's name, (unsigned long)rc"},
+    {IDS_REPLYTOOLONG, {INT}, "fetchsteps.cpp: REPLY_HEADER_LIMIT"},
+    {IDS_REPLYLENGTH, {INT}, "fetchsteps.cpp: 0"},
+    {IDS_REPLYCHUNKS, {INT}, "fetchsteps.cpp: 0"},
+    {IDS_REPLYCUTSHORT, {INT}, "fetchsteps.cpp: the body's bytes, as an int"},
+    {IDS_URLBADPORT, {TEXT}, "fetchsteps.cpp: the URL"},
+    {IDS_URLBADSCHEME, {TEXT}, "fetchsteps.cpp: the URL"},
+    {IDS_URLNOHOST, {TEXT}, "fetchsteps.cpp: the URL"},
+    {IDS_LOCALTIME, {TEXT, TEXT, INT, INT, INT}, "dates.cpp: weekday, month, day, hour, minute"},
+    {IDS_FORECASTOF, {TEXT}, "mainwnd.cpp: the local time"},
+    {IDS_REQUEST, {TEXT, TEXT, TEXT, INT}, "fetchsteps.cpp: URL or path, \"Proxy-\" or \"\", host, port"},
+    {IDS_S0_DAY, {INT}, "source0.cpp: (short) day number"},
+    {IDS_S0_FORECAST, {INT}, "source0.cpp: (short) day number"},
+    {IDS_S0_ICON, {INT}, "source0.cpp: (short) day number"},
+    {IDS_S0_HIGH, {INT}, "source0.cpp: (short) day number"},
+    {IDS_S0_LOW, {INT}, "source0.cpp: (short) day number"},
+    {IDS_TLSSETUP, {TEXT}, "fetchtls.cpp: the host"},
+    {IDS_TLSHANDSHAKE, {TEXT, TEXT}, "fetchtls.cpp: host, detail"},
+    {IDS_TLSCLOSED, {TEXT}, "fetchtls.cpp: the host"},
+    {IDS_TLSEXPIRED, {TEXT, TEXT}, "fetchtls.cpp: host, detail"},
+    {IDS_TLSNOTYETVALID, {TEXT, TEXT}, "fetchtls.cpp: host, detail"},
+    {IDS_TLSUNTRUSTED, {TEXT, TEXT}, "fetchtls.cpp: host, detail"},
+    {IDS_TLSWRONGNAME, {TEXT, TEXT}, "fetchtls.cpp: host, detail"},
+    {IDS_TLSCERTIFICATE, {TEXT, TEXT}, "fetchtls.cpp: host, detail"},
+    {IDS_TLSTRUNCATED, {TEXT}, "fetchtls.cpp: the host"},
+    {IDS_TLSERROR, {TEXT, TEXT}, "fetchtls.cpp: host, detail"},
+    {IDS_TUNNELREQUEST, {TEXT, INT, TEXT, INT}, "fetchtls.cpp: host, port, host, port"},
+    {IDS_TUNNELREFUSED, {TEXT, INT, TEXT}, "fetchtls.cpp: host, port, the proxy's status line"},
+    {IDS_REDIRECTTOHTTP, {TEXT}, "redirect.cpp: the next URL"},
+    {IDS_REDIRECTLOOP, {TEXT}, "redirect.cpp: the next URL"},
+    {IDS_REDIRECTLIMIT, {INT, TEXT}, "redirect.cpp: MAX_REDIRECTS, the next URL"},
+    {IDS_REDIRECTBAD, {TEXT}, "redirect.cpp: the Location or the next URL"},
+};
+
+// Each format reads, in order, arguments of the kinds its callers pass, and no more than
+// they pass (a caller may pass one that a format leaves unread, as the reply faults' 0).
+// Every string with a conversion in it has its callers listed here, so a new format is
+// checked too.
+TEST(StringTable, EachFormatTakesTheArgumentsItsCallersPass) {
+  std::map<ULONG, const Callers *> callers;
+  for (const Callers &c : kCallers) callers[c.id] = &c;
+  for (ULONG id : IdsWithAString()) {
+    SCOPED_TRACE("string " + std::to_string(id));
+    LONG length = 0;
+    std::string format = LoadWhole(id, &length);
+    std::vector<Arg> takes;
+    std::string why;
+    EXPECT_TRUE(Conversions(format, &takes, &why)) << why << " in \"" << format << "\"";
+    auto at = callers.find(id);
+    if (at == callers.end()) {
+      EXPECT_TRUE(takes.empty()) << "\"" << format << "\" has conversions, but no callers listed";
+      continue;
+    }
+    const std::vector<Arg> &passed = at->second->args;
+    SCOPED_TRACE(at->second->where);
+    ASSERT_LE(takes.size(), passed.size()) << "\"" << format << "\" reads more than is passed";
+    for (size_t k = 0; k < takes.size(); ++k)
+      EXPECT_EQ(takes[k], passed[k]) << "argument " << k + 1 << " of \"" << format << "\"";
+  }
+  for (const Callers &c : kCallers) {
+    LONG length = 0;
+    LoadWhole(c.id, &length);
+    EXPECT_GT(length, 0) << "string " << c.id << " (" << c.where << ") has no text";
   }
 }
 
@@ -176,18 +283,6 @@ TEST(StringTable, DefaultUrlsNameEachSourcesServerAndPath) {
                                                 "." + domain) == 0))
         << host;
     EXPECT_EQ(url.find_first_of(" \t\r\n"), std::string::npos);
-  }
-}
-
-TEST(StringTable, IdsBetweenTheListedOnesLoadNothing) {
-  std::set<ULONG> listed = {IDS_URL0, IDS_URL1, IDS_URL2};
-  for (const StringCase &c : kStrings) listed.insert(c.id);
-  for (ULONG id = 0; id <= 1000; ++id) {
-    if (listed.count(id)) continue;
-    SCOPED_TRACE("string " + std::to_string(id));
-    char buf[256];
-    memset(buf, 'x', sizeof buf);
-    EXPECT_EQ(WinLoadString(NULLHANDLE, NULLHANDLE, id, sizeof buf, buf), 0);
   }
 }
 

@@ -4,8 +4,10 @@
 // The lock is flock(2) on the lock file, which the kernel drops when the process ends in any
 // way. The socket lives in Linux's abstract namespace, so it too vanishes with its process
 // and leaves no file behind; its name is made from the lock file's device and inode, so every
-// path that leads to the same file meets the same holder. Both ends check that the other
-// runs as the same user: anyone may connect to an abstract socket or bind a free name.
+// path that leads to the same file meets the same holder, whoever asks. Both ends check that
+// the other runs as the same user: anyone may connect to an abstract socket or bind a free
+// name. The lock file may be read by all, so that another user who shares a portable folder
+// can take the lock too, find it held, and be told so rather than run beside its holder.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,9 +62,8 @@ std::string LockName(PCSZ file) { return dos::HostPath(file) + ".lock"; }
 socklen_t SocketAddress(const struct stat &st, sockaddr_un *addr) {
   memset(addr, 0, sizeof(*addr));
   addr->sun_family = AF_UNIX;
-  int n = snprintf(addr->sun_path + 1, sizeof(addr->sun_path) - 1, "os2-claim/%lu/%llx/%llx",
-                   (unsigned long)getuid(), (unsigned long long)st.st_dev,
-                   (unsigned long long)st.st_ino);
+  int n = snprintf(addr->sun_path + 1, sizeof(addr->sun_path) - 1, "os2-claim/%llx/%llx",
+                   (unsigned long long)st.st_dev, (unsigned long long)st.st_ino);
   return (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + n);
 }
 
@@ -152,7 +153,7 @@ extern "C" APIRET APIENTRY DosClaimFile(PCSZ pszFile) {
   std::lock_guard<std::mutex> hold(claimMutex);
   if (lockFd >= 0) return NO_ERROR;
   std::string name = LockName(pszFile);
-  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
     // A lock file already there needs no write access: flock locks a file open for reading.
     fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

@@ -69,7 +69,7 @@ APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName, FILE **ppFile);
 // One running process per file. A program that keeps its state in one file and writes it
 // back when it ends claims that file, so that two copies never overwrite each other's work.
 // The claim is an advisory lock on a lock file beside the file (its name with ".lock"
-// added, made for its owner only when it is not there); the process holds it until it
+// added, made when it is not there, empty and readable by all); the process holds it until it
 // ends, and the system drops it then however the process ended, so a copy that crashed
 // leaves nothing that blocks the next start. The lock file itself stays.
 #define ERROR_SHARING_VIOLATION 32

@@ -74,4 +74,31 @@ shot "$wid" installed-second
   fail "the second run started at $winx,$winy, the first closed at $movedx,$movedy"
 close_tarsel
 ok "second run started at $winx,$winy, where the first one closed"
+
+# Two users run the installed program side by side, each on the settings file in their own
+# home: the unprivileged user, and the one running the test with a home of its own (as root
+# these are two users; otherwise one user with two homes, which is two settings files all
+# the same).
+start_installed
+first=$tarsel first_wid=$wid
+other_home=$(mktemp -d /tmp/tarsel-home2.XXXXXX)
+(cd / && exec env -i HOME="$other_home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+   ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+   ${TSAN_OPTIONS:+TSAN_OPTIONS="$TSAN_OPTIONS"} "$prefix/bin/tarsel" 2>"$work/other.err") &
+other=$!
+pids+=($other)
+for _ in $(seq 200); do
+  [ "$(xdotool search --onlyvisible --name '^Tarsel v1.0$' 2>/dev/null | wc -l)" -eq 2 ] && break
+  sleep 0.05
+done
+other_wid=$(xdotool search --onlyvisible --name '^Tarsel v1.0$' | grep -vx "$first_wid" | head -1)
+[ -n "$other_wid" ] && kill -0 "$other" 2>/dev/null ||
+  { rm -rf "$other_home"; fail "a second user's copy did not run beside the first: $(cat "$work/other.err")"; }
+wid=$other_wid tarsel=$other
+close_tarsel
+[ -f "$other_home/.config/tarsel/tarsel.ini" ] || { rm -rf "$other_home"; fail "the second user's copy kept no settings in its own home"; }
+rm -rf "$other_home"
+wid=$first_wid tarsel=$first
+close_tarsel
+ok "two users ran the installed program side by side, each on their own settings file"
 echo "install: 1 passed, 0 failed"

@@ -87,7 +87,7 @@ TEST_F(ClaimTest, OneHolderAtATimeAndNoneLeftByAKilledOne) {
   ASSERT_NE(holder, 0) << "the first claim fails";
   struct stat st;
   ASSERT_EQ(stat((file + ".lock").c_str(), &st), 0) << "no lock file beside the file";
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "another user must be able to find it held";
   EXPECT_EQ(InChild([&] { return DosClaimFile(file.c_str()); }), (APIRET)ERROR_SHARING_VIOLATION);
   // Claiming again in the process that holds it is no conflict.
   EXPECT_EQ(InChild([&] {

@@ -97,7 +97,7 @@ for page in "$manpage" "$compressed"; do
   for option in $(grep -oE -- '(^|[ ,])--?[A-Za-z-]+' "$work/help" | tr -d ' ,'); do
     grep -qF -- "$option" "$work/man" || fail "the manual page does not describe $option"
   done
-  for text in XDG_CONFIG_HOME DISPLAY SSL_CERT_FILE SSL_CERT_DIR tarsel.ini tarsel.ini.lock \
+  for text in XDG_CONFIG_HOME DISPLAY WAYLAND_DISPLAY SSL_CERT_FILE SSL_CERT_DIR tarsel.ini tarsel.ini.lock \
               SO32DLL.so TLS32DLL.so "http://" "https://"; do
     grep -qF -- "$text" "$work/man" || fail "the manual page does not mention $text"
   done

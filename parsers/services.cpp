@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "parsers/jsonreply.h"
+#include "parsers/servertext.h"
 #include "net/reply.h"
 
 namespace {
@@ -40,17 +41,9 @@ int FirstBodyByte(FILE *reply) {
   return c;
 }
 
-// A text from the server, made fit for the log: printable ASCII is kept, any other
-// character (a UTF-8 sequence counts as one) becomes '?', and the copy ends at a line end.
+// A text from the server, made fit for the log: one line, in the program's code page.
 void CopyServerText(char *out, size_t size, const char *text, size_t length) {
-  size_t n = 0;
-  for (size_t i = 0; i < length && n + 1 < size; ++i) {
-    unsigned char c = (unsigned char)text[i];
-    if (c == '\n' || c == '\r' || c == '\0') break;
-    if (c >= 0x80 && c < 0xC0) continue; // inside a UTF-8 sequence
-    out[n++] = c == '\t' ? ' ' : (c >= 0x20 && c < 0x7F) ? (char)c : '?';
-  }
-  out[n] = '\0';
+  ServerTextToProgram(text, length, out, size);
 }
 
 void Fail(ServiceResult *result, const char *text) {

@@ -497,7 +497,7 @@ TEST_F(Refresh, ServiceErrorRepliesFail) {
     std::string log;
   } cases[] = {
       {"http://api.open-meteo.com/v1/forecast?latitude=152.52&longitude=13.41&daily=weather_code",
-       "HTTP/1.1 400 Bad Request: \"Latitude must be in range of -90 to 90?. Given: 152.52.\""},
+       "HTTP/1.1 400 Bad Request: \"Latitude must be in range of -90 to 90\xf8. Given: 152.52.\""},
       {"http://wttr.in/Nowhere?format=j1", "HTTP/1.1 404 Not Found"},
       {"http://wttr.in/Unknown?format=j1", "Unknown location; please try ~55.7522,37.6156"},
       {std::string(kOpenMeteo) + "&size=1048577", "JSON reply too large: over 1 MB"},

@@ -129,15 +129,19 @@ static void EndRun(FetchRun *run) {
   SetRefreshRunning(0);
 }
 
+// One exchange with the server of the run's URL that ends with the forecast's days.
+static int FetchForecast(FetchRun *run) {
+  RefreshPhases &t = run->phases;
+  return SplitPageUrl(run) && ShowProgress(run, IDS_CONNECTING) &&
+         FetchPage(run, IDS_LOADING) && ParsePage(run) && PhaseEnded(&t.parsed) &&
+         RequireForecast(run) && PostProcessDays(run) && PhaseEnded(&t.processed);
+}
+
 void APIENTRY FetchThread(ULONG hwndNotify) {
   FetchRun run;
   BeginRun(&run, (HWND)hwndNotify);
   if (TakeTransferBuffer(&run) && LoadTcpIp(run.work)) {
-    RefreshPhases &t = run.phases;
-    if (SplitPageUrl(&run) && ShowProgress(&run, IDS_CONNECTING) && FetchPage(&run) &&
-        ParsePage(&run) && PhaseEnded(&t.parsed) && RequireForecast(&run) &&
-        PostProcessDays(&run) && PhaseEnded(&t.processed))
-      FinishGoodRun(&run);
+    if (ReadSource(&run) && FindPlace(&run) && FetchForecast(&run)) FinishGoodRun(&run);
   }
   EndRun(&run);
 }

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "net/fetch.h"
 #include "net/reply.h"
+#include "net/sourcefield.h"
 #include "net/url.h"
 #include "tls32.h"
 
@@ -22,8 +23,11 @@
 struct FetchRun {
   HWND hwnd;                   // the main window, which receives the posts
   SettingsRecord work;         // the run's copy of the settings it reads, and its results
-  char url[sizeof(settings.url[0])]; // the page URL as stored
-  char pageText[2 * TEXT_SIZE];// the URL fetched now: the stored one, or where redirects led
+  char fieldText[sizeof(settings.url[0])]; // the source field as stored: a URL, a position
+                                           // or a place
+  SourceField field;           // what the field holds
+  char url[sizeof(settings.url[0])]; // the URL it leads to, fit for the request line
+  char pageText[2 * TEXT_SIZE];// the URL fetched now: that one, or where redirects led
   UrlParts pageUrl;            // it split: scheme, host, port and path
   int redirects;               // followed so far
   UrlParts visited[MAX_REDIRECTS + 1]; // the URLs fetched so far, in order
@@ -56,16 +60,23 @@ int ShowProgress(FetchRun *run, ULONG id);
 // so the run goes on to its next step.
 int PhaseEnded(int64_t *at);
 
-// The steps (fetchsteps.cpp), in the order a run takes them. FetchPage (redirect.cpp) runs
-// the steps from the look-up to the reply once for each URL a redirect leads to.
+// The steps (placelookup.cpp) that tell what the source field holds and find the URL to
+// fetch: for a place, after a whole exchange with the place search.
+int ReadSource(FetchRun *run);
+int FindPlace(FetchRun *run);
+
+// The steps of one exchange (fetchsteps.cpp), in the order a run takes them. FetchPage
+// (redirect.cpp) runs the steps from the look-up to the reply once for each URL a redirect
+// leads to; ReceiveReply shows progress text `progressId` once the reply's file is ready
+// (0: none).
 int SplitPageUrl(FetchRun *run);
-int FetchPage(FetchRun *run);
+int FetchPage(FetchRun *run, ULONG progressId);
 int LookUpTarget(FetchRun *run);
 int ConnectToTarget(FetchRun *run);
 int OpenTunnel(FetchRun *run);
 int StartTls(FetchRun *run);
 int SendRequest(FetchRun *run);
-int ReceiveReply(FetchRun *run);
+int ReceiveReply(FetchRun *run, ULONG progressId);
 // Closes the reply's file and deletes it (fetchsteps.cpp).
 void DropReplyFile(FetchRun *run);
 int ParsePage(FetchRun *run);

@@ -127,11 +127,11 @@ static int FailReply(FetchRun *run, int result) {
 // The reply goes into a fresh temporary file as it arrives: its header as it came, its body
 // without chunk framing. Reading stops where the reply ends, at its length or its last
 // chunk, without waiting for the server to close; without either, the close ends it.
-int ReceiveReply(FetchRun *run) {
+int ReceiveReply(FetchRun *run, ULONG progressId) {
   if (DosCreateTempFile(run->tempName, sizeof(run->tempName), &run->page) != NO_ERROR)
     return FailFile(run);
   setvbuf(run->page, nullptr, _IOFBF, 65536);
-  if (!ShowProgress(run, IDS_LOADING)) return 0;
+  if (progressId && !ShowProgress(run, progressId)) return 0;
 
   ReplyBegin(&run->reply);
   int result = REPLY_MORE;

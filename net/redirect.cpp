@@ -57,12 +57,12 @@ int BindTlsIfNeeded(FetchRun *run) {
 
 } // namespace
 
-int FetchPage(FetchRun *run) {
+int FetchPage(FetchRun *run, ULONG progressId) {
   for (;;) {
     // Each hop's times replace the last: the phases are those of the page's own reply.
     if (!(BindTlsIfNeeded(run) && LookUpTarget(run) && ConnectToTarget(run) && OpenTunnel(run) &&
           StartTls(run) && PhaseEnded(&run->phases.connected) && SendRequest(run) &&
-          ReceiveReply(run) && PhaseEnded(&run->phases.received)))
+          ReceiveReply(run, progressId) && PhaseEnded(&run->phases.received)))
       return 0;
     if (!IsRedirect(&run->reply)) return 1;
     // The redirect's own reply and connection end before the next URL is fetched.

@@ -29,17 +29,17 @@ void CopyPart(char *out, const char *begin, const char *end) {
 }
 
 // One word of host-name characters with at least one '.', and perhaps a port after it:
-// "wttr.in", "192.168.1.2", "example.org:8080".
+// "wttr.in", "192.168.1.2", "example.org:8080". Whatever follows the ':' up to the end of the
+// word counts as the port, so that "example.org:80x" is taken for a URL and its port is
+// refused for what it is.
 bool LooksLikeHost(const char *begin, const char *end) {
   const char *p = begin;
   bool dot = false;
   while (p < end && HostCharacter(*p)) dot |= *p++ == '.';
   if (!dot || p == begin || *begin == '.') return false;
-  if (p < end && *p == ':') {
-    const char *port = ++p;
-    while (p < end && Digit(*p)) ++p;
-    if (p == port) return false;
-  }
+  if (p < end && *p == ':')
+    while (++p < end)
+      if (Blank(*p) || *p == ',') return false;
   return p == end;
 }
 

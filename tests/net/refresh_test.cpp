@@ -30,6 +30,7 @@
 #include "platform/dos/modinit.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
+#include "pmtest_nls.h"
 #include "refreshfixture.h"
 #include "res/resids.h"
 
@@ -194,7 +195,10 @@ TEST_F(Refresh, UnfetchableUrlsSendNothing) {
       {"https://www.example.test:99999/", "Bad port in URL https://www.example.test:99999/" + std::string(badPort)},
       {"ftp://www.example.test/source0", "Not an http or https URL: ftp://www.example.test/source0"},
       {"http:///source0", "No host in URL http:///source0"},
-      {"", "No host in URL "},
+      {"http://", "No host in URL http://"},
+      // An empty field sends nothing at all, where it once sent "GET  HTTP/1.0".
+      {"", "The source has no URL or place"},
+      {"  ", "The source has no URL or place"},
   };
   for (int viaProxy = 0; viaProxy < 2; ++viaProxy) {
     for (const Case &c : cases) {
@@ -509,6 +513,199 @@ TEST_F(Refresh, ServiceErrorRepliesFail) {
     RunRefresh(1);
     ExpectFailedRun(c.log, 4);
   }
+}
+
+// ---- places and positions -----------------------------------------------------------------
+
+// The forecast URL for a position with 4 decimals, as the refresh writes it.
+std::string ForecastUrl(const char *latitude, const char *longitude) {
+  return std::string("http://api.open-meteo.com/v1/forecast?latitude=") + latitude +
+         "&longitude=" + longitude +
+         "&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto"
+         "&forecast_days=10";
+}
+
+std::string SearchLine(const std::string &encodedName) {
+  return "GET http://geocoding-api.open-meteo.com/v1/search?name=" + encodedName +
+         "&count=10&language=en&format=json HTTP/1.0";
+}
+
+// The request lines the proxy saw, in order.
+std::vector<std::string> RequestLines(const PageServer &server) {
+  std::vector<std::string> lines;
+  std::string all = server.Requests();
+  for (size_t at = 0; (at = all.find("GET ", at)) != std::string::npos;) {
+    size_t end = all.find("\r\n", at);
+    lines.push_back(all.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// A place, a qualified place and a position, typed into any source field, give that place's
+// ten days: the place search first, then the forecast for what it found. The log names what
+// was found; the status line shows the search's own text before the forecast's.
+TEST_F(Refresh, PlacesAndPositionsGiveTheirForecast) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ASSERT_TRUE(pmtest::SetProcessCodePage(850));
+  struct Case {
+    std::string field;
+    std::vector<std::string> requests, log;
+  } cases[] = {
+      {"Berlin",
+       {SearchLine("Berlin"), "GET " + ForecastUrl("52.5244", "13.4105") + " HTTP/1.0"},
+       {"Berlin: Berlin, Land Berlin, Germany (52.5244, 13.4105)",
+        "GET " + ForecastUrl("52.5244", "13.4105")}},
+      {"Springfield, illinois",
+       {SearchLine("Springfield"), "GET " + ForecastUrl("39.8017", "-89.6437") + " HTTP/1.0"},
+       {"Springfield, illinois: Springfield, Illinois, United States (39.8017, -89.6437)",
+        "GET " + ForecastUrl("39.8017", "-89.6437")}},
+      {"paris, US",
+       {SearchLine("paris"), "GET " + ForecastUrl("33.6609", "-95.5555") + " HTTP/1.0"},
+       {"paris, US: Paris, Texas, United States (33.6609, -95.5555)",
+        "GET " + ForecastUrl("33.6609", "-95.5555")}},
+      {"Paris, Ile-de-France",  // the region without its accent
+       {SearchLine("Paris"), "GET " + ForecastUrl("48.8534", "2.3488") + " HTTP/1.0"},
+       {"Paris, Ile-de-France: Paris, \xd7le-de-France, France (48.8534, 2.3488)",
+        "GET " + ForecastUrl("48.8534", "2.3488")}},
+      // São Paulo typed in code page 850 goes out as UTF-8, and comes back to the log in 850.
+      {"S\xc6o Paulo",
+       {SearchLine("S%C3%A3o%20Paulo"), "GET " + ForecastUrl("-23.5475", "-46.6361") + " HTTP/1.0"},
+       {"S\xc6o Paulo: S\xc6o Paulo, S\xc6o Paulo, Brazil (-23.5475, -46.6361)",
+        "GET " + ForecastUrl("-23.5475", "-46.6361")}},
+      {"10115",
+       {SearchLine("10115"), "GET " + ForecastUrl("52.5244", "13.4105") + " HTTP/1.0"},
+       {"10115: Berlin, Land Berlin, Germany (52.5244, 13.4105)",
+        "GET " + ForecastUrl("52.5244", "13.4105")}},
+      {" 52.52, 13.41 ",
+       {"GET " + ForecastUrl("52.5200", "13.4100") + " HTTP/1.0"},
+       {"GET " + ForecastUrl("52.5200", "13.4100")}},
+      {"-33.8688,151.2093",
+       {"GET " + ForecastUrl("-33.8688", "151.2093") + " HTTP/1.0"},
+       {"GET " + ForecastUrl("-33.8688", "151.2093")}},
+  };
+  for (const Case &c : cases) {
+    for (int source = 0; source < 3; source += 2) {
+      SCOPED_TRACE(c.field + " as source " + std::to_string(source));
+      ViaProxy(proxy, source, c.field);
+      proxy.ClearRequests();
+      Mark();
+      RunRefresh(source);
+      // The second source of the same text takes the place from memory: the forecast alone.
+      bool searched = source == 0 && c.requests.size() == 2;
+      std::vector<std::string> requests = c.requests;
+      if (!searched) requests.erase(requests.begin(), requests.end() - 1);
+      EXPECT_EQ(RequestLines(proxy), requests);
+      EXPECT_EQ(NewLogTexts(), c.log);
+      EXPECT_EQ(StatusText(window), "Done.");
+      EXPECT_EQ(DayCount(), 10);
+      EXPECT_EQ(ShownDays(), 10u);
+      // "Connecting...", "Loading...", "Parsing..." and "Done.", after the search's own text.
+      size_t posted = 0;
+      for (auto &e : events) posted += e.msg == UM_SHOW_STATUS;
+      EXPECT_EQ(posted, searched ? 5u : 4u);
+      EXPECT_TRUE(TempFiles().empty());
+      EXPECT_FALSE(ModulesLoaded());
+    }
+  }
+  pmtest::SetProcessCodePage(0);
+}
+
+// A place found once is taken from memory at its next refresh: one request, not two.
+TEST_F(Refresh, APlaceIsSearchedOnce) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 1, "Frankfurt am Main");
+  std::string forecast = "GET " + ForecastUrl("50.1155", "8.6842") + " HTTP/1.0";
+  RunRefresh(1);
+  EXPECT_EQ(RequestLines(proxy),
+            (std::vector<std::string>{SearchLine("Frankfurt%20am%20Main"), forecast}));
+  proxy.ClearRequests();
+  Mark();
+  RunRefresh(1);
+  EXPECT_EQ(RequestLines(proxy), std::vector<std::string>{forecast});
+  EXPECT_EQ(NewLogTexts(),
+            (std::vector<std::string>{"Frankfurt am Main: Frankfurt am Main, Hesse, Germany "
+                                      "(50.1155, 8.6842)",
+                                      forecast.substr(0, forecast.size() - 9)}));
+  EXPECT_EQ(StatusText(window), "Done.");
+  EXPECT_EQ(DayCount(), 10);
+  // Another text is another search, even for the same town.
+  ViaProxy(proxy, 1, "Frankfurt am Main, Hesse");
+  proxy.ClearRequests();
+  RunRefresh(1);
+  EXPECT_EQ(RequestLines(proxy).size(), 2u);
+}
+
+// A place search that finds nothing, or nothing that fits the qualifier, or that the service
+// refuses, and a position off the earth: "Error." and one log line that says which.
+TEST_F(Refresh, PlacesThatCannotBeFoundFail) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  std::string longName(101, 'x');
+  struct Case {
+    std::string field;
+    std::string log;
+    size_t requests, statuses;
+  } cases[] = {
+      {"Xyzzy", "No place called \"Xyzzy\" was found", 1, 2},
+      {"Springfield, Narnia", "No place called \"Springfield\" in \"Narnia\" was found", 1, 2},
+      {"Paris, DE", "No place called \"Paris\" in \"DE\" was found", 1, 2},
+      {longName,
+       "Place search failed: HTTP/1.1 400 Bad Request: \"Parameter 'name' must not be longer "
+       "than 100 characters.\"",
+       1, 2},
+      {", Texas", "No place called \"\" was found", 0, 1},
+      {"91, 13.41",
+       "Position 91, 13.41 is out of range: latitude -90 to 90, longitude -180 to 180", 0, 1},
+      {"52.52, -180.5",
+       "Position 52.52, -180.5 is out of range: latitude -90 to 90, longitude -180 to 180", 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.field);
+    ViaProxy(proxy, 2, c.field);
+    proxy.ClearRequests();
+    Mark();
+    RunRefresh(2);
+    ExpectFailedRun(c.log, c.statuses);
+    EXPECT_EQ(RequestLines(proxy).size(), c.requests);
+  }
+  // A failed search is not remembered: the next refresh asks again.
+  ViaProxy(proxy, 2, "Xyzzy");
+  proxy.ClearRequests();
+  RunRefresh(2);
+  EXPECT_EQ(RequestLines(proxy).size(), 1u);
+}
+
+// Every URL goes out well-formed: a space, a control byte or a letter from 0x80 up as UTF-8,
+// percent-encoded, read in the code page the program runs under; an escape that is there
+// stays.
+TEST_F(Refresh, UrlsAreSentWellFormed) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  struct Case {
+    ULONG codePage;
+    std::string field, sent;
+  } cases[] = {
+      {850, "http://wttr.in/S\xc6o Paulo?format=j1", "http://wttr.in/S%C3%A3o%20Paulo?format=j1"},
+      {866, "http://wttr.in/\x8c\xae\xe1\xaa\xa2\xa0?format=j1",
+       "http://wttr.in/%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0?format=j1"},
+      {850, "http://wttr.in/Rio%20de Janeiro?format=j1",
+       "http://wttr.in/Rio%20de%20Janeiro?format=j1"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.field);
+    ASSERT_TRUE(pmtest::SetProcessCodePage(c.codePage));
+    ViaProxy(proxy, 0, c.field);
+    proxy.ClearRequests();
+    Mark();
+    RunRefresh(0);
+    EXPECT_EQ(RequestLines(proxy), std::vector<std::string>{"GET " + c.sent + " HTTP/1.0"});
+    EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"GET " + c.sent});
+    EXPECT_EQ(DayCount(), 3);
+  }
+  pmtest::SetProcessCodePage(0);
 }
 
 // The megabyte of body read, and under ThreadSanitizer its shadow memory as well.

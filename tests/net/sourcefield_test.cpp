@@ -35,7 +35,9 @@ TEST(SourceField, TellsUrlsPositionsAndPlacesApart) {
       {"Springfield, Illinois, US", FIELD_PLACE, "Springfield", "Illinois, US"},
       {"10115", FIELD_PLACE, "10115", ""},     // a postal code: no dot, no host
       {"localhost", FIELD_PLACE, "localhost", ""},
-      {"wttr.in:", FIELD_PLACE, "wttr.in:", ""}, // a colon without a port
+      {"wttr.in:", FIELD_URL},                 // a colon without a port: the scheme's own
+      {"127.0.0.1:-1", FIELD_URL},             // a bad port, which the split refuses
+      {"example.org:80 x", FIELD_PLACE, "example.org:80 x", ""},
       {".example", FIELD_PLACE, ".example", ""},
       {"52.52, 13.41", FIELD_POSITION},
       {"52.52,13.41", FIELD_POSITION},

@@ -6,18 +6,13 @@
 # killed outright leaves nothing that blocks the next start.
 # Usage: onecopy_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
 source "$(dirname "$0")/session.sh" "$@"
-command -v openbox >/dev/null || fail "openbox is not installed"
 command -v xprop >/dev/null || fail "xprop is not installed"
 
 wait_for() { # a condition, tried for up to 10 s
   for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
   return 1
 }
-mkdir "$work/config"
-XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_for wm_up || fail "openbox did not start: $(cat "$work/openbox.log")"
+start_wm openbox
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
 active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }

@@ -1,7 +1,8 @@
 # Shared by the tests that drive the real binary in Xvfb. Source it with BIN_DIR,
-# SCREENSHOT_DIR and the xclose tool as $1 $2 $3. It gives: $work (a fresh folder), $app
-# (the program's folder in it, with tarsel, its modules and tarsel.ini naming the page
-# server as proxy), $ini, a display of its own, and the helpers below.
+# SCREENSHOT_DIR and the xclose tool as $1 $2 $3 (wmready is taken from beside xclose). It
+# gives: $work (a fresh folder), $app (the program's folder in it, with tarsel, its modules
+# and tarsel.ini naming the page server as proxy), $ini, a display of its own, and the
+# helpers below.
 set -uo pipefail
 bin=$(realpath "$1")
 shots=$2
@@ -84,6 +85,24 @@ find_window() {
   return 1
 }
 shown() { find_window "$1" 3 >/dev/null; }
+
+# Starts window manager $1 (twm or openbox) without any settings of the user's, and waits
+# until it frames new windows; the property each puts on the root window to say it runs comes
+# before that (wmready.c says why that matters for openbox).
+start_wm() {
+  local wmready
+  wmready=$(dirname "$xclose")/wmready
+  [ -x "$wmready" ] || fail "no wmready beside $xclose"
+  command -v "$1" >/dev/null || fail "$1 is not installed"
+  mkdir -p "$work/config"
+  case $1 in
+    twm) LC_ALL=C twm -f "$(dirname "${BASH_SOURCE[0]}")/twmrc" >"$work/$1.log" 2>&1 & ;;
+    openbox) XDG_CONFIG_HOME=$work/config openbox >"$work/$1.log" 2>&1 & ;;
+    *) fail "no such window manager here: $1" ;;
+  esac
+  pids+=($!)
+  "$wmready" 20 || fail "$1 did not start: it framed no window within 20 s: $(cat "$work/$1.log")"
+}
 
 # Starts the program from another folder, as a user's desktop would, and waits for its window.
 # $launch, when set, is a command the program is started through.

@@ -9,22 +9,9 @@
 wm=$1
 shift
 source "$(dirname "$0")/session.sh" "$@"
-wmready=$(dirname "$xclose")/wmready
-[ -x "$wmready" ] || fail "no wmready beside $xclose"
 source "$(dirname "$0")/e2e_settings.sh"
-command -v "$wm" >/dev/null || fail "$wm is not installed"
 
-# The window manager, without any settings of the user's. It is ready once it frames a window
-# mapped now; the property each puts on the root window to say it runs comes before that
-# (wmready.c says why that matters for openbox).
-mkdir "$work/config"
-case $wm in
-  twm) LC_ALL=C twm -f "$(dirname "$0")/twmrc" >/dev/null 2>&1 & ;;
-  openbox) XDG_CONFIG_HOME=$work/config openbox >/dev/null 2>&1 & ;;
-  *) fail "no such window manager here: $wm" ;;
-esac
-pids+=($!)
-"$wmready" 20 || fail "$wm did not start: it framed no window within 20 s"
+start_wm "$wm"
 root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
 screenh=$(xdotool getdisplaygeometry | cut -d' ' -f2)
 

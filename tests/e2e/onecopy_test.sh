@@ -3,7 +3,8 @@
 # portable folder runs beside the first; a second start on the first one's file ends at once
 # with exit 0, leaves the file as it was, and brings the first window back from minimized, on
 # top and active; the file then holds the first copy's record when it closes; and a copy
-# killed outright leaves nothing that blocks the next start.
+# killed outright leaves nothing that blocks the next start, while one that does not answer
+# makes a later start give up after a bounded wait.
 # Usage: onecopy_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
 source "$(dirname "$0")/session.sh" "$@"
 command -v xprop >/dev/null || fail "xprop is not installed"
@@ -88,5 +89,23 @@ wait "$tarsel" 2>/dev/null
 start_tarsel
 close_tarsel
 ok "a copy killed outright did not block the next start"
+
+# A copy that holds the file but cannot answer (stopped here) is not raced either: the later
+# start waits a bounded time, says so in one line and exits 1, without touching the file.
+start_tarsel
+kill -STOP "$tarsel"
+cp "$ini" "$work/before-stopped.ini"
+start=$(date +%s%N)
+(cd / && exec timeout 40 "$app/tarsel") >"$work/third.out" 2>"$work/third.err"
+rc=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+kill -CONT "$tarsel"
+[ $rc -eq 1 ] || fail "a start beside a copy that does not answer exited $rc, not 1: $(cat "$work/third.err")"
+[ "$(wc -l <"$work/third.err")" -eq 1 ] && grep -q "does not answer" "$work/third.err" ||
+  fail "a start beside a copy that does not answer said: $(cat "$work/third.err")"
+[ $ms -ge 9000 ] && [ $ms -lt 30000 ] || fail "it gave up after $ms ms, not after about 10 s"
+cmp -s "$ini" "$work/before-stopped.ini" || fail "a start beside a copy that does not answer changed the file"
+close_tarsel
+ok "beside a copy that does not answer, a start gave up after $ms ms with exit 1: $(cat "$work/third.err")"
 
 echo "onecopy: 1 passed, 0 failed"

@@ -6,6 +6,7 @@
 
 #include "app/forecast.h"
 #include "app/tarsel.h"
+#include "net/sourcefield.h"
 #include "net/url.h"
 #include "res/resids.h"
 
@@ -13,6 +14,21 @@ bool SourceHostName(int source, const char *url, char *name, size_t size) {
   char defaultUrl[STRING_SIZE];
   if (source < 0 || source >= SOURCE_COUNT || size < 2) return false;
   if (LoadStr(IDS_URL0 + (ULONG)source, defaultUrl) && strcmp(url, defaultUrl) == 0) return false;
+  // A place or a position is named as the user typed it, without the blanks around it.
+  SourceField field;
+  int kind = ReadSourceField(url, &field);
+  if (kind == FIELD_EMPTY) return false;
+  if (kind != FIELD_URL) {
+    const char *text = url + strspn(url, " \t");
+    size_t length = strlen(text);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
+    size_t n = 0;
+    name[n++] = '~';
+    for (size_t i = 0; i < length && n + 1 < size; ++i)
+      if (text[i] != '~') name[n++] = text[i];
+    name[n] = '\0';
+    return true;
+  }
   // The host as a refresh finds it: after an optional "http://" or "https://", up to the
   // first '/'; the port, a query or a fragment written straight after it is no part of the
   // name.

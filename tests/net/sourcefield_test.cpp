@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/sourcename.h"
 #include "net/sourcefield.h"
 #include "net/urltext.h"
 
@@ -150,6 +151,31 @@ TEST(UrlText, PercentEncodesAQueryValue) {
     char out[64];
     EXPECT_EQ(PercentEncode(c.text, out, sizeof(out)), 1);
     EXPECT_STREQ(out, c.encoded) << c.text;
+  }
+}
+
+// What the Refresh submenu and the hosts page call a source: a place or a position as typed,
+// a URL by its host, the source's own name for its default URL or an empty field.
+TEST(SourceName, PlacesAsTypedUrlsByHost) {
+  struct Case {
+    int source;
+    const char *field, *name; // null: the source's own name stands
+  } cases[] = {
+      {0, "Berlin", "~Berlin"},
+      {1, "  Springfield, Illinois ", "~Springfield, Illinois"},
+      {2, "S\xc6o Paulo", "~S\xc6o Paulo"},
+      {0, "52.52, 13.41", "~52.52, 13.41"},
+      {0, "http://api.open-meteo.com/v1/forecast?latitude=52.52", "~api.open-meteo.com"},
+      {1, "wttr.in", "~wttr.in"},
+      {0, "", nullptr},
+      {0, "   ", nullptr},
+      {0, "http://www.usatoday.com/weather/basemaps/europe/nw260630.htm", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.field);
+    char name[64] = "";
+    EXPECT_EQ(SourceHostName(c.source, c.field, name, sizeof name), c.name != nullptr);
+    if (c.name) { EXPECT_STREQ(name, c.name); }
   }
 }
 

@@ -15,8 +15,9 @@
 # and the reply read to its last byte and saved), parse, post-process (translation and
 # classes), finish (file and socket closed, log line, outcome posted) and refill (the view
 # refilled on the main thread); total is from the command to the refilled view. Beside them
-# curl's connect (time_connect) and transfer (time_total - time_connect); ratio = the
-# program's transfer / curl's.
+# curl's connect (time_connect) and transfer (time_total - time_connect) to /dev/null, and its
+# transfer once more into a file in the same folder as the program's temporary file, as the
+# program saves each reply; ratio = the program's transfer / curl's to /dev/null.
 # Usage: bench/refresh/run.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
@@ -66,22 +67,24 @@ compare() {
   out=$work/tarsel.$s cout=$work/curl.$s
   "$build/bin/bench-refresh" "$proxy" "$s" "$runs" "$work/tarsel.ini" "$url" > "$out"
   check_runs "$s"
-  : > "$cout"
+  : > "$cout"; : > "$cout.file"
   for _ in $(seq "$runs"); do
     curl -s -o /dev/null "$@" -w '%{time_connect} %{time_total}\n' "$url" >> "$cout"
+    curl -s -o "$work/page" "$@" -w '%{time_connect} %{time_total}\n' "$url" >> "$cout.file"
   done
   transfer=$(col 4 "$out")
   ctransfer=$(awk '{print ($2 - $1) * 1000}' "$cout" | median)
-  printf "%-6s %7.2f %8.2f %9.2f %6.2f %6.2f %7.2f %7.2f | %8.2f %9.2f | %5.2f\n" "$s" \
+  printf "%-6s %7.2f %8.2f %9.2f %6.2f %6.2f %7.2f %7.2f | %8.2f %9.2f %9.2f | %5.2f\n" "$s" \
     "$(col 1 "$out")" "$(col 3 "$out")" "$transfer" "$(col 5 "$out")" "$(col 6 "$out")" \
     "$(col 7 "$out")" "$(col 8 "$out")" "$(awk '{print $1 * 1000}' "$cout" | median)" \
-    "$ctransfer" "$(awk -v a="$transfer" -v b="$ctransfer" 'BEGIN {print a / b}')"
+    "$ctransfer" "$(awk '{print ($2 - $1) * 1000}' "$cout.file" | median)" \
+    "$(awk -v a="$transfer" -v b="$ctransfer" 'BEGIN {print a / b}')"
 }
 
 header() {
   echo "$1"
-  printf "%-6s %7s %8s %9s %6s %6s %7s %7s | %8s %9s | %5s\n" source total connect transfer \
-    parse post finish refill "curl con" "curl xfer" ratio
+  printf "%-6s %7s %8s %9s %6s %6s %7s %7s | %8s %9s %9s | %5s\n" source total connect transfer \
+    parse post finish refill "curl con" "curl xfer" "to a file" ratio
 }
 
 # The nginx part, run by this script inside its private network namespace.

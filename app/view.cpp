@@ -118,8 +118,10 @@ int FillForecastView(void) {
     double low = Shown(day.low, celsius);
     snprintf(texts.highText, sizeof(texts.highText), "%.1f%s", high, unit);
     snprintf(texts.lowText, sizeof(texts.lowText), "%.1f%s", low, unit);
-    snprintf(texts.label, sizeof(texts.label), "%s: %.1f%s ... %.1f%s", texts.dayName, high, unit,
-             low, unit);
+    // The day's name as its copy above holds it, read from the day itself: a field of the
+    // same texts as the label would make the compiler fear an overlap.
+    snprintf(texts.label, sizeof(texts.label), "%.*s: %.1f%s ... %.1f%s",
+             (int)(sizeof(texts.dayName) - 1), day.dayName, high, unit, low, unit);
 
     int32_t cls = day.conditionClass;
     if (cls < 0 || cls >= CONDITION_CLASS_COUNT) cls = CONDITION_OTHER;

@@ -67,22 +67,22 @@ stored_days() {
 }
 
 # A refresh of source $1 from nginx, directly or through squid ($2: direct or squid), from
-# URL $3.
+# URL $3, which nginx logs as the request for path $4 (the page's own path when not given).
 refresh_case() {
-  local s=$1 how=$2 url=$3 log before left ms
+  local s=$1 how=$2 url=$3 logged=${4:-/source$1.html} log before left ms
   if [ "$how" = direct ]; then
     "$bin/tarsel-ini" "$ini" set "url[$s]=$url" proxyHost= >/dev/null
   else
     "$bin/tarsel-ini" "$ini" set "url[$s]=$url" proxyHost=127.0.0.1 proxyPort=3128 >/dev/null
   fi
   log=$work/nginx/access.log
-  before=$(grep -c "GET /source$s.html" "$log")
+  before=$(grep -c "GET $logged " "$log")
   start_tarsel
   refresh_from "$s"
   # The run has ended when nginx has logged the request and the reply's file is gone.
   for _ in $(seq 1000); do
     left=$(ls "$work/tmp")
-    [ "$(grep -c "GET /source$s.html" "$log")" -gt "$before" ] && [ -z "$left" ] && break
+    [ "$(grep -c "GET $logged " "$log")" -gt "$before" ] && [ -z "$left" ] && break
     sleep 0.005
   done
   ms=$(( ($(date +%s%N) - refresh_sent) / 1000000 ))
@@ -104,4 +104,8 @@ grep -q "127.0.0.1/source1.html" "$work/squid/access.log" || fail "the request d
 refresh_case 2 direct https://localhost/source2.html
 refresh_case 0 squid https://localhost/source0.html
 grep -q "CONNECT localhost:443" "$work/squid/access.log" || fail "the https request did not tunnel through squid"
-echo "real servers: 4 passed, 0 failed"
+# A letter beyond ASCII, stored in the program's code page, reaches nginx as UTF-8,
+# percent-encoded, and names the UTF-8 file it serves.
+cp "$work/www/source1.html" "$work/www/$(printf 'Z\303\274rich.html')"
+refresh_case 1 direct "$(printf 'http://127.0.0.1/Z\303\274rich.html')" "/Z%C3%BCrich.html"
+echo "real servers: 5 passed, 0 failed"

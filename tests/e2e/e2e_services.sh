@@ -54,4 +54,15 @@ start_tarsel
 refresh_from 2 3-wttrin
 shot "$wid" 4-wttrin-icons
 check_run wttr.in 3 wttr.in
-echo "e2e services: 1 passed, 0 failed"
+# A place in source 2, the one the submenu now opens at: the Refresh submenu names it as
+# typed; the refresh asks the place search first, then shows the forecast of what it found.
+"$bin/tarsel-ini" "$ini" set "url[2]=Berlin" >/dev/null || fail "tarsel-ini set failed"
+start_tarsel
+refresh_from 0 5-place
+shot "$wid" 6-place-icons
+grep -q "GET http://geocoding-api.open-meteo.com/v1/search?name=Berlin&count=10" "$work/requests.log" ||
+  fail "Berlin: no place search"
+grep -q "GET http://api.open-meteo.com/v1/forecast?latitude=52.5244&longitude=13.4105&" \
+  "$work/requests.log" || fail "Berlin: no forecast for the place found"
+check_run Berlin 10 api.open-meteo.com
+echo "e2e services: 3 passed, 0 failed"

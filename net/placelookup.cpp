@@ -20,7 +20,10 @@
 #include "parsers/services.h"
 #include "res/resids.h"
 
+// (Clang has no such warning and would warn about the unknown name.)
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 
 namespace {
 

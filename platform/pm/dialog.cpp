@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 #include <math.h>
 
@@ -26,11 +28,40 @@ const ControlClass controlClasses[] = {
     {WC_CLASSID(WC_NOTEBOOK), CreateNotebook, NotebookProc},
 };
 
-// A dialog frame. Closing it asks the dialog procedure (WM_CLOSE); Enter and Escape become
-// DID_OK and DID_CANCEL commands. Neither closes anything by itself.
+// The push button Return presses in dialog `hwnd`: its visible, enabled BS_DEFAULT button;
+// DID_OK when it has none.
+USHORT DefaultCommand(HWND hwnd) {
+  Window *fw = FromHandle(hwnd);
+  if (!fw) return DID_OK;
+  for (HWND c : fw->children) {
+    Window *w = FromHandle(c);
+    if (!w || w->cls != WC_CLASSID(WC_BUTTON) || !(w->style & BS_DEFAULT)) continue;
+    if ((w->style & BS_PRIMARYSTYLES) != BS_PUSHBUTTON) continue;
+    if (w->widget && w->widget->isEnabled() && w->widget->isVisible()) return w->id;
+  }
+  return DID_OK;
+}
+
+// A dialog frame. Closing it asks the dialog procedure (WM_CLOSE); Escape becomes DID_CANCEL
+// and Return the default push button's command. Neither closes anything by itself.
+//
+// A key reaches the frame when the control with the focus does not use it: an open combo
+// list takes its own Escape, and a line field hands Return on. A dialog inside another one, a
+// notebook page say, is part of that dialog for these keys: they go on to the outer frame, as
+// the dialog manager sends them to the dialog the user sees, not to the page.
 class FrameWidget : public QWidget {
 public:
-  FrameWidget(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
+  FrameWidget(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    // The control with the focus always shows it, as on the system the templates were made
+    // for, however the focus came there; the toolkit's styles would draw it only after a key
+    // had moved it, and a click or the program's own move hides it again.
+    if (isWindow())
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now->window() != this) return;
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        now->update();
+      });
+  }
   HWND hwnd = NULLHANDLE;
 
 protected:
@@ -42,20 +73,28 @@ protected:
     if (IsValidHandle(hwnd)) WinSendMsg(hwnd, WM_CLOSE, 0, 0);
   }
   void keyPressEvent(QKeyEvent *e) override {
-    if (e->modifiers() & ~(Qt::KeypadModifier)) {
+    bool plain = !(e->modifiers() & ~(Qt::KeypadModifier));
+    bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!plain || (!enter && e->key() != Qt::Key_Escape)) {
       QWidget::keyPressEvent(e);
       return;
     }
-    USHORT cmd = 0;
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-      cmd = DID_OK;
-    else if (e->key() == Qt::Key_Escape)
-      cmd = DID_CANCEL;
-    if (!cmd) {
-      QWidget::keyPressEvent(e);
+    if (!isWindow()) {
+      e->ignore();
       return;
     }
     e->accept();
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && focus && isAncestorOf(focus)) {
+      // A push button with the focus is pressed by Return itself; a multi-line field keeps
+      // its Return.
+      if (auto *button = qobject_cast<QPushButton *>(focus)) {
+        if (button->isEnabled()) button->click();
+        return;
+      }
+      if (qobject_cast<QPlainTextEdit *>(focus)) return;
+    }
+    USHORT cmd = enter ? DefaultCommand(hwnd) : (USHORT)DID_CANCEL;
     if (IsValidHandle(hwnd))
       WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   }
@@ -303,10 +342,27 @@ extern "C" HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDl
   return hwnd;
 }
 
+namespace pm {
+namespace {
+// When a modal dialog ends, the keyboard goes back to the control that had it, in its own
+// window. Left to the window manager, the window that comes up next need not be that one
+// (an assistive tool's own window, say), and then no key reaches the program until a click.
+void RestoreFocus(QWidget *hadFocus, QWidget *dialog) {
+  if (!hadFocus || (dialog && (hadFocus == dialog || dialog->isAncestorOf(hadFocus)))) return;
+  if (!hadFocus->isVisible() || !hadFocus->isEnabled()) return;
+  QWidget *window = hadFocus->window();
+  window->activateWindow();
+  hadFocus->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+} // namespace pm
+
 extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
   Window *w = FromHandle(hwndDlg);
   if (!w || !w->isDialog) return DID_ERROR;
   if (!w->dismissed) {
+    // The window the keyboard was in before; it gets it back when the dialog ends.
+    QPointer<QWidget> hadFocus = QApplication::focusWidget();
     if (w->widget && !w->widget->isVisible()) w->widget->show();
     QPointer<QWidget> ownerWidget;
     if (Window *o = FromHandle(w->owner); o && o->widget && o->widget->isEnabled()) {
@@ -322,6 +378,7 @@ extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     w = FromHandle(hwndDlg);
     if (w && w->widget) w->widget->setProperty("pm_loop", QVariant());
     if (ownerWidget) ownerWidget->setEnabled(true);
+    RestoreFocus(hadFocus, w ? w->widget.data() : nullptr);
     if (!w) return DID_ERROR;
     w->modalDepth--;
   }

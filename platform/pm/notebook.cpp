@@ -1,7 +1,9 @@
 // WC_NOTEBOOK: major tabs on top, the pages of one tab stacked behind it and turned with the
 // page arrows, a status line under the page.
 #include <QLabel>
+#include <QKeySequence>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QToolButton>
@@ -95,11 +97,26 @@ NotebookWidget::NotebookWidget(NotebookState *st, ULONG style, QWidget *parent)
   prevButton = new QToolButton(this);
   prevButton->setArrowType(Qt::LeftArrow);
   prevButton->setAutoRaise(true);
-  prevButton->setFocusPolicy(Qt::NoFocus);
+  // The arrows take the focus, so that Space turns the page from the keyboard too.
+  prevButton->setFocusPolicy(Qt::StrongFocus);
+  prevButton->setAccessibleName(QStringLiteral("Previous page"));
   nextButton = new QToolButton(this);
   nextButton->setArrowType(Qt::RightArrow);
   nextButton->setAutoRaise(true);
-  nextButton->setFocusPolicy(Qt::NoFocus);
+  nextButton->setFocusPolicy(Qt::StrongFocus);
+  nextButton->setAccessibleName(QStringLiteral("Next page"));
+  // Alt+PageDown and Alt+PageUp turn the pages, as the system's notebook does, and so do
+  // Ctrl+PageDown and Ctrl+PageUp, as tab widgets do elsewhere on this desktop. They are
+  // shortcuts of the notebook, so they work from any control on its pages, also from those
+  // that use PageDown themselves (a spin button, a combo box).
+  for (auto mod : {Qt::AltModifier, Qt::ControlModifier}) {
+    for (int step : {1, -1}) {
+      auto *key = new QShortcut(QKeySequence(mod | (step > 0 ? Qt::Key_PageDown : Qt::Key_PageUp)),
+                                this);
+      key->setContext(Qt::WidgetWithChildrenShortcut);
+      QObject::connect(key, &QShortcut::activated, this, [this, step] { TurnFromKeyboard(step); });
+    }
+  }
 
   QObject::connect(tabs, &QTabBar::tabBarClicked, this, [this](int pos) {
     // A tab opens the first page behind it.
@@ -123,12 +140,17 @@ NotebookWidget::NotebookWidget(NotebookState *st, ULONG style, QWidget *parent)
   });
   QObject::connect(prevButton, &QToolButton::clicked, this, [this] {
     int i = state->current;
-    if (i > 0 && !(state->pages[i].style & BKA_MAJOR)) TurnTo(i - 1);
+    if (i > 0 && !(state->pages[i].style & BKA_MAJOR)) {
+      TurnTo(i - 1);
+      FocusFirstControl();
+    }
   });
   QObject::connect(nextButton, &QToolButton::clicked, this, [this] {
     int i = state->current;
-    if (i >= 0 && i + 1 < (int)state->pages.size() && !(state->pages[i + 1].style & BKA_MAJOR))
+    if (i >= 0 && i + 1 < (int)state->pages.size() && !(state->pages[i + 1].style & BKA_MAJOR)) {
       TurnTo(i + 1);
+      FocusFirstControl();
+    }
   });
   ShowCurrent();
 }
@@ -213,6 +235,9 @@ void NotebookWidget::ChainFocus() {
       previous = cw->widget;
     }
   }
+  // The page arrows come after the page, as they sit under it.
+  QWidget::setTabOrder(previous, prevButton);
+  QWidget::setTabOrder(prevButton, nextButton);
 }
 
 void NotebookWidget::ShowCurrent() {
@@ -252,6 +277,34 @@ void NotebookWidget::ShowCurrent() {
   }
   prevButton->setVisible(stacked);
   nextButton->setVisible(stacked);
+}
+
+// One page on or back in page order, across the tabs; the first and the last page stay put.
+void NotebookWidget::TurnFromKeyboard(int step) {
+  int next = state->current + step;
+  if (state->current < 0 || next < 0 || next >= (int)state->pages.size()) return;
+  TurnTo(next);
+  FocusFirstControl();
+}
+
+// After a turn the keyboard goes on to the new page: its first control in tab order, or the
+// tab row when the page has none (the About page's texts take no focus).
+void NotebookWidget::FocusFirstControl() {
+  int cur = state->current;
+  Window *pw = cur >= 0 ? FromHandle(state->pages[cur].hwndPage) : nullptr;
+  if (pw) {
+    for (HWND c : pw->children) {
+      Window *cw = FromHandle(c);
+      if (!cw || !cw->widget) continue;
+      QWidget *w = cw->widget;
+      if (w->focusProxy()) w = w->focusProxy();
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+        w->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    }
+  }
+  if (tabs->focusPolicy() != Qt::NoFocus) tabs->setFocus(Qt::TabFocusReason);
 }
 
 void NotebookWidget::TurnTo(int index) {

@@ -73,6 +73,8 @@ public:
   void Relayout();
   void ShowCurrent();       // page window, status text, tab and arrows of the current page
   void TurnTo(int index);
+  void TurnFromKeyboard(int step); // one page on (1) or back (-1), focus on the new page
+  void FocusFirstControl();
   void SizePage(const NotebookPage &page);
   void ChainFocus();        // Tab: the tabs, then the controls of the pages, in page order
 protected:

@@ -665,14 +665,10 @@ const ResultCase resultCases[] = {
     {"Escape", [](HWND dlg) { pmtest::Key(Item(dlg, DID_CANCEL), Qt::Key_Escape); }, DID_CANCEL},
     {"the close button", [](HWND dlg) { pmtest::CloseWindow(dlg); }, DID_CANCEL},
     {"another command", [](HWND dlg) { WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(77), 0); }, 77},
-    {"Enter in a page field does nothing, then Cancel",
-     [](HWND dlg) {
-       pmtest::Key(Item(hwndHostsPage, IDC_URL0), Qt::Key_Return);
-       pmtest::RunUntilIdle();
-       EXPECT_TRUE(pmtest::Visible(dlg)) << "a page swallows its commands";
-       pmtest::Click(Item(dlg, DID_CANCEL));
-     },
-     DID_CANCEL},
+    {"Return in a page field presses OK",
+     [](HWND dlg) { pmtest::Key(Item(hwndHostsPage, IDC_URL0), Qt::Key_Return); }, DID_OK},
+    {"Escape in a page field cancels",
+     [](HWND dlg) { pmtest::Key(Item(hwndHostsPage, IDC_URL0), Qt::Key_Escape); }, DID_CANCEL},
 };
 
 TEST_F(Config, TheDialogResultSaysHowItEnded) {

@@ -2,6 +2,7 @@
 // dialog comes up, what Escape, Enter and Tab do from there, the notebook's pages in the tab
 // order, and an owner that takes no input, a close request included, while its dialog runs.
 #include <gtest/gtest.h>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -248,13 +249,8 @@ TEST_F(Focus, TabReachesTheControlsOfTheNotebookPageOnTop) {
                        pmtest::RunUntilIdle();
                        pmtest::Widget(dlg)->setFocus();
                        onSecond = Visits(4);
-                       // Escape in a page's field is the page's, and a page ignores commands;
-                       // on the dialog itself it cancels.
+                       // Escape in a page's field cancels the dialog around the page.
                        WinSetFocus(HWND_DESKTOP, Item(pages[1], 3101));
-                       pmtest::FocusKey(Qt::Key_Escape);
-                       pmtest::RunUntilIdle();
-                       EXPECT_TRUE(pmtest::Visible(dlg));
-                       pmtest::Widget(dlg)->setFocus();
                        pmtest::FocusKey(Qt::Key_Escape);
                      }),
             (ULONG)DID_CANCEL);
@@ -294,3 +290,156 @@ TEST_F(Focus, TheOwnerTakesNoInputNorCloseRequestWhileItsModalDialogRuns) {
 }
 
 } // namespace
+
+namespace {
+
+// One control of each kind, a push button that is not the default one, and a default push
+// button whose command is not DID_OK, so that Return is seen to press that button.
+const SPBCDATA spinData = {sizeof(SPBCDATA), 5, 0, 100, 0, nullptr};
+const DLGITEMTEMPLATE keyItems[] = {
+    {4000, WC_FRAME, "Keys", WS_CLIPSIBLINGS | FS_DLGBORDER, 10, 20, 200, 150, nullptr, 0,
+     &frameFlags, sizeof(frameFlags)},
+    {4001, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 5, 130, 80, 8, nullptr, 0,
+     nullptr, 0},
+    {4002, WC_BUTTON, "~Check", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 5, 115, 80, 10,
+     nullptr, 0, nullptr, 0},
+    {4003, WC_BUTTON, "~Radio", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 100,
+     80, 10, nullptr, 0, nullptr, 0},
+    {4004, WC_SPINBUTTON, "", WS_VISIBLE | WS_TABSTOP | SPBS_NUMERICONLY | SPBS_MASTER, 5, 85, 40,
+     10, nullptr, 0, &spinData, sizeof(spinData)},
+    {4005, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 40, 60, 40, nullptr, 0,
+     nullptr, 0},
+    {4006, WC_MLE, "", WS_VISIBLE | WS_TABSTOP | MLS_READONLY, 100, 60, 90, 60, nullptr, 0,
+     nullptr, 0},
+    {4007, WC_BUTTON, "~Other", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 5, 5, 40, 12, nullptr, 0,
+     nullptr, 0},
+    {4008, WC_BUTTON, "~Save", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 60, 5, 40,
+     12, nullptr, 0, nullptr, 0},
+};
+DLGTEMPLATE keys = {4000, 0, 850, keyItems, 9};
+
+// Every command ends the keys dialog, so the first one is the one the key sent.
+MRESULT EXPENTRY KeysProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND) {
+    seen.push_back({hwnd, msg, SHORT1FROMMP(mp1)});
+    WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+    return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+} // namespace
+
+TEST_F(Focus, EscapeCancelsAndReturnPressesTheDefaultButtonFromEveryControl) {
+  const ULONG none = 9999; // the guard's result: the key sent nothing
+  struct Case {
+    ULONG control;
+    Qt::Key key;
+    ULONG command;
+  } cases[] = {
+      {4001, Qt::Key_Escape, DID_CANCEL}, {4001, Qt::Key_Return, 4008},
+      {4002, Qt::Key_Escape, DID_CANCEL}, {4002, Qt::Key_Return, 4008},
+      {4003, Qt::Key_Escape, DID_CANCEL}, {4003, Qt::Key_Enter, 4008},
+      {4004, Qt::Key_Escape, DID_CANCEL}, {4004, Qt::Key_Return, 4008},
+      {4005, Qt::Key_Escape, DID_CANCEL}, {4005, Qt::Key_Return, 4008},
+      // The multi-line field keeps its Return; a push button is pressed by it.
+      {4006, Qt::Key_Escape, DID_CANCEL}, {4006, Qt::Key_Return, none},
+      {4007, Qt::Key_Escape, DID_CANCEL}, {4007, Qt::Key_Return, 4007},
+      {4008, Qt::Key_Return, 4008},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("control " + std::to_string(c.control) + " key " + std::to_string(c.key));
+    seen.clear();
+    HWND dlg = Make(&keys, KeysProc);
+    ASSERT_NE(dlg, 0u);
+    ULONG result = RunModal(dlg, [&] {
+      ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, Item(dlg, c.control)));
+      pmtest::FocusKey(c.key);
+      pmtest::RunUntilIdle();
+      if (seen.empty()) WinDismissDlg(dlg, none);
+    });
+    EXPECT_EQ(result, c.command);
+    WinDestroyWindow(dlg);
+  }
+}
+
+TEST_F(Focus, PageKeysTurnTheNotebookAndTheFocusGoesToTheNewPage) {
+  struct Case {
+    Qt::KeyboardModifier mod;
+    Qt::Key key;
+    int from, to; // page positions
+  } cases[] = {
+      {Qt::AltModifier, Qt::Key_PageDown, 0, 1},  {Qt::AltModifier, Qt::Key_PageUp, 1, 0},
+      {Qt::ControlModifier, Qt::Key_PageDown, 0, 1}, {Qt::ControlModifier, Qt::Key_PageUp, 1, 0},
+      // The first and the last page stay put.
+      {Qt::AltModifier, Qt::Key_PageUp, 0, 0},    {Qt::ControlModifier, Qt::Key_PageDown, 1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.mod) + " " + std::to_string(c.key) + " from " +
+                 std::to_string(c.from));
+    HWND dlg = Make(&book, BookProc);
+    HWND nb = Item(dlg, 2001);
+    std::vector<pmtest::NotebookPageInfo> pages = pmtest::NotebookPages(nb);
+    ASSERT_EQ(pages.size(), 2u);
+    const ULONG firstControl[] = {3001, 3101};
+    ULONG current = 0;
+    HWND focus = NULLHANDLE;
+    RunModal(dlg, [&] {
+      if (c.from == 1) pmtest::NotebookClickTab(nb, 1);
+      pmtest::RunUntilIdle();
+      // From the second field of the first page, or the one field of the second.
+      WinSetFocus(HWND_DESKTOP, Item(pages[c.from].window, c.from == 0 ? 3002 : 3101));
+      pmtest::FocusKey(c.key, c.mod);
+      pmtest::RunUntilIdle();
+      current = pmtest::NotebookCurrentPage(nb);
+      focus = pmtest::FocusWindow();
+      WinDismissDlg(dlg, DID_CANCEL);
+    });
+    EXPECT_EQ(current, pages[c.to].id);
+    if (c.from != c.to) {
+      EXPECT_EQ(focus, Item(pages[c.to].window, firstControl[c.to]));
+    }
+    EXPECT_TRUE(seen.empty()) << "a page key sends no command";
+    WinDestroyWindow(dlg);
+  }
+}
+
+// The focus shows on a push button as on any other control: the button looks different with
+// it than without, also when the focus came there without a key (a click, or the program).
+TEST_F(Focus, APushButtonShowsItsFocus) {
+  HWND dlg = Make(&keys, KeysProc);
+  QImage with, without;
+  RunModal(dlg, [&] {
+    QWidget *button = pmtest::Widget(Item(dlg, 4007));
+    WinSetFocus(HWND_DESKTOP, Item(dlg, 4001));
+    pmtest::RunUntilIdle();
+    without = button->grab().toImage();
+    WinSetFocus(HWND_DESKTOP, Item(dlg, 4007));
+    pmtest::RunUntilIdle();
+    with = button->grab().toImage();
+    pmtest::ScreenshotWidget(pmtest::Widget(dlg), "focused-push-button");
+    WinDismissDlg(dlg, DID_CANCEL);
+  });
+  ASSERT_FALSE(with.isNull());
+  EXPECT_NE(with, without);
+}
+
+// When a modal dialog ends, the keyboard is back on the owner's control that had it, also
+// when something else was made the active window in between (as an assistive tool may be).
+TEST_F(Focus, TheFocusGoesBackWhereItWasWhenADialogEnds) {
+  HWND owner = Make(&probe, ProbeProc);
+  WinShowWindow(owner, TRUE);
+  pmtest::RunUntilIdle();
+  ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, Item(owner, 1004)));
+  pmtest::RunUntilIdle();
+  HWND dlg = Make(&keys, KeysProc, owner);
+  QWidget other;
+  RunModal(dlg, [&] {
+    other.show();
+    other.activateWindow();
+    pmtest::RunUntilIdle();
+    WinDismissDlg(dlg, DID_CANCEL);
+  });
+  pmtest::RunUntilIdle();
+  EXPECT_EQ(pmtest::FocusWindow(), Item(owner, 1004));
+}

@@ -50,20 +50,40 @@ static void NameSourceItems(HWND submenu, char (*urls)[sizeof(settings.url[0])])
   }
 }
 
-static void ShowPopupMenu(HWND hwnd) {
+// Where the popup menu opens, in the container's coordinates. Asked for with the mouse, it
+// opens at the pointer, and only while the pointer is over the container. Asked for with the
+// keyboard, the pointer may be anywhere: it opens in the middle of the record under the focus,
+// or at the container's top left corner when no record has the focus.
+static BOOL PopupPosition(HWND container, PRECORDCORE record, POINTL *pt) {
+  RECTL rect;
+  WinQueryWindowRect(container, &rect);
+  if (WinQueryCnrContextFromKeyboard(container)) {
+    pt->x = rect.xLeft;
+    pt->y = rect.yTop;
+    QUERYRECORDRECT query;
+    memset(&query, 0, sizeof(query));
+    query.cb = sizeof(query);
+    query.pRecord = record;
+    query.fsExtent = CMA_ICON | CMA_TEXT;
+    RECTL at;
+    if (record && WinSendMsg(container, CM_QUERYRECORDRECT, MPFROMP(&at), MPFROMP(&query))) {
+      pt->x = (at.xLeft + at.xRight) / 2;
+      pt->y = (at.yBottom + at.yTop) / 2;
+    }
+    return TRUE;
+  }
+  WinQueryPointerPos(HWND_DESKTOP, pt);
+  if (!WinMapWindowPoints(HWND_DESKTOP, container, pt, 1)) return FALSE;
+  return WinPtInRect(WinQueryAnchorBlock(container), &rect, pt);
+}
+
+static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
   HWND container = WinWindowFromID(hwnd, IDC_CONTAINER);
   HWND menu = WinLoadMenu(hwnd, NULLHANDLE, IDM_POPUP);
   if (!menu) return;
 
   POINTL pt;
-  WinQueryPointerPos(HWND_DESKTOP, &pt);
-  if (!WinMapWindowPoints(HWND_DESKTOP, container, &pt, 1)) {
-    WinDestroyWindow(menu);
-    return;
-  }
-  RECTL rect;
-  WinQueryWindowRect(container, &rect);
-  if (!WinPtInRect(WinQueryAnchorBlock(container), &rect, &pt)) {
+  if (!PopupPosition(container, record, &pt)) {
     WinDestroyWindow(menu);
     return;
   }
@@ -182,12 +202,25 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(FALSE);
 
   case WM_CONTROL:
-    if (SHORT2FROMMP(mp1) == CN_CONTEXTMENU) ShowPopupMenu(hwnd);
+    if (SHORT2FROMMP(mp1) == CN_CONTEXTMENU) ShowPopupMenu(hwnd, (PRECORDCORE)PVOIDFROMMP(mp2));
     return 0;
 
   case WM_COMMAND:
     Command(hwnd, SHORT1FROMMP(mp1));
     return 0;
+
+  case WM_CHAR:
+    // F5 refreshes from the current source, as picking "~Refresh" itself does.
+    if ((SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && !(SHORT1FROMMP(mp1) & KC_KEYUP) &&
+        SHORT2FROMMP(mp2) == VK_F5) {
+      LockSettings();
+      uint16_t source = settings.source;
+      UnlockSettings();
+      USHORT item = source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2;
+      WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+      return MRFROMLONG(TRUE);
+    }
+    return MRFROMLONG(FALSE);
 
   case WM_CLOSE:
     // A running worker is asked to stop and given a bounded time; nothing is killed.

@@ -35,6 +35,13 @@ extern "C" {
 // before the session ends: a window saves then what its close would save.
 #define WM_SAVEAPPLICATION 0x003E
 #define WM_CHAR 0x007A
+// WM_CHAR: mp1 low word the KC_* flags, mp2 high word the virtual key. A dialog hears of the
+// function keys that none of its controls uses; its procedure answers TRUE for one it took.
+#define KC_VIRTUALKEY 0x0002
+#define KC_KEYUP 0x0040
+#define VK_F1 0x20
+#define VK_F5 0x24
+#define VK_F12 0x2B
 #define WM_USER 0x1000
 
 // Window styles.
@@ -543,6 +550,17 @@ typedef struct _RECORDCORE {
   PSZ pszTree;
 } RECORDCORE, *PRECORDCORE;
 
+// CM_QUERYRECORDRECT: mp1 the RECTL to fill, mp2 this; the record's rectangle in the
+// container's window coordinates, as the current view shows it. fsExtent: what of the record.
+#define CMA_ICON 0x0001
+#define CMA_TEXT 0x0002
+typedef struct _QUERYRECORDRECT {
+  ULONG cb;
+  PRECORDCORE pRecord;
+  ULONG fRightSplitWindow;
+  ULONG fsExtent;
+} QUERYRECORDRECT, *PQUERYRECORDRECT;
+
 typedef struct _FIELDINFO {
   ULONG cb;
   ULONG flData;
@@ -733,6 +751,10 @@ ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask);
 BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
+// Extension: TRUE while container `hwndCnr` tells its owner (CN_CONTEXTMENU) of a popup
+// request made with the keyboard, Shift+F10 or the Menu key, rather than with the mouse; the
+// pointer may then be anywhere, and the popup belongs at the record under the focus.
+BOOL APIENTRY WinQueryCnrContextFromKeyboard(HWND hwndCnr);
 BOOL APIENTRY WinPtInRect(HAB hab, const RECTL *prcl, const POINTL *pptl);
 
 // Timers. WinStartAlarm is this platform's own: it posts WM_TIMER (mp1 = idTimer) to hwnd

@@ -54,7 +54,9 @@ QWidget *CreateButton(Window *w, QWidget *parent, const void *, ULONG) {
   case BS_AUTORADIOBUTTON:
   case BS_RADIOBUTTON: {
     auto *radio = new QRadioButton(parent);
-    radio->setAutoExclusive(false);
+    // The group keeps the buttons exclusive; auto-exclusive, which a button in a group does
+    // not use otherwise, makes it a radio button to an assistive tool rather than a check box.
+    radio->setAutoExclusive(true);
     if (QButtonGroup *g = GroupFor(w, parent)) g->addButton(radio);
     button = radio;
     break;

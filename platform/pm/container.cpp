@@ -109,6 +109,8 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const {
     case Qt::TextAlignmentRole:
       return col == kIconColumn ? QVariant(Qt::AlignHCenter | Qt::AlignTop)
                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::AccessibleTextRole:
+      return AccessibleName(rec, ToQt(col == kIconColumn ? rec->pszIcon : rec->pszName));
     default:
       return QVariant();
     }
@@ -123,6 +125,20 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const {
   default:
     return QVariant();
   }
+}
+
+// What a screen reader says for a record in the icon and name views: its text, and after it
+// what its detail fields hold that the text does not say already. The icon says something
+// the text does not (a day's condition); the fields say it in words.
+QString RecordModel::AccessibleName(const RECORDCORE *rec, const QString &text) const {
+  QString name = text;
+  for (const FIELDINFO *fi : st->fields) {
+    if (fi->flData & CFA_INVISIBLE) continue;
+    QString field = ToQt(st->FieldText(rec, fi)).trimmed();
+    if (field.isEmpty() || name.contains(field)) continue;
+    name += QStringLiteral(", ") + field;
+  }
+  return name;
 }
 
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -261,7 +277,7 @@ QAbstractItemView *CnrWidget::View(ULONG attr) {
       detailView->header()->setSectionsMovable(false);
       detailView->header()->setStretchLastSection(false);
       detailView->header()->setSectionResizeMode(QHeaderView::Fixed);
-      AddView(detailView);
+      AddView(detailView, model);
       HideColumns();
     }
     return detailView;
@@ -274,9 +290,7 @@ QAbstractItemView *CnrWidget::View(ULONG attr) {
       nameView->setWrapping(false);
       nameView->setIconSize(QSize(kNameViewIcon, kNameViewIcon));
       nameView->setSpacing(1);
-      AddView(nameView);
-      // Only a column the model has can be chosen, so this waits for the model.
-      nameView->setModelColumn(kNameColumn);
+      AddView(nameView, new OneColumnModel(kNameColumn, model, nameView));
     }
     return nameView;
   }
@@ -290,23 +304,16 @@ QAbstractItemView *CnrWidget::View(ULONG attr) {
     iconView->setWordWrap(true);
     iconView->setIconSize(QSize(kIconViewIcon, kIconViewIcon));
     iconView->setSpacing(2);
-    AddView(iconView);
-    iconView->setModelColumn(kIconColumn);
+    AddView(iconView, new OneColumnModel(kIconColumn, model, iconView));
   }
   return iconView;
 }
 
-// What the three views share: the model, one selection (one set of records shown three
-// ways), the container's colours, and the events the container answers for them.
-void CnrWidget::AddView(QAbstractItemView *v) {
-  v->setModel(model);
-  if (!selection) {
-    selection = v->selectionModel();
-  } else {
-    QItemSelectionModel *own = v->selectionModel();
-    v->setSelectionModel(selection);
-    delete own;
-  }
+// What the three views share: the records (the lists through a one-column view of them),
+// the container's colours, and the events the container answers for them. The record under
+// the focus goes with the user from one view to the next (see ApplyAttributes).
+void CnrWidget::AddView(QAbstractItemView *v, QAbstractItemModel *viewModel) {
+  v->setModel(viewModel);
   QPalette pal = palette();
   v->setFrameShape(QFrame::NoFrame);
   v->setSelectionMode(selectionMode);
@@ -325,6 +332,18 @@ void CnrWidget::AddView(QAbstractItemView *v) {
   stack->addWidget(v);
 }
 
+QModelIndex CnrWidget::ViewIndex(QAbstractItemView *view, int row, int column) const {
+  QModelIndex source = model->index(row, column);
+  if (auto *one = view ? qobject_cast<QSortFilterProxyModel *>(view->model()) : nullptr)
+    return one->mapFromSource(model->index(row, static_cast<OneColumnModel *>(one)->column));
+  return source;
+}
+
+int CnrWidget::FocusedRow(QAbstractItemView *view) const {
+  QModelIndex cur = view ? view->currentIndex() : QModelIndex();
+  return cur.isValid() ? cur.row() : -1;
+}
+
 QAbstractItemView *CnrWidget::CurrentView() {
   if (!stack->currentWidget()) ApplyAttributes();
   return qobject_cast<QAbstractItemView *>(stack->currentWidget());
@@ -339,7 +358,11 @@ void CnrWidget::ApplyAttributes() {
   ULONG attr = st ? st->windowAttr : 0;
   QWidget *before = stack->currentWidget();
   bool hadFocus = before && before->hasFocus();
+  int row = FocusedRow(qobject_cast<QAbstractItemView *>(before));
   QAbstractItemView *view = View(attr);
+  if (row >= 0 && view != before)
+    view->selectionModel()->setCurrentIndex(ViewIndex(view, row, kFirstFieldColumn),
+                                            QItemSelectionModel::NoUpdate);
   stack->setCurrentWidget(view);
   setFocusProxy(view);
   if (hadFocus) view->setFocus(Qt::OtherFocusReason);
@@ -422,6 +445,12 @@ void CnrWidget::Relayout() {
     iconView->doItemsLayout();
   }
   if (nameView) nameView->doItemsLayout();
+  // The view with the keyboard always has a record under its focus once there are records,
+  // so that the focus shows and the arrow keys start from it.
+  auto *view = qobject_cast<QAbstractItemView *>(stack->currentWidget());
+  if (view && view->hasFocus() && !view->currentIndex().isValid() && !st->records.empty())
+    view->selectionModel()->setCurrentIndex(ViewIndex(view, 0, kFirstFieldColumn),
+                                            QItemSelectionModel::NoUpdate);
 }
 
 bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
@@ -451,8 +480,9 @@ bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
     bool menuKey = ke->key() == Qt::Key_Menu ||
                    (ke->key() == Qt::Key_F10 && (ke->modifiers() & Qt::ShiftModifier));
     if (!menuKey) break;
-    QModelIndex cur = view->currentIndex();
-    if (cur.isValid() && cur.row() < (int)st->records.size()) rec = st->records[cur.row()];
+    int row = FocusedRow(view);
+    if (row >= 0 && row < (int)st->records.size()) rec = st->records[row];
+    keyboardContext = true;
     notify = true;
     e->accept();
     break;
@@ -468,7 +498,9 @@ bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
   }
   if (!notify) return QFrame::eventFilter(obj, e);
   HWND hwnd = st->hwnd;
+  QPointer<CnrWidget> self(this);
   if (Window *w = FromHandle(hwnd)) NotifyOwner(w, CN_CONTEXTMENU, MPFROMP(rec));
+  if (self) keyboardContext = false;
   return true;
 }
 
@@ -661,6 +693,27 @@ MRESULT RemoveRecords(ContainerState *st, PRECORDCORE *array, USHORT count, USHO
 
 } // namespace
 
+// The record's rectangle as the current view shows it, in the container's coordinates
+// (origin lower left); FALSE for a record that is not in the container.
+MRESULT QueryRecordRect(ContainerState *st, RECTL *out, const QUERYRECORDRECT *q) {
+  CnrWidget *cw = st->widget;
+  if (!out || !q || !cw || !st->IsInserted(q->pRecord)) {
+    SetLastError(PMERR_INVALID_PARAMETER);
+    return MRFROMLONG(FALSE);
+  }
+  int row = (int)(std::find(st->records.begin(), st->records.end(), q->pRecord) - st->records.begin());
+  QAbstractItemView *view = cw->CurrentView();
+  QRect r = view->visualRect(cw->ViewIndex(view, row, kFirstFieldColumn));
+  if (r.isNull()) return MRFROMLONG(FALSE);
+  r.moveTopLeft(view->viewport()->mapTo(cw, r.topLeft()));
+  int h = cw->height();
+  out->xLeft = r.left();
+  out->xRight = r.right() + 1;
+  out->yTop = h - r.top();
+  out->yBottom = h - (r.bottom() + 1);
+  return MRFROMLONG(TRUE);
+}
+
 MRESULT EXPENTRY ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Window *w = FromHandle(hwnd);
   if (!w) return 0;
@@ -689,6 +742,8 @@ MRESULT EXPENTRY ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return InsertRecords(st, (PRECORDCORE)mp1, (const RECORDINSERT *)mp2);
   case CM_REMOVERECORD:
     return RemoveRecords(st, (PRECORDCORE *)mp1, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+  case CM_QUERYRECORDRECT:
+    return QueryRecordRect(st, (RECTL *)mp1, (const QUERYRECORDRECT *)mp2);
   case WM_DESTROY:
     // The views must not read records that are about to be freed with this window.
     if (st->widget) st->widget->model->Detach();
@@ -700,3 +755,10 @@ MRESULT EXPENTRY ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 } // namespace pm
+
+using namespace pm;
+
+extern "C" BOOL APIENTRY WinQueryCnrContextFromKeyboard(HWND hwndCnr) {
+  ContainerState *st = ContainerOf(hwndCnr);
+  return st && st->widget && st->widget->keyboardContext ? TRUE : FALSE;
+}

@@ -75,6 +75,14 @@ protected:
   void keyPressEvent(QKeyEvent *e) override {
     bool plain = !(e->modifiers() & ~(Qt::KeypadModifier));
     bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (plain && isWindow() && e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F12) {
+      USHORT vk = (USHORT)(VK_F1 + (e->key() - Qt::Key_F1));
+      if (IsValidHandle(hwnd) &&
+          LONGFROMMR(WinSendMsg(hwnd, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, vk)))) {
+        e->accept();
+        return;
+      }
+    }
     if (!plain || (!enter && e->key() != Qt::Key_Escape)) {
       QWidget::keyPressEvent(e);
       return;
@@ -320,6 +328,7 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
   if (!hwnd) return NULLHANDLE;
   for (USHORT i = 1; i < pdlgt->cItems; ++i) CreateControl(hwnd, pdlgt->items[i]);
   ChainTabOrder(hwnd);
+  NameControlsByTheirLabels(hwnd);
   MRESULT reply = pfnDlgProc(hwnd, WM_INITDLG, 0, (MPARAM)pCreateParams);
   SetFirstFocus(hwnd, LONGFROMMR(reply) != FALSE);
   ShowUnlessDismissed(hwnd);

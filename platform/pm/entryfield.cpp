@@ -64,6 +64,9 @@ QWidget *CreateEntryField(Window *w, QWidget *parent, const void *ctlData, ULONG
     edit->setPalette(pal);
   }
   edit->setFocusPolicy(Qt::StrongFocus);
+  // A read-only field outside the tab order shows the program's state rather than taking
+  // input: the main window's status line.
+  if ((w->style & ES_READONLY) && !(w->style & WS_TABSTOP)) MarkStatusLine(edit);
   return edit;
 }
 
@@ -76,6 +79,7 @@ MRESULT EXPENTRY EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (edit) {
       edit->setText(ToQt(w->text.c_str(), (int)w->text.size()));
       edit->setCursorPosition(0);
+      AnnounceStatus(edit);
     }
     return 0;
   case PMM_SYNCTEXT:

@@ -390,6 +390,7 @@ MRESULT EXPENTRY NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     const char *text = (const char *)PVOIDFROMMP(mp2);
     st->pages[i].tabText = text ? text : "";
     int pos = st->TabPosition(i);
+    NameUnlabelledControls(st->pages[i].hwndPage, st->pages[i].tabText);
     if (pos >= 0) {
       nb->tabs->setTabText(pos, MnemonicToQt(st->pages[i].tabText));
       nb->Relayout();
@@ -432,6 +433,7 @@ MRESULT EXPENTRY NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     pageWidget->hide();
     pageWidget->setParent(nb);
     st->pages[i].hwndPage = hwndPage;
+    NameUnlabelledControls(hwndPage, st->pages[i].tabText);
     nb->SizePage(st->pages[i]);
     nb->ChainFocus();
     nb->ShowCurrent();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <map>
 #include <string>
@@ -60,6 +61,7 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex &index) const override;
   QPixmap Icon(HPOINTER hptr, int size) const;
+  QString AccessibleName(const RECORDCORE *rec, const QString &text) const;
   void Detach();
   using QAbstractTableModel::beginInsertRows;
   using QAbstractTableModel::endInsertRows;
@@ -69,6 +71,21 @@ public:
   using QAbstractTableModel::endResetModel;
   using QAbstractTableModel::beginInsertColumns;
   using QAbstractTableModel::endInsertColumns;
+};
+
+// One column of the records, for the icon and the name view. A list view over a model of
+// several columns reports the wrong record to an assistive tool (the first row's cells for
+// any row), so the lists see only the column they show.
+class OneColumnModel : public QSortFilterProxyModel {
+public:
+  OneColumnModel(int column, QAbstractItemModel *source, QObject *parent)
+      : QSortFilterProxyModel(parent), column(column) {
+    setDynamicSortFilter(false);
+    setSourceModel(source);
+  }
+  int column;
+protected:
+  bool filterAcceptsColumn(int c, const QModelIndex &) const override { return c == column; }
 };
 
 // The detail view; Relayout measures its columns.
@@ -93,12 +110,18 @@ public:
 
   // The Qt view the current window attributes show (made now if it was not yet).
   QAbstractItemView *CurrentView();
+  // The index of record `row`, in column `column` of the record model, as view `view` has it.
+  QModelIndex ViewIndex(QAbstractItemView *view, int row, int column) const;
+  // The record `view` has under its focus, -1 for none.
+  int FocusedRow(QAbstractItemView *view) const;
   void ApplyAttributes();
   void FieldsChanged();
   void Relayout();
   // A refill inserts records one by one; they are measured once, when the loop is next idle.
   void QueueRelayout();
   bool relayoutQueued = false;
+  // True while the owner hears of a popup request made with the keyboard.
+  bool keyboardContext = false;
 
 protected:
   bool eventFilter(QObject *obj, QEvent *e) override;
@@ -106,9 +129,8 @@ protected:
 
 private:
   QAbstractItemView *View(ULONG attr);
-  void AddView(QAbstractItemView *v);
+  void AddView(QAbstractItemView *v, QAbstractItemModel *viewModel);
   void HideColumns();
-  QItemSelectionModel *selection = nullptr;
   QAbstractItemView::SelectionMode selectionMode;
 };
 

@@ -163,6 +163,16 @@ double Contrast(const QColor &a, const QColor &b);
 // WM_SAVEAPPLICATION to the dialog frames that are up.
 void WatchSessionEnd();
 
+// ---- accessibility (access.cpp) ----------------------------------------------------------
+// Names every control of dialog `dialog` that shows no text of its own by its label.
+void NameControlsByTheirLabels(HWND dialog);
+// Names the controls of `page` that are still unnamed by `text`, the page's tab.
+void NameUnlabelledControls(HWND page, const std::string &text);
+// The status line: reported as a status bar named by its text; AnnounceStatus tells an
+// assistive tool of its new text.
+void MarkStatusLine(QWidget *widget);
+void AnnounceStatus(QWidget *widget);
+
 // ---- entry fields (entryfield.cpp) ------------------------------------------------------
 // True when every character of `text` has a byte in the process code page.
 bool FitsProcessCodePage(const QString &text);

@@ -15,6 +15,14 @@ SpinField::SpinField(QWidget *parent, bool isNumeric, LONG lo, LONG hi)
   setAccelerated(false);
   setKeyboardTracking(true);
   setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+  // An assistive tool reads a spin box's value and range from these properties.
+  setProperty("minimum", (int)lower);
+  setProperty("maximum", (int)upper);
+  setProperty("value", (int)value);
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this] {
+    LONG typed;
+    setProperty("value", (int)(Parse(&typed) ? typed : value));
+  });
 }
 
 bool SpinField::Parse(LONG *out) const {
@@ -29,6 +37,7 @@ bool SpinField::Parse(LONG *out) const {
 
 void SpinField::SetValue(LONG v) {
   value = v;
+  setProperty("value", (int)v);
   lineEdit()->setText(QString::number(v));
 }
 

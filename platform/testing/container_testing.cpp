@@ -164,7 +164,7 @@ std::vector<std::string> ContainerShownTexts(HWND cnr) {
   std::vector<Item> items;
   for (int row = 0; row < cw->model->rowCount(); ++row) {
     if (col >= 0) {
-      QModelIndex idx = cw->model->index(row, col);
+      QModelIndex idx = cw->ViewIndex(view, row, col);
       items.push_back({view->visualRect(idx), pm::FromQt(idx.data().toString())});
     } else {
       std::string line;
@@ -211,7 +211,7 @@ std::vector<std::string> ContainerCutTexts(HWND cnr) {
   QFontMetrics fm(view->font());
   for (int row = 0; row < cw->model->rowCount(); ++row) {
     if (col >= 0) {
-      QModelIndex idx = cw->model->index(row, col);
+      QModelIndex idx = cw->ViewIndex(view, row, col);
       QRect rect = view->visualRect(idx);
       bool above = view == cw->iconView;
       QSize need = NeededSize(view, idx, above ? rect.width() : 0, above);
@@ -254,7 +254,7 @@ bool ContainerRightClick(HWND cnr, int row) {
   QPoint at;
   if (row >= 0) {
     int col = ViewColumn(cw, view);
-    QModelIndex idx = cw->model->index(row, col >= 0 ? col : pm::kFirstFieldColumn);
+    QModelIndex idx = cw->ViewIndex(view, row, col >= 0 ? col : pm::kFirstFieldColumn);
     if (!idx.isValid()) return false;
     at = view->visualRect(idx).center();
   } else {

@@ -1,5 +1,6 @@
 // The main window: start-up from the settings file, the popup menu and its marks, the three
 // views, the status line, the keys that must do nothing, and the position kept across starts.
+#include <QAbstractItemView>
 #include <QTimer>
 #include <sys/stat.h>
 
@@ -105,7 +106,7 @@ TEST_F(MainWindow, PopupMenuMarksOneViewAndOneSource) {
   }
 }
 
-TEST_F(MainWindow, NoMenuUnlessThePointerIsOverTheContainer) {
+TEST_F(MainWindow, NoMenuFromTheMouseUnlessThePointerIsOverTheContainer) {
   Open(MakeRecord(2, IDM_VIEW_ICON, 0, 1));
   RECTL r = ContainerRect();
   struct Case {
@@ -123,14 +124,10 @@ TEST_F(MainWindow, NoMenuUnlessThePointerIsOverTheContainer) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     PointerAt(c.x, c.y);
-    // The keyboard asks as well; the pointer decides.
-    for (bool keyboard : {false, true}) {
+    {
       pmtest::CapturePopups(true);
       pmtest::TakePopups();
-      if (keyboard)
-        pmtest::ContainerKey(cnr, Qt::Key_Menu);
-      else
-        pmtest::ContainerRightClick(cnr, -1);
+      pmtest::ContainerRightClick(cnr, -1);
       pmtest::RunUntilIdle();
       auto calls = pmtest::TakePopups();
       EXPECT_EQ(calls.size(), c.menu ? 1u : 0u);
@@ -142,6 +139,53 @@ TEST_F(MainWindow, NoMenuUnlessThePointerIsOverTheContainer) {
       pmtest::RunUntilIdle();
       EXPECT_EQ(pmtest::LiveMenuCount(), 0) << "a menu that is not shown is not kept";
     }
+  }
+}
+
+// Asked for with the keyboard, the menu opens wherever the pointer is: in the middle of the
+// record under the focus, or at the container's top left corner when no record has it.
+TEST_F(MainWindow, TheKeyboardOpensTheMenuAtTheFocusedRecordWhereverThePointerIs) {
+  for (ULONG view : {IDM_VIEW_ICON, IDM_VIEW_NAME, IDM_VIEW_DETAIL}) {
+    Open(MakeRecord(3, view, 0, 1));
+    RECTL r = ContainerRect();
+    std::vector<pmtest::ContainerRecord> records = pmtest::ContainerRecords(cnr);
+    ASSERT_EQ(records.size(), 3u);
+    auto *list = qobject_cast<QAbstractItemView *>(pmtest::ContainerViewWidget(cnr));
+    ASSERT_NE(list, nullptr);
+    struct Case {
+      int focused; // -1: none
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+    } cases[] = {{-1, Qt::Key_Menu, Qt::NoModifier},
+                 {2, Qt::Key_Menu, Qt::NoModifier},
+                 {1, Qt::Key_F10, Qt::ShiftModifier}};
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::to_string(view) + " record " + std::to_string(c.focused));
+      PointerAt(-300, -300);
+      list->setCurrentIndex(c.focused < 0 ? QModelIndex() : list->model()->index(c.focused, 0));
+      POINTL expected = {r.xLeft, r.yTop};
+      if (c.focused >= 0) {
+        QUERYRECORDRECT q = {sizeof(q), (PRECORDCORE)records[c.focused].record, FALSE,
+                             CMA_ICON | CMA_TEXT};
+        RECTL at;
+        ASSERT_TRUE(WinSendMsg(cnr, CM_QUERYRECORDRECT, MPFROMP(&at), MPFROMP(&q)));
+        EXPECT_TRUE(at.xLeft >= r.xLeft && at.xRight <= r.xRight && at.yBottom >= r.yBottom &&
+                    at.yTop <= r.yTop)
+            << "the record lies inside the container";
+        expected = {(at.xLeft + at.xRight) / 2, (at.yBottom + at.yTop) / 2};
+      }
+      pmtest::CapturePopups(true);
+      pmtest::TakePopups();
+      pmtest::ContainerKey(cnr, c.key, c.mods);
+      pmtest::RunUntilIdle();
+      auto calls = pmtest::TakePopups();
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].x, expected.x);
+      EXPECT_EQ(calls[0].y, expected.y);
+      pmtest::MenuDismiss(calls[0].menu);
+      pmtest::RunUntilIdle();
+    }
+    Close();
   }
 }
 
@@ -177,6 +221,23 @@ TEST_F(MainWindow, PickingRefreshItselfRefreshesFromTheCurrentSource) {
       EXPECT_EQ(commands, p.picks ? std::vector<USHORT>{p.command} : std::vector<USHORT>{});
       EXPECT_EQ(pmtest::LiveMenuCount(), 0);
     }
+    pmtest::SpyOff(hwndMain);
+    Close();
+  }
+}
+
+TEST_F(MainWindow, F5RefreshesFromTheCurrentSource) {
+  for (uint16_t source : {0, 1, 2}) {
+    SCOPED_TRACE(source);
+    Open(MakeRecord(2, IDM_VIEW_ICON, source, 1));
+    pmtest::SpyOn(hwndMain, WM_COMMAND, IDM_SOURCE0, IDM_SOURCE2);
+    pmtest::TakeSpied(hwndMain);
+    pmtest::ContainerKey(cnr, Qt::Key_F5);
+    pmtest::RunUntilIdle();
+    std::vector<USHORT> commands;
+    for (const auto &m : pmtest::TakeSpied(hwndMain))
+      if (m.msg == WM_COMMAND) commands.push_back(SHORT1FROMMP(m.mp1));
+    EXPECT_EQ(commands, std::vector<USHORT>{SourceItem(source)});
     pmtest::SpyOff(hwndMain);
     Close();
   }

@@ -1,0 +1,112 @@
+// What a screen reader hears from the platform's controls, through Qt's accessibility: a
+// control's name from the text in front of it, and the status line as a status bar that
+// announces each new text.
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLineEdit>
+
+#include "pmint.h"
+
+namespace pm {
+namespace {
+
+// The status line: a read-only field the user never tabs to. Its role is the status bar's and
+// its name is what it shows, so that a reader names it by its text and speaks a new one.
+class StatusLineAccessible : public QAccessibleWidget {
+public:
+  explicit StatusLineAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::StatusBar) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name || t == QAccessible::Value) {
+      if (auto *edit = qobject_cast<QLineEdit *>(widget())) return edit->text();
+    }
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface *Factory(const QString &, QObject *object) {
+  auto *widget = qobject_cast<QWidget *>(object);
+  if (widget && widget->property("pm_statusline").toBool()) return new StatusLineAccessible(widget);
+  return nullptr;
+}
+
+// Controls that show no text of their own to be named by.
+bool NeedsLabel(const Window *w) {
+  return w->cls == WC_CLASSID(WC_ENTRYFIELD) || w->cls == WC_CLASSID(WC_SPINBUTTON) ||
+         w->cls == WC_CLASSID(WC_COMBOBOX) || w->cls == WC_CLASSID(WC_MLE) ||
+         w->cls == WC_CLASSID(WC_CONTAINER);
+}
+
+bool IsTextLabel(const Window *w) {
+  return w->cls == WC_CLASSID(WC_STATIC) && (w->style & 0x7F) != SS_GROUPBOX && !w->text.empty();
+}
+
+// A label's text as a name: the mnemonic's tilde dropped.
+QString NameFrom(const std::string &text) {
+  QString name = ToQt(text.c_str(), (int)text.size());
+  name.remove(QLatin1Char('~'));
+  return name.trimmed();
+}
+
+} // namespace
+
+void InstallAccessibility() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(Factory);
+}
+
+void MarkStatusLine(QWidget *widget) {
+  InstallAccessibility();
+  widget->setProperty("pm_statusline", true);
+}
+
+void AnnounceStatus(QWidget *widget) {
+  if (!widget || !widget->property("pm_statusline").toBool() || !QAccessible::isActive()) return;
+  QAccessibleEvent e(widget, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&e);
+}
+
+// A control without a text of its own takes the text of the static text right in front of
+// it in template order as its accessible name. Without one, the text beside it on its left
+// names it: a label or a button on the same line (a source's radio button names its URL).
+void NameControlsByTheirLabels(HWND dialog) {
+  Window *fw = FromHandle(dialog);
+  if (!fw) return;
+  const std::vector<HWND> children = fw->children;
+  for (size_t i = 0; i < children.size(); ++i) {
+    Window *w = FromHandle(children[i]);
+    if (!w || !w->widget || !NeedsLabel(w) || !w->widget->accessibleName().isEmpty()) continue;
+    Window *label = nullptr;
+    if (i > 0) {
+      Window *prev = FromHandle(children[i - 1]);
+      if (prev && IsTextLabel(prev)) label = prev;
+    }
+    if (!label) {
+      QRect me = w->widget->geometry();
+      int bestRight = -1;
+      for (HWND c : children) {
+        Window *o = FromHandle(c);
+        if (!o || o == w || !o->widget || o->text.empty()) continue;
+        bool texty = IsTextLabel(o) || o->cls == WC_CLASSID(WC_BUTTON);
+        if (!texty) continue;
+        QRect r = o->widget->geometry();
+        if (r.right() > me.left() || r.bottom() < me.top() || r.top() > me.bottom()) continue;
+        if (r.right() > bestRight) bestRight = r.right(), label = o;
+      }
+    }
+    if (label) w->widget->setAccessibleName(NameFrom(label->text));
+  }
+}
+
+void NameUnlabelledControls(HWND page, const std::string &text) {
+  Window *pw = FromHandle(page);
+  if (!pw || text.empty()) return;
+  for (HWND c : pw->children) {
+    Window *w = FromHandle(c);
+    if (w && w->widget && NeedsLabel(w) && w->widget->accessibleName().isEmpty())
+      w->widget->setAccessibleName(NameFrom(text));
+  }
+}
+
+} // namespace pm

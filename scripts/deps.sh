@@ -13,6 +13,7 @@ packages=(
   nginx-light squid libssl-dev openssl ca-certificates
   dpkg-dev fakeroot file desktop-file-utils appstream util-linux lintian man-db
   locales weston qt6-wayland qt6-gtk-platformtheme
+  at-spi2-core python3-pyatspi dbus-x11
 )
 
 # The black-box tests type a town's name under a Russian and a German UTF-8 locale.

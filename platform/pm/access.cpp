@@ -3,11 +3,13 @@
 // announces each new text.
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include "pmint.h"
 
 namespace pm {
+void InstallAccessibility();
 namespace {
 
 // The status line: a read-only field the user never tabs to. Its role is the status bar's and
@@ -23,9 +25,34 @@ public:
   }
 };
 
+// A drop-down list: named by its label, its value the selection. (The toolkit's own names a
+// combo box by its selection on this desktop, so a reader would say "°Celsium" for the units.)
+class ComboAccessible : public QAccessibleWidget {
+public:
+  explicit ComboAccessible(QComboBox *c) : QAccessibleWidget(c, QAccessible::ComboBox) {}
+  QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name && !combo()->accessibleName().isEmpty()) return combo()->accessibleName();
+    if (t == QAccessible::Name || t == QAccessible::Value) return combo()->currentText();
+    return QAccessibleWidget::text(t);
+  }
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString &name) override {
+    if (name == showMenuAction() || name == pressAction())
+      combo()->showPopup();
+    else
+      QAccessibleWidget::doAction(name);
+  }
+};
+
 QAccessibleInterface *Factory(const QString &, QObject *object) {
   auto *widget = qobject_cast<QWidget *>(object);
-  if (widget && widget->property("pm_statusline").toBool()) return new StatusLineAccessible(widget);
+  if (!widget) return nullptr;
+  if (widget->property("pm_statusline").toBool()) return new StatusLineAccessible(widget);
+  if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->property("pm_named").toBool())
+    return new ComboAccessible(combo);
   return nullptr;
 }
 
@@ -47,6 +74,25 @@ QString NameFrom(const std::string &text) {
   return name.trimmed();
 }
 
+// A control made of parts (a combo box in its frame) is heard through the part that takes the
+// focus, so that part carries the name too.
+void SetName(QWidget *widget, const QString &name) {
+  widget->setAccessibleName(name);
+  QWidget *proxy = widget->focusProxy();
+  if (!proxy) return;
+  proxy->setAccessibleName(name);
+  if (auto *combo = qobject_cast<QComboBox *>(proxy)) {
+    // Described from now on by ComboAccessible, also if it was described before.
+    InstallAccessibility();
+    combo->setProperty("pm_named", true);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(combo);
+    if (iface && !dynamic_cast<ComboAccessible *>(iface)) {
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+      QAccessible::queryAccessibleInterface(combo);
+    }
+  }
+}
+
 } // namespace
 
 void InstallAccessibility() {
@@ -59,6 +105,13 @@ void InstallAccessibility() {
 void MarkStatusLine(QWidget *widget) {
   InstallAccessibility();
   widget->setProperty("pm_statusline", true);
+  // With an assistive tool already connected, the field was described as an ordinary one the
+  // moment it was made; that description gives way to the status bar's.
+  QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+  if (iface && !dynamic_cast<StatusLineAccessible *>(iface)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    iface = QAccessible::queryAccessibleInterface(widget);
+  }
 }
 
 void AnnounceStatus(QWidget *widget) {
@@ -95,7 +148,7 @@ void NameControlsByTheirLabels(HWND dialog) {
         if (r.right() > bestRight) bestRight = r.right(), label = o;
       }
     }
-    if (label) w->widget->setAccessibleName(NameFrom(label->text));
+    if (label) SetName(w->widget, NameFrom(label->text));
   }
 }
 
@@ -105,7 +158,7 @@ void NameUnlabelledControls(HWND page, const std::string &text) {
   for (HWND c : pw->children) {
     Window *w = FromHandle(c);
     if (w && w->widget && NeedsLabel(w) && w->widget->accessibleName().isEmpty())
-      w->widget->setAccessibleName(NameFrom(text));
+      SetName(w->widget, NameFrom(text));
   }
 }
 

@@ -377,6 +377,7 @@ extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     if (Window *o = FromHandle(w->owner); o && o->widget && o->widget->isEnabled()) {
       ownerWidget = o->widget;
       ownerWidget->setEnabled(false);
+      w->widget->setProperty("pm_disabled_owner", QVariant::fromValue<QObject *>(o->widget));
     }
     // The dialog that runs has the keyboard.
     w->widget->activateWindow();
@@ -386,6 +387,7 @@ extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     loop.exec();
     w = FromHandle(hwndDlg);
     if (w && w->widget) w->widget->setProperty("pm_loop", QVariant());
+    if (w && w->widget) w->widget->setProperty("pm_disabled_owner", QVariant());
     if (ownerWidget) ownerWidget->setEnabled(true);
     RestoreFocus(hadFocus, w ? w->widget.data() : nullptr);
     if (!w) return DID_ERROR;
@@ -401,6 +403,10 @@ extern "C" BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
   w->dismissed = true;
   w->result = usResult;
   if (w->widget) {
+    // The owner takes input again before the dialog goes, so that the window manager's focus,
+    // which goes back to the owner when the dialog disappears, is taken and not refused.
+    if (auto *owner = qobject_cast<QWidget *>(w->widget->property("pm_disabled_owner").value<QObject *>()))
+      owner->setEnabled(true);
     w->widget->hide();
     if (auto *loop = qobject_cast<QEventLoop *>(w->widget->property("pm_loop").value<QObject *>()))
       loop->quit();

@@ -4,14 +4,13 @@
 // The program's window icon and view icons are then ready-made bitmaps: starting the program
 // parses no SVG and draws none, which saves the SVG renderer and the painter's curve and
 // gradient code their share of the start-up memory. Other sizes are drawn from the SVG text
-// when they are first asked for.
+// when they are first asked for. Both go through pm/drawicon.h, so the pixels are the same.
 //
 // Usage: render-icons OUT.cpp ICON.svg...
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QSvgRenderer>
 #include <stdio.h>
 
 #include <iterator>
@@ -36,9 +35,11 @@ int main(int argc, char **argv) {
     }
     QByteArray text = file.readAll();
     std::string name = QFileInfo(argv[i]).completeBaseName().toStdString();
-    QSvgRenderer svg(text);
-    if (!svg.isValid()) {
-      fprintf(stderr, "render-icons: %s is not an SVG image the renderer can draw\n", argv[i]);
+    if (pm::DrawIcon(text, pm::kPointerSizes[0]).isNull()) {
+      fprintf(stderr,
+              "render-icons: %s is not an SVG image the renderer can draw, or Qt's SVG image "
+              "plugin is missing\n",
+              argv[i]);
       return 1;
     }
     body += "static const char svg_" + name + "[] = {";
@@ -49,7 +50,7 @@ int main(int argc, char **argv) {
     body += "0};\n";
     std::string bitmaps = "static const POINTERBITMAP bitmaps_" + name + "[] = {\n";
     for (int size : pm::kPointerSizes) {
-      QImage image = pm::DrawIcon(svg, size);
+      QImage image = pm::DrawIcon(text, size);
       std::string pixels = "static const ULONG pixels_" + name + "_" + std::to_string(size) + "[] = {";
       for (int y = 0; y < size; ++y) {
         const QRgb *line = (const QRgb *)image.constScanLine(y);

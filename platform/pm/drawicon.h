@@ -3,10 +3,16 @@
 // it runs for other sizes come from this one function, so a view gets the same pixels either
 // way; the build draws exactly the sizes listed here, so nothing the program shows at start-up
 // needs the SVG renderer.
+//
+// The SVG is drawn through Qt's image reader, whose SVG plugin brings the renderer library in
+// when the first drawing is asked for: the program is not linked with it, so a start-up that
+// shows only ready-made sizes never maps it.
 #pragma once
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <QImageReader>
+#include <QSize>
 
 namespace pm {
 
@@ -18,13 +24,17 @@ enum { kIconViewIcon = 40, kNameViewIcon = 24 };
 // manager to pick from for its title bar, task list and window switcher.
 inline constexpr int kPointerSizes[] = {16, 20, kNameViewIcon, 32, kIconViewIcon, 64};
 
-inline QImage DrawIcon(QSvgRenderer &svg, int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  svg.render(&painter, QRectF(0, 0, size, size));
-  return image;
+// The SVG text `svg` drawn into a transparent square of `size` pixels, antialiased, as
+// premultiplied ARGB; a null image when the text is no SVG the renderer can draw or the
+// renderer's plugin is missing.
+inline QImage DrawIcon(const QByteArray &svg, int size) {
+  QByteArray text = svg; // shares the data; the buffer only reads it
+  QBuffer buffer(&text);
+  QImageReader reader(&buffer, "svg");
+  reader.setScaledSize(QSize(size, size));
+  QImage image = reader.read();
+  if (image.isNull()) return image;
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace pm

@@ -1,15 +1,13 @@
 // Pointers (icons): SVG resources shown at whatever size a view asks for. A resource brings
-// its image ready-made at the sizes the program shows; any other size is drawn from its SVG,
-// which is parsed once, the first time such a size is asked for.
+// its image ready-made at the sizes the program shows; any other size is drawn from its SVG
+// the first time it is asked for, and kept.
 // Handles are checked 32-bit values from our own table, never addresses, so a stale or
 // foreign handle fails the documented way instead of reaching freed memory.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -31,7 +29,6 @@ struct PointerSlot {
   bool used = false;
   ULONG generation = 1;
   const POINTERRESOURCE *resource = nullptr;
-  std::shared_ptr<QSvgRenderer> renderer; // parsed when first needed
   std::map<int, QPixmap> pixmaps;
   QIcon icon;
   bool iconBuilt = false;
@@ -41,12 +38,6 @@ std::mutex pointerMutex;
 std::vector<PointerSlot> &Slots() {
   static std::vector<PointerSlot> pointerTable(1); // slot 0 stays unused: handle 0 is NULLHANDLE
   return pointerTable;
-}
-
-// One parse per resource: every handle loaded from the same id shares the renderer.
-std::map<ULONG, std::weak_ptr<QSvgRenderer>> &Parsed() {
-  static std::map<ULONG, std::weak_ptr<QSvgRenderer>> parsed;
-  return parsed;
 }
 
 HPOINTER MakeHandle(ULONG index, ULONG generation) {
@@ -65,16 +56,9 @@ PointerSlot *LookupLocked(HPOINTER hptr) {
 
 bool CanPaint() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && OnMainThread(); }
 
-// The parsed SVG of resource `pr`, shared by every handle loaded from it; null when the
-// document cannot be drawn.
-std::shared_ptr<QSvgRenderer> ParseLocked(const POINTERRESOURCE *pr) {
-  std::shared_ptr<QSvgRenderer> renderer = Parsed()[pr->id].lock();
-  if (!renderer) {
-    renderer = std::make_shared<QSvgRenderer>(QByteArray(pr->svg, (qsizetype)pr->length));
-    if (!renderer->isValid()) return nullptr;
-    Parsed()[pr->id] = renderer;
-  }
-  return renderer;
+// Resource `pr`'s SVG drawn at `size`; null when the document cannot be drawn.
+QImage DrawSvg(const POINTERRESOURCE *pr, int size) {
+  return DrawIcon(QByteArray::fromRawData(pr->svg, (qsizetype)pr->length), size);
 }
 
 QImage DrawLocked(PointerSlot &s, int size) {
@@ -83,9 +67,7 @@ QImage DrawLocked(PointerSlot &s, int size) {
     if ((int)b.size == size)
       return QImage((const uchar *)b.pixels, size, size, size * 4, QImage::Format_ARGB32_Premultiplied);
   }
-  if (!s.renderer) s.renderer = ParseLocked(s.resource);
-  if (!s.renderer) return QImage();
-  return DrawIcon(*s.renderer, size);
+  return DrawSvg(s.resource, size);
 }
 
 QPixmap RenderLocked(PointerSlot &s, int size) {
@@ -152,13 +134,9 @@ extern "C" HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULON
   std::lock_guard<std::mutex> lock(pointerMutex);
   // A damaged image is as useless to the caller as a missing one. One that comes with its
   // ready-made images was drawn when the program was built, so it is sound.
-  std::shared_ptr<QSvgRenderer> renderer;
-  if (pr->cBitmaps == 0) {
-    renderer = ParseLocked(pr);
-    if (!renderer) {
-      SetLastError(PMERR_RESOURCE_NOT_FOUND);
-      return NULLHANDLE;
-    }
+  if (pr->cBitmaps == 0 && DrawSvg(pr, kPointerSizes[0]).isNull()) {
+    SetLastError(PMERR_RESOURCE_NOT_FOUND);
+    return NULLHANDLE;
   }
 
   auto &pointerTable = Slots();
@@ -179,7 +157,6 @@ extern "C" HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULON
   PointerSlot &s = pointerTable[index];
   s.used = true;
   s.resource = pr;
-  s.renderer = std::move(renderer);
   s.pixmaps.clear();
   s.icon = QIcon();
   s.iconBuilt = false;
@@ -198,7 +175,6 @@ extern "C" BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
     return FALSE;
   }
   s->used = false;
-  s->renderer.reset();
   s->pixmaps.clear();
   s->icon = QIcon();
   s->iconBuilt = false;

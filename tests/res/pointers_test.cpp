@@ -210,6 +210,32 @@ TEST_F(Pointers, ReadyMadeImagesAreWhatTheSvgDraws) {
   }
 }
 
+// A size nothing was made ready for is drawn from the SVG when asked for, with the same
+// pixels the renderer draws; an icon carries such sizes too when asked.
+TEST_F(Pointers, OtherSizesAreDrawnFromTheSvg) {
+  for (ULONG id : kIcons) {
+    PVOID res = nullptr;
+    ASSERT_EQ(DosGetResource(NULLHANDLE, RT_POINTER, id, &res), (APIRET)NO_ERROR);
+    const POINTERRESOURCE *p = (const POINTERRESOURCE *)res;
+    QSvgRenderer svg(QByteArray(p->svg, (qsizetype)p->length));
+    HPOINTER h = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, id);
+    ASSERT_NE(h, 0u);
+    for (int size : {12, 48, 100}) {
+      QImage drawn(size, size, QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::transparent);
+      {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter, QRectF(0, 0, size, size));
+      }
+      QImage shown = pm::PixmapFromPointer(h, size).toImage().convertToFormat(
+          QImage::Format_ARGB32_Premultiplied);
+      EXPECT_EQ(shown, drawn) << "icon " << id << " size " << size;
+    }
+    EXPECT_TRUE(WinDestroyPointer(h));
+  }
+}
+
 TEST_F(Pointers, IconCarriesEverySizeTheViewsAskFor) {
   HPOINTER h = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON_APP);
   ASSERT_NE(h, 0u);

@@ -2,6 +2,7 @@
 // of the X display and the Wayland display that let WinInitialize fail instead of Qt ending
 // the process.
 #include <QApplication>
+#include <QThreadPool>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -93,6 +94,11 @@ bool CreateApplication() {
   }
   if (chosen) appArgc = 3; // "-platform xcb" or "-platform wayland"
   new QApplication(appArgc, appArgv);
+  // Qt's painter splits a fill of many spans (a header section's lines, a gradient) over the
+  // global thread pool, which would start a thread per core for the first window's first
+  // paint, each with its own stack and heap arena. The program's windows are small and it
+  // gives the pool no work of its own, so one helper thread does these fills.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
   // The probe's connection is given back only once Qt has its own: an X server that loses its
   // last client resets, and turns away a client that connects meanwhile.
   if (probe) xcb_disconnect(probe);

@@ -481,4 +481,31 @@ TEST(ServiceReplies, DayLabelsInEnglish) {
   }
 }
 
+// The first day's date, which lets the view leave out days before today: from the first
+// entry of the reply, a text date or a unixtime in the place's own time; 0 when it is no
+// real date from 1900 on, or the reply is a page.
+TEST(ServiceReplies, FirstDayDate) {
+  struct Case {
+    const char *what;
+    std::string reply;
+    uint32_t firstDay;
+  } cases[] = {
+      {"Open-Meteo, text dates",
+       Reply("200 OK", OpenMeteo("\"2020-12-24\",\"2020-12-25\"", "0,0", "1,2", "0,0")), 20201224},
+      {"Open-Meteo, unixtime an hour east of UTC",
+       Reply("200 OK", "{\"utc_offset_seconds\":3600,\"daily\":{\"time\":[1608764400],"
+                       "\"temperature_2m_max\":[1],\"temperature_2m_min\":[0]}}"),
+       20201224},
+      {"Open-Meteo, a date that is no day", Reply("200 OK", OpenMeteo("\"2023-02-29\"", "0", "1", "0")), 0},
+      {"Open-Meteo, a date before 1900", Reply("200 OK", OpenMeteo("\"1899-12-31\"", "0", "1", "0")), 0},
+      {"wttr.in", Reply("200 OK", Wttr(WttrDay("2021-01-05", "\"1\"", "\"0\"", kHours))), 20210105},
+      {"a page", Reply("200 OK", "<html><body>Forecast</body></html>", "text/html"), 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Read r = ReadReply(c.reply);
+    EXPECT_EQ(r.result.firstDay, c.firstDay);
+  }
+}
+
 } // namespace

@@ -375,9 +375,10 @@ TEST_F(Current, RefreshesByItselfOnSchedule) {
   EXPECT_LE(times.size(), 7u);
   EXPECT_LT(times[0], 1000) << "at start";
   // The first request may have come while the window opened, before the watch saw it, so
-  // the gaps are measured from the second on.
+  // the gaps are measured from the second on; the watch sees each request a few
+  // milliseconds after it came, so a gap may look that much shorter than the interval.
   for (size_t i = 2; i < times.size(); ++i) {
-    EXPECT_GE(times[i] - times[i - 1], 390) << i;
+    EXPECT_GE(times[i] - times[i - 1], 350) << i;
     EXPECT_LT(times[i] - times[i - 1], 1000) << i;
   }
   // The last refresh may still run: it ends with the days, and no other follows it.

@@ -123,6 +123,14 @@ MRESULT EXPENTRY PageDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   case WM_COMMAND:
     // Nothing raised inside a page may end the page.
     return 0;
+  case WM_CONTROL: {
+    // The source buttons follow their fields as the user types.
+    USHORT id = SHORT1FROMMP(mp1);
+    if (hwnd == hwndHostsPage && SHORT2FROMMP(mp1) == EN_CHANGE && id >= IDC_URL0 &&
+        id < IDC_URL0 + SOURCE_COUNT)
+      NameSourceButton(id - IDC_URL0);
+    return 0;
+  }
   default:
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }

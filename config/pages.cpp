@@ -43,6 +43,23 @@ void FillCodePageList(HWND hwndPage, const ULONG *codePages, ULONG count, ULONG 
   }
 }
 
+// The source buttons' texts from the page's template, read when the page is filled.
+static char ownSourceNames[SOURCE_COUNT][64];
+
+void NameSourceButton(int source) {
+  HWND hosts = hwndHostsPage;
+  if (hosts == NULLHANDLE || source < 0 || source >= SOURCE_COUNT) return;
+  char url[sizeof(settings.url[0])];
+  url[0] = '\0';
+  WinQueryDlgItemText(hosts, IDC_URL0 + source, sizeof(url), url);
+  // A source that fetches from elsewhere than its own site is named by that host, or by the
+  // place or position typed.
+  char name[sizeof(ownSourceNames[0])];
+  if (!SourceHostName(source, url, name, sizeof(name)))
+    CopyText(name, ownSourceNames[source], sizeof(name));
+  if (name[0] != '\0') WinSetDlgItemText(hosts, IDC_SOURCE0 + source, name);
+}
+
 void FillPages(void) {
   SettingsRecord snapshot;
   LockSettings();
@@ -58,14 +75,15 @@ void FillPages(void) {
   WinSendDlgItemMsg(hosts, IDC_SOURCE2, BM_SETCHECK, MPFROMSHORT(source != 0 && source != 1),
                     0);
 
+  // The buttons' own names come back when a field returns to its source's own site.
+  for (int i = 0; i < SOURCE_COUNT; ++i)
+    WinQueryDlgItemText(hosts, IDC_SOURCE0 + i, sizeof(ownSourceNames[i]), ownSourceNames[i]);
+  // Setting a field's text names its button too, through the field's EN_CHANGE.
   for (int i = 0; i < SOURCE_COUNT; ++i) {
     WinSendDlgItemMsg(hosts, IDC_URL0 + i, EM_SETTEXTLIMIT,
                       MPFROMSHORT(sizeof(snapshot.url[i]) - 1), 0);
     CopyTextPart(text, sizeof(text), snapshot.url[i], sizeof(snapshot.url[i]) - 1);
     WinSetDlgItemText(hosts, IDC_URL0 + i, text);
-    // A source that fetches from elsewhere than its own site is named by that host.
-    char name[64];
-    if (SourceHostName(i, text, name, sizeof(name))) WinSetDlgItemText(hosts, IDC_SOURCE0 + i, name);
   }
 
   WinSendDlgItemMsg(hosts, IDC_PROXYHOST, EM_SETTEXTLIMIT,

@@ -269,6 +269,8 @@ extern "C" {
 #define EM_SETTEXTLIMIT 0x0143
 #define EM_QUERYREADONLY 0x014A
 #define EM_SETREADONLY 0x014B
+// Notification in WM_CONTROL: the field's text changed, typed or set; mp2 is the field.
+#define EN_CHANGE 0x0004
 
 typedef struct _ENTRYFDATA {
   USHORT cb;

@@ -47,6 +47,12 @@ QWidget *CreateEntryField(Window *w, QWidget *parent, const void *ctlData, ULONG
   edit->setMaxLength(limit);
   edit->setValidator(new CodePageValidator(edit));
   QObject::connect(edit, &QLineEdit::inputRejected, edit, [] { Beep(); });
+  // Every change of the text, typed or set, is told to the owner as it happens, so that a
+  // dialog can follow what the user types.
+  HWND hwnd = w->hwnd;
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd] {
+    if (Window *field = FromHandle(hwnd)) NotifyOwner(field, EN_CHANGE, MPFROMHWND(hwnd));
+  });
   edit->setReadOnly((w->style & ES_READONLY) != 0);
   if (w->style & ES_UNREADABLE) edit->setEchoMode(QLineEdit::Password);
   edit->setFrame((w->style & ES_MARGIN) != 0);

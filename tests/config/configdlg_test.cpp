@@ -216,6 +216,39 @@ TEST_F(Config, RadioButtonsNameASourceByTheHostItFetches) {
   }
 }
 
+// Each step types into source 1's field (after clearing it) and checks the button's name at
+// once, before OK; the other buttons keep their own names throughout.
+TEST_F(Config, RadioButtonsFollowTheFieldsAsTheUserTypes) {
+  char ownUrl[256];
+  ASSERT_TRUE(LoadStr(IDS_URL0 + 1, ownUrl));
+  struct Step {
+    const char *typed;
+    const char *name;
+  } steps[] = {
+      {"Berlin", "&Berlin"},
+      {"52.52, 13.41", "&52.52, 13.41"},
+      {"wttr.in/Paris", "&wttr.in"},
+      {ownUrl, "&cnn.com"},
+      {"", "&cnn.com"},
+      {"http://127.0.0.1:8000/x", "&127.0.0.1"},
+  };
+  Session([&](HWND dlg) {
+    for (const Step &step : steps) {
+      SCOPED_TRACE(step.typed);
+      TypeInto(Item(hwndHostsPage, IDC_URL1), step.typed);
+      EXPECT_EQ(pmtest::WidgetText(Item(hwndHostsPage, IDC_SOURCE1)), step.name);
+      EXPECT_EQ(pmtest::WidgetText(Item(hwndHostsPage, IDC_SOURCE0)), "&usatoday.com");
+      EXPECT_EQ(pmtest::WidgetText(Item(hwndHostsPage, IDC_SOURCE2)), "&rambler.ru");
+    }
+    // Cancel keeps the record; the next opening names the buttons from it again.
+    Cancel(dlg);
+  });
+  Session([&](HWND dlg) {
+    EXPECT_EQ(pmtest::WidgetText(Item(hwndHostsPage, IDC_SOURCE1)), "&cnn.com");
+    Cancel(dlg);
+  });
+}
+
 // ---- collecting -------------------------------------------------------------------------
 
 struct CollectCase {

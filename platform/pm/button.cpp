@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include "pmint.h"
 
@@ -45,6 +47,28 @@ QButtonGroup *GroupFor(Window *w, QWidget *parent) {
   return state->group;
 }
 
+// A radio button or check box whose label does not fit its width draws it cut after whole
+// characters with "…", rather than letting the edge clip a letter. Only the drawing is cut:
+// the button's text, which a screen reader reads and the program queries, stays whole.
+template <class Base, QStyle::ControlElement Control, QStyle::SubElement Label>
+class ElidingButton : public Base {
+public:
+  using Base::Base;
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    this->initStyleOption(&option);
+    int width = this->style()->subElementRect(Label, &option, this).width();
+    option.text = ElideLabel(option.text, option.fontMetrics, width);
+    painter.drawControl(Control, option);
+  }
+};
+using RadioButton =
+    ElidingButton<QRadioButton, QStyle::CE_RadioButton, QStyle::SE_RadioButtonContents>;
+using CheckBox = ElidingButton<QCheckBox, QStyle::CE_CheckBox, QStyle::SE_CheckBoxContents>;
+
 } // namespace
 
 QWidget *CreateButton(Window *w, QWidget *parent, const void *, ULONG) {
@@ -53,7 +77,7 @@ QWidget *CreateButton(Window *w, QWidget *parent, const void *, ULONG) {
   switch (Kind(w)) {
   case BS_AUTORADIOBUTTON:
   case BS_RADIOBUTTON: {
-    auto *radio = new QRadioButton(parent);
+    auto *radio = new RadioButton(parent);
     // The group keeps the buttons exclusive; auto-exclusive, which a button in a group does
     // not use otherwise, makes it a radio button to an assistive tool rather than a check box.
     radio->setAutoExclusive(true);
@@ -63,7 +87,7 @@ QWidget *CreateButton(Window *w, QWidget *parent, const void *, ULONG) {
   }
   case BS_AUTOCHECKBOX:
   case BS_CHECKBOX:
-    button = new QCheckBox(parent);
+    button = new CheckBox(parent);
     break;
   default: {
     auto *push = new QPushButton(parent);

@@ -3,6 +3,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPalette>
 #include <QPointer>
@@ -139,6 +140,10 @@ std::string FromQt(const QString &text);            // and back; unmapped become
 std::string OwnText(const char *text);
 void OwnTextInPlace(char *text, size_t length);
 QString MnemonicToQt(const std::string &text);      // "~Settings" -> "&Settings"
+// A label in Qt's form ("&" before the mnemonic, "&&" for an ampersand) cut to `width` pixels
+// of `metrics`: whole characters and then "…", its mnemonic kept when the letter is still
+// shown. A label that fits comes back as it is.
+QString ElideLabel(const QString &label, const QFontMetrics &metrics, int width);
 QFont FontFromNameSize(const std::string &nameSize); // "9.WarpSans" and friends
 std::string EffectiveFont(HWND hwnd);               // own or inherited PP_FONTNAMESIZE
 QColor ColorFromIndex(LONG index);

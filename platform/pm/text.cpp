@@ -64,6 +64,32 @@ QString MnemonicToQt(const std::string &text) {
   return out;
 }
 
+QString ElideLabel(const QString &label, const QFontMetrics &metrics, int width) {
+  // The text as it is drawn, and where its mnemonic letter is in it.
+  QString plain;
+  qsizetype mnemonic = -1;
+  for (qsizetype i = 0; i < label.size(); ++i) {
+    if (label[i] == '&' && i + 1 < label.size()) {
+      ++i;
+      if (label[i] != '&' && mnemonic < 0) mnemonic = plain.size();
+    }
+    plain += label[i];
+  }
+  if (metrics.horizontalAdvance(plain) <= width) return label;
+  // Qt cuts between characters (never inside a letter or a surrogate pair) and appends the
+  // ellipsis; what it keeps is a prefix of the text.
+  QString cut = metrics.elidedText(plain, Qt::ElideRight, width);
+  qsizetype kept = cut.endsWith(QChar(0x2026)) ? cut.size() - 1 : cut.size();
+  QString out;
+  for (qsizetype i = 0; i < kept; ++i) {
+    if (i == mnemonic) out += '&';
+    out += plain[i];
+    if (plain[i] == '&') out += '&';
+  }
+  if (kept < plain.size()) out += QChar(0x2026);
+  return out;
+}
+
 // The system's font names, mapped to fonts every Debian desktop has, at the same size and
 // weight.
 QFont FontFromNameSize(const std::string &nameSize) {

@@ -16,6 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -214,6 +217,38 @@ TEST_F(Config, RadioButtonsNameASourceByTheHostItFetches) {
       settings = before;
     }
   }
+}
+
+// The button is too narrow for the host: it draws the name cut after whole characters with
+// "…", as a button given that shorter text would, and its text stays the whole name.
+TEST_F(Config, ANameTooLongForItsButtonIsDrawnCutWithAnEllipsis) {
+  SettingsRecord before = settings;
+  strcpy(settings.url[1], "http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41");
+  Session([&](HWND dlg) {
+    auto *button = qobject_cast<QAbstractButton *>(pmtest::Widget(Item(hwndHostsPage, IDC_SOURCE1)));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "&api.open-meteo.com");
+    ASSERT_GT(button->sizeHint().width(), button->width()) << "the whole name does not fit";
+    EXPECT_FALSE(button->hasFocus());
+
+    QStyleOptionButton option;
+    option.initFrom(button);
+    QRect label = button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+    EXPECT_TRUE(button->rect().contains(label)) << "the label's room lies inside the button";
+    QString cut = pm::ElideLabel(button->text(), button->fontMetrics(), label.width());
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    auto *reference = new QRadioButton(cut, button->parentWidget());
+    reference->setAutoExclusive(false);
+    reference->setGeometry(button->geometry());
+    reference->setFont(button->font());
+    reference->setPalette(button->palette());
+    reference->show();
+    EXPECT_EQ(button->grab().toImage(), reference->grab().toImage())
+        << "drawn as " << cut.toStdString();
+    delete reference;
+    Cancel(dlg);
+  });
+  settings = before;
 }
 
 // Each step types into source 1's field (after clearing it) and checks the button's name at

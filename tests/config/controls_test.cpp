@@ -499,6 +499,59 @@ TEST_F(Controls, MleIsReadOnlyAndDoesNotWrap) {
   EXPECT_EQ(pmtest::MleText(mle), wide);
 }
 
+// ---- labels cut to their width ------------------------------------------------------------
+
+// The text a label draws, without its mnemonic marks, and where its mnemonic letter is.
+std::pair<QString, int> Drawn(const QString &label) {
+  QString plain;
+  int mnemonic = -1;
+  for (int i = 0; i < label.size(); ++i) {
+    if (label[i] == '&' && i + 1 < label.size()) {
+      ++i;
+      if (label[i] != '&' && mnemonic < 0) mnemonic = (int)plain.size();
+    }
+    plain += label[i];
+  }
+  return {plain, mnemonic};
+}
+
+TEST(ElideLabel, CutsAfterWholeCharactersAndKeepsTheMnemonicThatIsStillShown) {
+  QFontMetrics fm(pm::FontFromNameSize("9.WarpSans"));
+  const QString ellipsis(QChar(0x2026));
+  struct Case {
+    const char *label;     // in Qt's form
+    const char *widthOf;   // the width given: that of this text, plus one pixel
+    bool cut;
+    bool keepsMnemonic;
+  } cases[] = {
+      {"&api.open-meteo.com", "api.open-meteo.com", false, true},
+      {"&api.open-meteo.com", "api.open-m", true, true},
+      {"api.open-&meteo.com", "api.open", true, false},
+      {"&R&&D weather", "R&D w", true, true},
+      {"&S\u00e3o Paulo, Brasil", "S\u00e3o Pa", true, true},
+  };
+  for (const Case &c : cases) {
+    QString label = QString::fromUtf8(c.label), widthOf = QString::fromUtf8(c.widthOf);
+    int width = fm.horizontalAdvance(widthOf) + 1;
+    SCOPED_TRACE(label.toStdString() + " in " + std::to_string(width) + " px");
+    QString out = pm::ElideLabel(label, fm, width);
+    if (!c.cut) {
+      EXPECT_EQ(out, label);
+      continue;
+    }
+    auto [fullText, fullMnemonic] = Drawn(label);
+    auto [shown, mnemonic] = Drawn(out);
+    ASSERT_TRUE(shown.endsWith(ellipsis)) << out.toStdString();
+    QString kept = shown.chopped(1);
+    EXPECT_TRUE(fullText.startsWith(kept)) << "whole characters of the text, in order";
+    EXPECT_LE(fm.horizontalAdvance(shown), width) << "it fits";
+    EXPECT_GT(fm.horizontalAdvance(fullText.left(kept.size() + 1) + ellipsis), width)
+        << "no further character would have fitted";
+    EXPECT_EQ(mnemonic, c.keepsMnemonic ? fullMnemonic : -1) << out.toStdString();
+  }
+  EXPECT_EQ(pm::ElideLabel("&Berlin", fm, 1000), "&Berlin");
+}
+
 // ---- text measuring ---------------------------------------------------------------------
 
 TEST(Gpi, FontMetricsAndExtentsAreThoseOfTheWindowFont) {

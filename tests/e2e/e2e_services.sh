@@ -2,7 +2,8 @@
 # Black-box test: the real binary, in Xvfb, with two sources pointed at the live services'
 # URLs (Open-Meteo and wttr.in, answered by the sample page server as their proxy). The
 # Refresh submenu names them by their hosts; a refresh from each shows that service's days
-# with their icons, and the settings file keeps them.
+# with their icons, and the settings file keeps them. Then a town is typed into source 0 on
+# the hosts page and refreshed: the place search, then its forecast.
 # Usage: e2e_services.sh BIN_DIR SCREENSHOT_DIR XCLOSE
 source "$(dirname "$0")/session.sh" "$@"
 
@@ -54,15 +55,35 @@ start_tarsel
 refresh_from 2 3-wttrin
 shot "$wid" 4-wttrin-icons
 check_run wttr.in 3 wttr.in
-# A place in source 2, the one the submenu now opens at: the Refresh submenu names it as
-# typed; the refresh asks the place search first, then shows the forecast of what it found.
-"$bin/tarsel-ini" "$ini" set "url[2]=Berlin" >/dev/null || fail "tarsel-ini set failed"
+# A town typed into source 0's field on the hosts page: while it is typed, source 0's button
+# (which showed Open-Meteo's host, cut to fit) takes the name; after OK the Refresh submenu
+# names it too, and the refresh asks the place search first, then shows the forecast of what
+# it found.
 start_tarsel
-refresh_from 0 5-place
-shot "$wid" 6-place-icons
+popup
+xdotool key Return
+cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
+sleep 0.5
+shot "$cwid" 5-hosts-page
+client_geometry "$cwid"
+x=$X y=$Y w=$WIDTH h=$HEIGHT
+# Source 0's URL field, the top one on the page: select what it holds and type.
+xdotool mousemove $((x + w * 290 / 489)) $((y + h * 103 / 337)) click 1
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 40 "Berlin"
+sleep 0.3
+shot "$cwid" 6-hosts-page-typed
+# OK, at its place in the dialog: 65, 3 dialog units, 38 x 12, in a dialog of 220 x 148.
+xdotool mousemove $((x + (65 + 19) * w / 220)) $((y + h - (3 + 6) * h / 148)) click 1
+for _ in $(seq 100); do find_window '^Tarsel Configuration$' 1 >/dev/null || break; sleep 0.05; done
+# The submenu opens at source 2, the one last used; source 0 is one down from it.
+refresh_from 1 7-place
+shot "$wid" 8-place-icons
 grep -q "GET http://geocoding-api.open-meteo.com/v1/search?name=Berlin&count=10" "$work/requests.log" ||
   fail "Berlin: no place search"
 grep -q "GET http://api.open-meteo.com/v1/forecast?latitude=52.5244&longitude=13.4105&" \
   "$work/requests.log" || fail "Berlin: no forecast for the place found"
 check_run Berlin 10 api.open-meteo.com
+[ "$(field 'url[0]')" = Berlin ] || fail "Berlin: url[0] is stored as '$(field 'url[0]')'"
 echo "e2e services: 3 passed, 0 failed"

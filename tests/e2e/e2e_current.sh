@@ -19,11 +19,8 @@ shot "$wid" 1-first-start
 
 # Settings, page 2 of its tab; the positions are the dialog's own (489 x 337 pixels for its
 # 220 x 148 dialog units in this font), scaled to the size it has here.
-popup
-xdotool key Return
-cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
-client_geometry "$cwid"
-x=$X y=$Y w=$WIDTH h=$HEIGHT
+open_settings
+x=$CX y=$CY w=$CW h=$CH
 xdotool mousemove $((x + w - 29)) $((y + h - 58)) click 1
 sleep 0.5
 shot "$cwid" 2-options-page
@@ -35,9 +32,7 @@ xdotool type 1
 sleep 0.2
 shot "$cwid" 3-one-minute
 set_at=$(date +%s%N)
-xdotool mousemove $((x + (65 + 19) * w / 220)) $((y + h - (3 + 6) * h / 148)) click 1
-for _ in $(seq 100); do xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null 2>&1 || break; sleep 0.05; done
-xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null 2>&1 && fail "OK did not close the notebook"
+settings_ok
 
 # Nobody touches the program now. A forecast never fetched is due at once; the next comes a
 # (two-second) minute after that one ended.

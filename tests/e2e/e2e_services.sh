@@ -60,23 +60,11 @@ check_run wttr.in 3 wttr.in
 # names it too, and the refresh asks the place search first, then shows the forecast of what
 # it found.
 start_tarsel
-popup
-xdotool key Return
-cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
-sleep 0.5
+open_settings
 shot "$cwid" 5-hosts-page
-client_geometry "$cwid"
-x=$X y=$Y w=$WIDTH h=$HEIGHT
-# Source 0's URL field, the top one on the page: select what it holds and type.
-xdotool mousemove $((x + w * 290 / 489)) $((y + h * 103 / 337)) click 1
-sleep 0.3
-xdotool key ctrl+a
-xdotool type --delay 40 "Berlin"
-sleep 0.3
+type_source0 Berlin
 shot "$cwid" 6-hosts-page-typed
-# OK, at its place in the dialog: 65, 3 dialog units, 38 x 12, in a dialog of 220 x 148.
-xdotool mousemove $((x + (65 + 19) * w / 220)) $((y + h - (3 + 6) * h / 148)) click 1
-for _ in $(seq 100); do find_window '^Tarsel Configuration$' 1 >/dev/null || break; sleep 0.05; done
+settings_ok
 # The submenu opens at source 2, the one last used; source 0 is one down from it.
 refresh_from 1 7-place
 shot "$wid" 8-place-icons

@@ -11,25 +11,13 @@ for locale in ru_RU.UTF-8 de_DE.UTF-8; do
 done
 
 try_town() {
-  local locale=$1 town=$2 encoded=$3 stored=$4 cwid x y w h before
+  local locale=$1 town=$2 encoded=$3 stored=$4 before
   launch="env -u CODEPAGE -u LC_ALL -u LC_CTYPE LANG=$locale"
   start_tarsel
-  popup
-  xdotool key Return
-  cwid=$(find_window '^Tarsel Configuration$') || fail "$locale: the settings notebook did not open"
-  sleep 0.5
-  client_geometry "$cwid"
-  x=$X y=$Y w=$WIDTH h=$HEIGHT
-  # Source 0's URL field, the top one on the hosts page: select what it holds and type.
-  xdotool mousemove $((x + w * 290 / 489)) $((y + h * 103 / 337)) click 1
-  sleep 0.3
-  xdotool key ctrl+a
-  xdotool type --delay 40 "http://wttr.in/$town?format=j1"
-  sleep 0.3
+  open_settings
+  type_source0 "http://wttr.in/$town?format=j1"
   shot "$cwid" "$locale-typed"
-  # OK, at its place in the dialog: 65, 3 dialog units, 38 x 12, in a dialog of 220 x 148.
-  xdotool mousemove $((x + (65 + 19) * w / 220)) $((y + h - (3 + 6) * h / 148)) click 1
-  for _ in $(seq 100); do find_window '^Tarsel Configuration$' 1 >/dev/null || break; sleep 0.05; done
+  settings_ok
   before=$(requests)
   refresh_from 0
   for _ in $(seq 200); do [ "$(requests)" -gt "$before" ] && break; sleep 0.05; done

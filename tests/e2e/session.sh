@@ -142,6 +142,35 @@ popup() {
   sleep 0.5
 }
 
+# Opens the settings notebook with the popup menu's first item, "Settings"; sets $cwid to
+# its window and CX, CY, CW, CH to its inside.
+open_settings() {
+  popup
+  xdotool key Return
+  cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
+  sleep 0.5
+  client_geometry "$cwid"
+  CX=$X CY=$Y CW=$WIDTH CH=$HEIGHT
+}
+
+# Types $1 into source 0's URL field, the top one on the hosts page, in place of what it
+# holds.
+type_source0() {
+  xdotool mousemove $((CX + CW * 290 / 489)) $((CY + CH * 103 / 337)) click 1
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 40 "$1"
+  sleep 0.3
+}
+
+# Clicks OK, at its place in the dialog (65, 3 dialog units, 38 x 12, in a dialog of
+# 220 x 148), and waits for the notebook to close.
+settings_ok() {
+  xdotool mousemove $((CX + (65 + 19) * CW / 220)) $((CY + CH - (3 + 6) * CH / 148)) click 1
+  for _ in $(seq 100); do find_window '^Tarsel Configuration$' 1 >/dev/null || return 0; sleep 0.05; done
+  fail "OK did not close the notebook"
+}
+
 # Picks source $1 in the Refresh submenu of the popup menu (Settings, View, Refresh). The
 # submenu opens on its default item, the source last used. $refresh_sent is the time of the
 # pick, in nanoseconds.

@@ -10,6 +10,17 @@
 #include "net/url.h"
 #include "res/resids.h"
 
+// "~" and the `length` bytes of `text`, without any "~" of their own (a second mnemonic
+// mark), cut to `size`; false when no byte of the text is left.
+static bool MarkName(const char *text, size_t length, char *name, size_t size) {
+  size_t n = 0;
+  name[n++] = '~';
+  for (size_t i = 0; i < length && n + 1 < size; ++i)
+    if (text[i] != '~') name[n++] = text[i];
+  name[n] = '\0';
+  return n > 1;
+}
+
 bool SourceHostName(int source, const char *url, char *name, size_t size) {
   char defaultUrl[STRING_SIZE];
   if (source < 0 || source >= SOURCE_COUNT || size < 2) return false;
@@ -22,12 +33,7 @@ bool SourceHostName(int source, const char *url, char *name, size_t size) {
     const char *text = url + strspn(url, " \t");
     size_t length = strlen(text);
     while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
-    size_t n = 0;
-    name[n++] = '~';
-    for (size_t i = 0; i < length && n + 1 < size; ++i)
-      if (text[i] != '~') name[n++] = text[i];
-    name[n] = '\0';
-    return true;
+    return MarkName(text, length, name, size);
   }
   // The host as a refresh finds it: after an optional "http://" or "https://", up to the
   // first '/'; the port, a query or a fragment written straight after it is no part of the
@@ -35,12 +41,5 @@ bool SourceHostName(int source, const char *url, char *name, size_t size) {
   size_t scheme;
   ReadUrlScheme(url, &scheme);
   const char *host = url + scheme;
-  size_t length = strcspn(host, "/:?#");
-  if (length == 0) return false;
-  size_t n = 0;
-  name[n++] = '~';
-  for (size_t i = 0; i < length && n + 1 < size; ++i)
-    if (host[i] != '~') name[n++] = host[i];
-  name[n] = '\0';
-  return n > 1;
+  return MarkName(host, strcspn(host, "/:?#"), name, size);
 }

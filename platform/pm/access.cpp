@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "pmint.h"
@@ -121,8 +122,9 @@ void AnnounceStatus(QWidget *widget) {
 }
 
 // A control without a text of its own takes the text of the static text right in front of
-// it in template order as its accessible name. Without one, the text beside it on its left
-// names it: a label or a button on the same line (a source's radio button names its URL).
+// it in template order as its accessible name, and that text's mnemonic moves the focus to
+// it. Without one, the text beside it on its left names it: a label or a button on the same
+// line (a source's radio button names its URL). The name follows the label's text.
 void NameControlsByTheirLabels(HWND dialog) {
   Window *fw = FromHandle(dialog);
   if (!fw) return;
@@ -134,6 +136,12 @@ void NameControlsByTheirLabels(HWND dialog) {
     if (i > 0) {
       Window *prev = FromHandle(children[i - 1]);
       if (prev && IsTextLabel(prev)) label = prev;
+    }
+    if (label && label->text.find('~') != std::string::npos) {
+      if (auto *text = qobject_cast<QLabel *>(label->widget.data())) {
+        text->setBuddy(w->widget);
+        WinSendMsg(label->hwnd, PMM_TEXTCHANGED, 0, 0); // now drawn with its mnemonic
+      }
     }
     if (!label) {
       QRect me = w->widget->geometry();
@@ -148,8 +156,16 @@ void NameControlsByTheirLabels(HWND dialog) {
         if (r.right() > bestRight) bestRight = r.right(), label = o;
       }
     }
-    if (label) SetName(w->widget, NameFrom(label->text));
+    if (label) {
+      SetName(w->widget, NameFrom(label->text));
+      label->names = w->hwnd;
+    }
   }
+}
+
+void LabelTextChanged(Window *label) {
+  Window *w = label ? FromHandle(label->names) : nullptr;
+  if (w && w->widget) SetName(w->widget, NameFrom(label->text));
 }
 
 void NameUnlabelledControls(HWND page, const std::string &text) {

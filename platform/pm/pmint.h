@@ -35,6 +35,7 @@ struct Window {
   std::string text;         // window text in the process code page
   std::unique_ptr<ControlState> state;
   std::vector<HWND> children; // in creation (template, tab) order
+  HWND names = NULLHANDLE;    // the control whose accessible name is this window's text
 
   // Presentation parameters as given; empty/unset means inherited.
   std::string fontNameSize;
@@ -173,6 +174,8 @@ void WatchSessionEnd();
 void NameControlsByTheirLabels(HWND dialog);
 // Names the controls of `page` that are still unnamed by `text`, the page's tab.
 void NameUnlabelledControls(HWND page, const std::string &text);
+// After a new text of `label`: the control it names takes that text as its name.
+void LabelTextChanged(Window *label);
 // The status line: reported as a status bar named by its text; AnnounceStatus tells an
 // assistive tool of its new text.
 void MarkStatusLine(QWidget *widget);

@@ -59,7 +59,7 @@ protected:
   }
 };
 
-// Static texts show a "~" as nothing: they have no buddy to give a mnemonic to.
+// A static text that gives no control its mnemonic shows a "~" as nothing.
 QString PlainText(const std::string &text) {
   QString q = ToQt(text.c_str(), (int)text.size());
   q.remove('~');
@@ -110,7 +110,7 @@ MRESULT EXPENTRY StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
   case PMM_TEXTCHANGED:
     if (auto *label = qobject_cast<QLabel *>(w->widget.data())) {
-      label->setText(PlainText(w->text));
+      label->setText(label->buddy() ? MnemonicToQt(w->text) : PlainText(w->text));
       // Wrapped text that needs more lines than its box holds grows downwards rather than
       // being cut.
       if (label->wordWrap()) {

@@ -57,6 +57,7 @@ extern "C" BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
   if (!w) return FALSE;
   w->text = pszText ? pszText : "";
   WinSendMsg(hwnd, PMM_TEXTCHANGED, 0, 0);
+  if ((w = FromHandle(hwnd))) LabelTextChanged(w);
   return TRUE;
 }
 

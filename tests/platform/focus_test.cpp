@@ -58,6 +58,23 @@ const DLGITEMTEMPLATE secondPageItems[] = {
 };
 DLGTEMPLATE secondPage = {3100, 0, 850, secondPageItems, 2};
 
+// Labels: a static text with a mnemonic in front of a field, and a radio button beside one.
+const DLGITEMTEMPLATE labelItems[] = {
+    {1100, WC_FRAME, "Labels", WS_CLIPSIBLINGS | FS_DLGBORDER, 10, 20, 120, 70, nullptr, 0,
+     &frameFlags, sizeof(frameFlags)},
+    {1101, WC_STATIC, "~Hostname:", WS_VISIBLE | SS_TEXT | DT_LEFT, 5, 50, 40, 8, nullptr, 0,
+     nullptr, 0},
+    {1102, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 50, 50, 60, 8, nullptr, 0,
+     nullptr, 0},
+    {1103, WC_BUTTON, "~Source", WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 5, 30,
+     40, 8, nullptr, 0, nullptr, 0},
+    {1104, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, 50, 30, 60, 8, nullptr, 0,
+     nullptr, 0},
+    {1105, WC_STATIC, "Plain ~note", WS_VISIBLE | SS_TEXT | DT_LEFT, 5, 10, 60, 8, nullptr, 0,
+     nullptr, 0},
+};
+DLGTEMPLATE labels = {1100, 0, 850, labelItems, 6};
+
 struct Seen {
   HWND hwnd;
   ULONG msg;
@@ -231,6 +248,34 @@ TEST_F(Focus, TabFromTheDialogItselfGoesToTheFirstTabStopThenInTemplateOrder) {
                                         Item(dlg, 1001)}));
   EXPECT_EQ(backward, (std::vector<HWND>{Item(dlg, 1004), Item(dlg, 1002)}));
   EXPECT_TRUE(seen.empty()) << "Tab sends no command";
+}
+
+// A static text's mnemonic moves the focus to the field it names, as the field's name is the
+// text; a field named by the button beside it takes the button's new text as its name.
+TEST_F(Focus, ALabelsMnemonicFocusesTheFieldItNamesAndTheNameFollowsTheLabel) {
+  HWND dlg = Make(&labels, ProbeProc);
+  ASSERT_NE(dlg, 0u);
+  auto name = [&](ULONG id) { return pmtest::Widget(Item(dlg, id))->accessibleName().toStdString(); };
+  EXPECT_EQ(name(1102), "Hostname:");
+  EXPECT_EQ(name(1104), "Source");
+  EXPECT_EQ(pmtest::WidgetText(Item(dlg, 1101)), "&Hostname:") << "drawn with its mnemonic";
+  EXPECT_EQ(pmtest::WidgetText(Item(dlg, 1105)), "Plain note") << "no field to give it to";
+  HWND before = NULLHANDLE, after = NULLHANDLE;
+  RunModal(dlg, [&] {
+    WinSetFocus(HWND_DESKTOP, Item(dlg, 1104));
+    before = pmtest::FocusWindow();
+    pmtest::FocusKey(Qt::Key_H, Qt::AltModifier);
+    after = pmtest::FocusWindow();
+    WinDismissDlg(dlg, DID_CANCEL);
+  });
+  EXPECT_EQ(before, Item(dlg, 1104));
+  EXPECT_EQ(after, Item(dlg, 1102)) << "Alt+H goes to the field after \"~Hostname:\"";
+  EXPECT_TRUE(seen.empty()) << "a mnemonic sends no command";
+
+  WinSetWindowText(Item(dlg, 1103), "~Berlin");
+  EXPECT_EQ(name(1104), "Berlin");
+  WinSetWindowText(Item(dlg, 1101), "~Proxy host:");
+  EXPECT_EQ(name(1102), "Proxy host:");
 }
 
 TEST_F(Focus, TabReachesTheControlsOfTheNotebookPageOnTop) {

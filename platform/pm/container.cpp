@@ -375,6 +375,12 @@ void CnrWidget::ApplyAttributes() {
   title->setAlignment(align | Qt::AlignVCenter);
   title->setVisible(showTitle);
   separator->setVisible(showTitle && (attr & CA_TITLESEPARATOR));
+  // A screen reader names the list by the label the dialog gave the container, else by its
+  // title, also in a view that does not show the title; every view carries the name, as any
+  // of them may be the one on top.
+  QString name = accessibleName();
+  if (name.isEmpty()) name = title->text().simplified();
+  for (int i = 0; i < stack->count(); ++i) stack->widget(i)->setAccessibleName(name);
   if (detailView) detailView->setHeaderHidden(!(attr & CA_DETAILSVIEWTITLES));
   Relayout();
 }

@@ -68,8 +68,9 @@ xdotool mousemove 1020 765
 sleep 1
 
 # The main window has the keyboard at once: its view has the focus.
-await_event '^focus	(tree|list)' 50 || fail "the forecast view did not take the focus at start"
-ok "the forecast view has the focus at start"
+await_event '^focus	(tree|list)	Weather forecast$' 50 ||
+  fail "the forecast view, named by its title, did not take the focus at start: $(last_focus)"
+ok "the forecast view has the focus at start, heard as \"Weather forecast\""
 
 # The status line is a status bar named by its text; F5 refreshes from the current source and
 # each new status text is announced.

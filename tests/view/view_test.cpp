@@ -2,6 +2,7 @@
 // record order, the records' own copies of the texts, and an allocation that fails part-way.
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QWidget>
 #include <string.h>
 
 #include <functional>
@@ -112,6 +113,19 @@ TEST_F(View, ViewsAreMadeWhenFirstPicked) {
   EXPECT_EQ(pmtest::ContainerViewsMade(cnr).size(), 3u);
   EXPECT_EQ(pmtest::ContainerShownView(cnr), ContainerView::Icon);
   EXPECT_EQ(pmtest::ContainerShownTexts(cnr), std::vector<std::string>{"Mon: 12.5" + kC + " ... 3.0" + kC});
+}
+
+// A screen reader hears the list by the container's title in every view, the detail view too,
+// which does not show the title.
+TEST_F(View, EveryViewIsNamedByTheContainersTitle) {
+  for (ULONG attr : kViews) {
+    SCOPED_TRACE(attr);
+    SetAttributes(cnr, attr);
+    pmtest::RunUntilIdle();
+    QWidget *focus = pmtest::Widget(cnr)->focusProxy();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->accessibleName(), "Weather forecast");
+  }
 }
 
 TEST_F(View, TextsInBothUnits) {

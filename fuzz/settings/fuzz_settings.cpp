@@ -10,6 +10,7 @@
 #include "app/dates.h"
 #include "app/settings.h"
 #include "app/tarsel.h"
+#include "res/resids.h"
 
 static std::string hostPath;
 static std::string sysPath;
@@ -46,11 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   memset(&settings, 0xA5, sizeof(settings));
   LoadSettings();
   const SettingsRecord &r = settings;
-  if (r.source > 2) abort();
-  if (r.viewCommand != 0 && (r.viewCommand < 502 || r.viewCommand > 504)) abort();
-  if (r.forecast.dayCount < 0 || r.forecast.dayCount > 10) abort();
+  if (r.source >= SOURCE_COUNT) abort();
+  if (r.viewCommand != 0 && (r.viewCommand < IDM_VIEW_ICON || r.viewCommand > IDM_VIEW_DETAIL))
+    abort();
+  if (r.forecast.dayCount < 0 || r.forecast.dayCount > FORECAST_DAYS) abort();
   for (const ForecastDay &d : r.forecast.days) {
-    if (d.conditionClass < 0 || d.conditionClass > 6) abort();
+    if (d.conditionClass < 0 || d.conditionClass >= CONDITION_CLASS_COUNT) abort();
     if (!Terminated(d.dayName, sizeof(d.dayName)) || !Terminated(d.condition, sizeof(d.condition)))
       abort();
   }
@@ -71,7 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const size_t view = offsetof(SettingsRecord, viewCommand);
   for (size_t i = size; i < sizeof(r); ++i)
     if (rec[i] != 0 && !(size > view && i < view + 4)) abort();
-  if (size >= 2 && data[0] + 256 * data[1] <= 2 && r.source != data[0] + 256 * data[1]) abort();
-  if (size >= 778 && memcmp(rec + 770, data + 770, 8) != 0) abort(); // showIcon, charsetCodepage
+  // A sound source, showIcon and charsetCodepage come through as the file stored them.
+  const size_t source = offsetof(SettingsRecord, source);
+  if (size >= source + 2) {
+    unsigned stored = data[source] + 256u * data[source + 1];
+    if (stored < SOURCE_COUNT && r.source != stored) abort();
+  }
+  const size_t icon = offsetof(SettingsRecord, showIcon);
+  const size_t kept = sizeof(r.showIcon) + sizeof(r.charsetCodepage);
+  static_assert(offsetof(SettingsRecord, charsetCodepage) == offsetof(SettingsRecord, showIcon) + 4);
+  if (size >= icon + kept && memcmp(rec + icon, data + icon, kept) != 0) abort();
   return 0;
 }

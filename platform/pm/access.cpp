@@ -164,7 +164,9 @@ void NameControlsByTheirLabels(HWND dialog) {
 }
 
 void LabelTextChanged(Window *label) {
-  Window *w = label ? FromHandle(label->names) : nullptr;
+  // Most windows name nothing; looking up no handle would set the caller's last error.
+  if (!label || !IsValidHandle(label->names)) return;
+  Window *w = FromHandle(label->names);
   if (w && w->widget) SetName(w->widget, NameFrom(label->text));
 }
 

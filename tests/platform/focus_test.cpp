@@ -276,6 +276,10 @@ TEST_F(Focus, ALabelsMnemonicFocusesTheFieldItNamesAndTheNameFollowsTheLabel) {
   EXPECT_EQ(name(1104), "Berlin");
   WinSetWindowText(Item(dlg, 1101), "~Proxy host:");
   EXPECT_EQ(name(1102), "Proxy host:");
+  // A window that names nothing takes a new text without an error left behind.
+  WinGetLastError(0);
+  EXPECT_TRUE(WinSetWindowText(Item(dlg, 1102), "proxy.example"));
+  EXPECT_EQ(WinGetLastError(0), 0u);
 }
 
 TEST_F(Focus, TabReachesTheControlsOfTheNotebookPageOnTop) {

@@ -92,6 +92,13 @@ class Https : public Refresh {
   }
 
   void ViaSquid(int source, const std::string &url) { Configure(source, url, "127.0.0.1", 3128); }
+  // Source `source` fetches `url` through squid, or directly.
+  void Route(int source, const std::string &url, bool squid) {
+    if (squid)
+      ViaSquid(source, url);
+    else
+      Configure(source, url);
+  }
 
   // A refresh that must end "Done." with ten days, logging `log`; its time in milliseconds.
   qint64 ExpectGoodRun(int source, const std::string &log) {
@@ -161,10 +168,7 @@ TEST_F(Https, DirectAndThroughSquid) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.url) + (c.squid ? " through squid" : " directly"));
-    if (c.squid)
-      ViaSquid(0, c.url);
-    else
-      Configure(0, c.url);
+    Route(0, c.url, c.squid);
     size_t before = NginxLogSize();
     qint64 ms = ExpectGoodRun(0, std::string("GET ") + c.url);
     EXPECT_LT(ms, 700) << "nginx keeps the connection open; the reply ends at its length";
@@ -206,10 +210,7 @@ TEST_F(Https, CertificateFaultsSayWhy) {
   for (int squid = 0; squid < 2; ++squid) {
     for (const Case &c : cases) {
       SCOPED_TRACE(c.url + (squid ? " through squid" : " directly"));
-      if (squid)
-        ViaSquid(0, c.url);
-      else
-        Configure(0, c.url);
+      Route(0, c.url, squid);
       Mark();
       RunRefresh(0);
       ExpectFailedRunLike(c.log, 2);
@@ -292,10 +293,7 @@ TEST_F(Https, Redirects) {
   };
   for (const Good &c : good) {
     SCOPED_TRACE(std::string(c.url) + (c.squid ? " through squid" : " directly"));
-    if (c.squid)
-      ViaSquid(0, c.url);
-    else
-      Configure(0, c.url);
+    Route(0, c.url, c.squid);
     ExpectGoodRun(0, c.log);
     LockSettings();
     EXPECT_STREQ(settings.url[0], c.url);
@@ -317,10 +315,7 @@ TEST_F(Https, Redirects) {
   for (int squid = 0; squid < 2; ++squid) {
     for (const Bad &c : bad) {
       SCOPED_TRACE(std::string(c.url) + (squid ? " through squid" : " directly"));
-      if (squid)
-        ViaSquid(0, c.url);
-      else
-        Configure(0, c.url);
+      Route(0, c.url, squid);
       Mark();
       RunRefresh(0);
       ExpectFailedRun(c.log, c.statuses);

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils imagemagick twm openbox
+  xvfb xauth xdotool x11-utils xclip imagemagick twm openbox
   clang libclang-rt-14-dev
   curl procps time iproute2
   nginx-light squid libssl-dev openssl ca-certificates

@@ -95,14 +95,7 @@ if [ "${1:-}" = --inside-namespace ]; then
   if servers_as_root; then chmod 711 "$work" && chmod 755 "$work/www"; fi
   sh "$(dirname "$0")/../../tests/net/tls_certs.sh" "$work/certs"
   if servers_as_root; then chmod 755 "$work/certs" && chmod 644 "$work"/certs/*; fi
-  cat > "$work/tls.conf" <<EOF
-  server {
-    listen 127.0.0.1:443 ssl;
-    ssl_certificate $work/certs/good.pem;
-    ssl_certificate_key $work/certs/good.key;
-    root $work/www;
-  }
-EOF
+  nginx_tls_server "$work/tls.conf" "$work/certs" "$work/www"
   start_nginx "$work/nginx" "$work/www" "$work/tls.conf"
   trap 'kill "$nginx_pid" 2>/dev/null' EXIT
   header "straight from nginx, keep-alive on (the page's file as nginx serves it):"

@@ -1,14 +1,18 @@
 # Debian's nginx and squid, each started as a child of the caller from a configuration, logs
 # and temporary folders under a folder of the caller's own. Source it; then:
-#   start_nginx DIR WWW [MORE]
+#   start_nginx DIR WWW [MORE...]
 #                          nginx on 127.0.0.1:80 serving the files in WWW, with Debian's stock
 #                          keep-alive time (75 s); its pid in $nginx_pid, its log DIR/access.log;
-#                          the file MORE, when given, is included in its http block (more
-#                          servers)
+#                          each file MORE is included in its http block (more servers)
+#   nginx_tls_server CONF CERTS WWW
+#                          writes to CONF, a file for start_nginx's MORE, a server for https
+#                          on 127.0.0.1:443 serving the files in WWW with the certificate that
+#                          tls_certs.sh made in CERTS for localhost
 #   start_squid DIR NAME [RULES]
 #                          squid on 127.0.0.1:3128, caching nothing, waiting until it passes
 #                          on a request for http://127.0.0.1/NAME; its pid in $squid_pid; RULES,
-#                          when given, are access lines that come before its own
+#                          when given, are lines of its configuration that come before its
+#                          access lines
 # Port 80 needs a network namespace of one's own (tests/net/private_net.sh). Each returns 1,
 # with the server's last log lines on stderr, when the server does not come up.
 
@@ -16,7 +20,8 @@
 servers_as_root() { [ "$(id -u)" = 0 ]; }
 
 start_nginx() {
-  local dir=$1 www=$2 more=${3:+include $3;} user=
+  local dir=$1 www=$2 more= file user=
+  for file in "${@:3}"; do more+="include $file; "; done
   mkdir -p "$dir/tmp"
   if servers_as_root; then
     user="user $(id -un) $(id -gn);"
@@ -52,6 +57,17 @@ EOF
   done
   tail -3 "$dir/error.log" >&2
   return 1
+}
+
+nginx_tls_server() {
+  cat > "$1" <<EOF
+  server {
+    listen 127.0.0.1:443 ssl;
+    ssl_certificate $2/good.pem;
+    ssl_certificate_key $2/good.key;
+    root $3;
+  }
+EOF
 }
 
 start_squid() {

@@ -200,7 +200,8 @@ struct Field {
   const char *name;
   Kind kind;
   long long lo, hi;        // numbers
-  bool noSpaces;           // texts that end up in a request line or a host name
+  bool noSpaces;           // a host name (a source field may hold a place, and the refresh
+                           // percent-encodes a space in a URL)
   void (*setNumber)(Image *, long long);
   char *(*text)(SettingsRecord *, size_t *size);
 };
@@ -224,9 +225,9 @@ const long long kLastTime = 253402300799LL;
 
 const Field fields[] = {
     NUM("source", 0, SOURCE_COUNT - 1, s->source = (uint16_t)v),
-    TXT("url[0]", true, url[0]),
-    TXT("url[1]", true, url[1]),
-    TXT("url[2]", true, url[2]),
+    TXT("url[0]", false, url[0]),
+    TXT("url[1]", false, url[1]),
+    TXT("url[2]", false, url[2]),
     NUM("showIcon", 0, 1, s->showIcon = (int32_t)v),
     NUM("charsetCodepage", 0, 65535, s->charsetCodepage = (uint32_t)v),
     NUM("celsius", 0, 1, s->celsius = (int32_t)v),

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config libx11-dev libxcb1-dev libjson-c-dev
+  cmake ninja-build g++ pkg-config libx11-dev libxcb1-dev libjson-c-dev libsm-dev libice-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
@@ -12,7 +12,7 @@ packages=(
   curl procps time iproute2
   nginx-light squid libssl-dev openssl ca-certificates
   dpkg-dev fakeroot file desktop-file-utils appstream util-linux lintian man-db
-  locales weston qt6-wayland qt6-gtk-platformtheme
+  locales weston xwayland qt6-wayland qt6-gtk-platformtheme
   at-spi2-core python3-pyatspi dbus-x11
 )
 

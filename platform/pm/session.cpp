@@ -81,8 +81,18 @@ void OnSignalByte() {
 }
 
 // The session manager's request to save: every dialog frame that is up is sent
-// WM_SAVEAPPLICATION, and its procedure saves what it keeps.
-void OnCommitData(QSessionManager &) {
+// WM_SAVEAPPLICATION, and its procedure saves what it keeps. The session protocol asks a
+// client for a local save (what it needs to be started again as it was: a checkpoint, and
+// the logouts of some session managers), a global one (its data committed for good) or both;
+// Qt turns the first into saveStateRequest, the second into commitDataRequest, and both into
+// one of each. The settings file is the program's data and its state alike, so each kind
+// saves it, and a request for both saves it once: Qt gives every request a session key of
+// its own.
+QString savedForKey;
+
+void SaveForSession(QSessionManager &manager) {
+  if (!manager.sessionKey().isEmpty() && manager.sessionKey() == savedForKey) return;
+  savedForKey = manager.sessionKey();
   for (QWidget *w : QApplication::topLevelWidgets()) {
     HWND hwnd = w->property("pm_hwnd").toUInt();
     Window *win = hwnd && w->isVisible() ? FromHandle(hwnd) : nullptr;
@@ -111,7 +121,8 @@ void WatchSessionEnd() {
     if (sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(signo, &sa, nullptr);
   }
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, OnCommitData);
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, SaveForSession);
+  QObject::connect(qApp, &QGuiApplication::saveStateRequest, SaveForSession);
 }
 
 } // namespace pm

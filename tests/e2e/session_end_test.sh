@@ -2,9 +2,12 @@
 # Black-box test of the ways a session ends without the window's close button: SIGTERM (a
 # logout, a service manager), SIGHUP (a terminal that closes) and SIGINT (Ctrl+C) close the
 # program as its close does, with everything saved and exit code 0, also while Settings is
-# open; an X server that goes away ends it with 1, the settings saved all the same.
-# Usage: session_end_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
+# open; a session manager's request to save (XSMP, from the tests' own session manager) saves
+# while the program goes on, and a logout's save followed by SIGTERM still ends it with 0; an
+# X server that goes away ends it with 1, the settings saved all the same.
+# Usage: session_end_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE XSMP
 source "$(dirname "$0")/session.sh" "$@"
+xsmp=$(realpath "$4")
 xvfb=${pids[0]}
 # A shell script's background job starts with SIGINT ignored, and a program keeps a signal it
 # was started ignoring ignored; a desktop or a terminal starts it with the default action.
@@ -77,6 +80,66 @@ rc=$?
 [ $rc -eq 0 ] || fail "SIGTERM during Settings: exit code $rc, not 0"
 check_saved "SIGTERM during Settings"
 ok "SIGTERM with Settings open: the notebook and the window closed, exit 0, all saved"
+
+# The session manager. Commands go in through a pipe that this shell holds open; its answers
+# come out one a line into sm.log.
+mkfifo "$work/sm.in"
+exec 5<>"$work/sm.in"
+"$xsmp" "$work/sm.address" <&5 >"$work/sm.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/sm.address" ] && break; sleep 0.05; done
+[ -s "$work/sm.address" ] || fail "the session manager did not start: $(cat "$work/sm.log")"
+answers() { grep -c "^done " "$work/sm.log"; }
+# Sends command $1 and waits for the client's answer, which must report success.
+ask_session() {
+  local before
+  before=$(answers)
+  echo "$1" >&5
+  for _ in $(seq 200); do [ "$(answers)" -gt "$before" ] && break; sleep 0.05; done
+  [ "$(answers)" -gt "$before" ] || fail "\"$1\": the program did not answer the session manager"
+  [ "$(grep "^done " "$work/sm.log" | tail -1)" = "done 1" ] ||
+    fail "\"$1\": the program reported its save failed"
+}
+launch="env --default-signal=INT SESSION_MANAGER=$(cat "$work/sm.address")"
+# Starts the program in the session; a client new to it makes the first save the protocol asks
+# for before anything else.
+start_in_session() {
+  local before
+  before=$(answers)
+  start_tarsel
+  for _ in $(seq 200); do [ "$(answers)" -gt "$before" ] && break; sleep 0.05; done
+  [ "$(answers)" -gt "$before" ] || fail "the program did not join the session: $(cat "$work/sm.log")"
+}
+# A save while the session goes on, of each type the protocol has: the file then holds what the
+# window holds, and the program goes on with its window up.
+for kind in local global both; do
+  fresh_settings
+  start_in_session
+  work_the_window "a $kind save"
+  [ "$(field dayCount)" = 0 ] || fail "a $kind save: the file held days before the save"
+  ask_session "save $kind"
+  check_saved "a $kind save"
+  kill -0 "$tarsel" 2>/dev/null || fail "a $kind save: the program ended"
+  shown '^Tarsel v1.0$' || fail "a $kind save: the main window went away"
+  ok "a $kind save while running: $(field dayCount) days, the name view and the status saved; still running"
+  close_tarsel
+done
+
+# A logout: the save with shutdown, then the session's SIGTERM.
+fresh_settings
+start_in_session
+work_the_window "a logout"
+ask_session "shutdown both"
+check_saved "the logout's save"
+kill -0 "$tarsel" 2>/dev/null || fail "the program ended on the logout's save, before its SIGTERM"
+kill -s TERM "$tarsel"
+ended_within || fail "after the logout's save SIGTERM did not end the program within 5 s"
+wait "$tarsel"
+rc=$?
+[ $rc -eq 0 ] || fail "after the logout's save SIGTERM ended the program with $rc, not 0"
+check_saved "the logout"
+ok "a logout: the save with shutdown kept everything, then SIGTERM ended the program with 0"
+launch="env --default-signal=INT"
 
 # The X server goes away under the program.
 fresh_settings

@@ -134,13 +134,22 @@ close_tarsel() {
 # person's: under twm a menu opened by a press is closed again by a release that follows it
 # within a millisecond or two.
 popup() {
+  local before
+  before=$(program_windows)
   xdotool mousemove $((winx + winw / 2)) $((winy + winh / 2))
   sleep 0.2
   xdotool mousedown 3
   sleep 0.1
   xdotool mouseup 3
-  sleep 0.5
+  # The menu is one more window of the program's; on a loaded machine it may take a while to
+  # come up, and keys sent before it would go to the main window.
+  for _ in $(seq 100); do
+    [ "$(program_windows)" -gt "$before" ] && break
+    sleep 0.02
+  done
+  sleep 0.3
 }
+program_windows() { xdotool search --onlyvisible --class tarsel 2>/dev/null | wc -l; }
 
 # Opens the settings notebook with the popup menu's first item, "Settings"; sets $cwid to
 # its window and CX, CY, CW, CH to its inside.

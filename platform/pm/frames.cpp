@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <string.h>
 
@@ -48,6 +49,8 @@ void SetPointerOverride(bool active, LONG x, LONG y) {
 }
 
 // ---- top-level windows and their frames ---------------------------------------------------
+void PlaceFramed(Window *w);
+
 // The position of a top-level window is the lower left corner of the frame that the window
 // manager draws around it, title bar and borders included. That frame is known only once the
 // window is mapped and the window manager has framed it, which it has done by the time the
@@ -55,10 +58,15 @@ void SetPointerOverride(bool active, LONG x, LONG y) {
 // it would be without a frame, and the placement is finished at that first exposure.
 namespace {
 
+bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
 QMargins FrameMargins(QWidget *widget) {
   QWindow *win = widget->windowHandle();
   if (!win || !win->isExposed()) return QMargins();
-  return win->frameMargins();
+  QMargins m = win->frameMargins();
+  // Qt keeps the frame it found first; one that came later is read from the X server.
+  if (m.isNull() && OnX()) m = XFrameMargins(win->winId());
+  return m;
 }
 
 class FramingWatch : public QObject {
@@ -78,7 +86,7 @@ public:
       if (w && w->widget) {
         win->removeEventFilter(this);
         w->widget->removeEventFilter(this);
-        if (w->placePending) PlaceFrame(w, w->placeX, w->placeY);
+        if (w->placePending) PlaceFramed(w);
       }
     }
     return false;
@@ -96,6 +104,36 @@ private:
 FramingWatch *framingWatch = nullptr;
 
 } // namespace
+
+// The placement of a window that the window manager has just framed, once its frame is known.
+// Most window managers leave a new window where it was put, draw the frame around it and move
+// it when asked: the placement is finished by moving it. Weston's, for one, takes the place a
+// new window asks for as its frame's corner and does not move a window that is up; a window
+// it did not leave where it was put, and that the frame now known puts elsewhere, is made
+// anew there, once, so that the window manager frames it in a place that fits.
+void PlaceFramed(Window *w) {
+  QWidget *widget = w->widget;
+  QWindow *win = widget->windowHandle();
+  w->frameSeen = FrameMargins(widget);
+  // Where the X server has the window: Qt takes it to be where it was asked to go.
+  QPoint put = w->placedAt;
+  bool kept = !OnX() || !win || XWindowOrigin(win->winId()) == put;
+  PlaceFrame(w, w->placeX, w->placeY);
+  if (kept || w->remade || !CanPlaceWindows() || widget->geometry().topLeft() == put) return;
+  w->remade = true;
+  // Not inside the exposure of the window that is to go: from the event loop, if the window
+  // is still up then.
+  HWND hwnd = widget->property("pm_hwnd").toUInt();
+  QTimer::singleShot(0, widget, [hwnd] {
+    Window *again = FromHandle(hwnd);
+    if (!again || !again->widget || !again->widget->isVisible()) return;
+    QWidget *remade = again->widget;
+    remade->hide();
+    if (QWindow *native = remade->windowHandle()) native->destroy();
+    PlaceFrame(again, again->placeX, again->placeY);
+    remade->show();
+  });
+}
 
 QPoint KeepInside(const QRect &frame, const QRect &area) {
   int x = frame.x(), y = frame.y();
@@ -123,7 +161,8 @@ void PlaceFrame(Window *w, LONG x, LONG y) {
     if (!framingWatch) framingWatch = new FramingWatch;
     framingWatch->Watch(widget);
   }
-  QMargins m = FrameMargins(widget);
+  // Before the window is framed, the frame seen when it was framed before stands for it.
+  QMargins m = framed ? FrameMargins(widget) : w->frameSeen;
   QSize size = widget->size();
   if (CanPlaceWindows()) {
     // Kept on the work area whole. Before the window manager has framed the window its frame
@@ -136,6 +175,7 @@ void PlaceFrame(Window *w, LONG x, LONG y) {
   }
   w->placeX = x;
   w->placeY = y;
+  if (!framed) w->placedAt = QPoint(x + m.left(), ScreenHeight() - y - m.bottom() - size.height());
   widget->setGeometry(x + m.left(), ScreenHeight() - y - m.bottom() - size.height(),
                       size.width(), size.height());
 }

@@ -55,6 +55,11 @@ struct Window {
   // for the window manager to frame the window.
   bool placePending = false;
   LONG placeX = 0, placeY = 0;
+  // Where the window itself was put before it was framed, in Qt's coordinates; the frame the
+  // window manager gave it when it was framed; whether it has been made anew to be placed again.
+  QPoint placedAt;
+  QMargins frameSeen;
+  bool remade = false;
 };
 
 // ---- handle table (handles.cpp) ---------------------------------------------------------
@@ -92,6 +97,11 @@ QPoint KeepInside(const QRect &frame, const QRect &area);
 // The desktop's work area in Qt's coordinates: the screen less what panels keep for
 // themselves (_NET_WORKAREA), or else the whole screen.
 QRect WorkArea();
+// The frame around top-level window `window` as the X server has it now (xdisplay.cpp); none
+// where the window is not framed or the program is not on X.
+QMargins XFrameMargins(WId window);
+// Where the X server has window `window`, in root coordinates; (-1, -1) where it cannot say.
+QPoint XWindowOrigin(WId window);
 // True when the platform lets the program place its windows (X); a Wayland compositor does not.
 bool CanPlaceWindows();
 // Height in pixels of the area children of `hwnd` are placed in (the screen for the desktop).

@@ -2,6 +2,7 @@
 // of the X display and the Wayland display that let WinInitialize fail instead of Qt ending
 // the process.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QThreadPool>
 #include <stdio.h>
 #include <stdlib.h>
@@ -103,6 +104,66 @@ bool CreateApplication() {
   // last client resets, and turns away a client that connects meanwhile.
   if (probe) xcb_disconnect(probe);
   return true;
+}
+
+} // namespace pm
+
+namespace pm {
+
+// The frame a reparenting window manager has put around top-level window `window`: the
+// window's ancestor just below the root, and where the window lies inside it, read from the
+// X server itself. Qt knows the frame from the window manager's _NET_FRAME_EXTENTS or else by
+// the same walk, but it keeps what it found the first time; where the frame comes after that
+// (weston's window manager, which publishes no extents) it keeps no frame at all.
+QMargins XFrameMargins(WId window) {
+  auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+  if (!c || !window) return QMargins();
+  xcb_window_t top = (xcb_window_t)window;
+  for (;;) {
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+    if (!tree) return QMargins();
+    bool atRoot = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
+    xcb_window_t parent = tree->parent;
+    free(tree);
+    if (atRoot) break;
+    top = parent;
+  }
+  if (top == (xcb_window_t)window) return QMargins();
+  xcb_get_geometry_reply_t *frame = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
+  xcb_get_geometry_reply_t *inner =
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, (xcb_window_t)window), nullptr);
+  xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, (xcb_window_t)window, top, 0, 0), nullptr);
+  QMargins m;
+  if (frame && inner && at) {
+    int border = frame->border_width;
+    int left = at->dst_x + border, top_ = at->dst_y + border;
+    m = QMargins(left, top_, frame->width + 2 * border - left - inner->width,
+                 frame->height + 2 * border - top_ - inner->height);
+  }
+  free(frame);
+  free(inner);
+  free(at);
+  return m;
+}
+
+} // namespace pm
+
+namespace pm {
+
+// Where the X server has window `window`, in root coordinates; (-1, -1) where it cannot say.
+QPoint XWindowOrigin(WId window) {
+  auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+  if (!c || !window) return {-1, -1};
+  xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (!screen) return {-1, -1};
+  xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
+      c, xcb_translate_coordinates(c, (xcb_window_t)window, screen->root, 0, 0), nullptr);
+  QPoint origin = at ? QPoint(at->dst_x, at->dst_y) : QPoint(-1, -1);
+  free(at);
+  return origin;
 }
 
 } // namespace pm

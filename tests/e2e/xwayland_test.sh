@@ -69,9 +69,13 @@ placed() {
   [[ $view =~ ^(-?[0-9]+)\ (-?[0-9]+)\ (-?[0-9]+)\ (-?[0-9]+)$ ]] || return 1
   VX=${BASH_REMATCH[1]} VY=${BASH_REMATCH[2]}
   VW=$((BASH_REMATCH[3] - VX)) VH=$((BASH_REMATCH[4] - VY))
+  # The program may have made its window anew meanwhile to place it again.
+  wid=$(xdotool search --onlyvisible --name '^Tarsel v1.0$' 2>/dev/null | head -1)
+  [ -n "$wid" ] || return 1
   if [ -z "$shadow" ]; then
-    frame=$(xwininfo -tree -id "$wid" | awk '/Parent window id:/ { print $4 }')
-    import -window "$frame" "$work/frame.png" 2>/dev/null || return 1
+    frame=$(xwininfo -tree -id "$wid" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+    [ -n "$frame" ] || return 1
+    timeout 10 import -window "$frame" "$work/frame.png" 2>/dev/null || return 1
     box=$(convert "$work/frame.png" -format '%@' info:)
     [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
     [ "${BASH_REMATCH[3]}" = "${BASH_REMATCH[4]}" ] &&

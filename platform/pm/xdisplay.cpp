@@ -106,10 +106,6 @@ bool CreateApplication() {
   return true;
 }
 
-} // namespace pm
-
-namespace pm {
-
 // The frame a reparenting window manager has put around top-level window `window`: the
 // window's ancestor just below the root, and where the window lies inside it, read from the
 // X server itself. Qt knows the frame from the window manager's _NET_FRAME_EXTENTS or else by
@@ -138,9 +134,9 @@ QMargins XFrameMargins(WId window) {
   QMargins m;
   if (frame && inner && at) {
     int border = frame->border_width;
-    int left = at->dst_x + border, top_ = at->dst_y + border;
-    m = QMargins(left, top_, frame->width + 2 * border - left - inner->width,
-                 frame->height + 2 * border - top_ - inner->height);
+    int left = at->dst_x + border, above = at->dst_y + border;
+    m = QMargins(left, above, frame->width + 2 * border - left - inner->width,
+                 frame->height + 2 * border - above - inner->height);
   }
   free(frame);
   free(inner);
@@ -148,9 +144,6 @@ QMargins XFrameMargins(WId window) {
   return m;
 }
 
-} // namespace pm
-
-namespace pm {
 
 // Where the X server has window `window`, in root coordinates; (-1, -1) where it cannot say.
 QPoint XWindowOrigin(WId window) {

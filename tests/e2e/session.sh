@@ -3,23 +3,14 @@
 # gives: $work (a fresh folder), $app (the program's folder in it, with tarsel, its modules
 # and tarsel.ini naming the page server as proxy), $ini, a display of its own, and the
 # helpers below.
-set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 bin=$(realpath "$1")
 shots=$2
 xclose=$3
 mkdir -p "$shots"
 rm -f "$shots"/*.png
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
+on_failure() {
   [ -n "${DISPLAY:-}" ] && timeout 10 import -window root "$shots/failure.png" 2>/dev/null
-  exit 1
 }
 
 # A picture of window $1 (or "root") into $shots/$2.png, once the program is known alive.
@@ -30,7 +21,6 @@ shot() {
   fi
   timeout 10 import -window "$1" "$shots/$2.png" 2>/dev/null || echo "note: no picture $2"
 }
-ok() { echo "ok: $*"; }
 
 for tool in Xvfb xdotool xwininfo import; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"

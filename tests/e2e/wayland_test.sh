@@ -4,21 +4,9 @@
 # compositor places the window, so the stored place is kept as it was; SIGTERM saves the
 # settings and ends it with 0.
 # Usage: wayland_test.sh BIN_DIR
-set -uo pipefail
+source "$(dirname "$0")/harness.sh"
 bin=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/tarsel.err" ] && grep -v '^\[' "$work/tarsel.err" | tail -5
-  exit 1
-}
-ok() { echo "ok: $*"; }
+on_failure() { [ -f "$work/tarsel.err" ] && grep -v '^\[' "$work/tarsel.err" | tail -5; }
 command -v weston >/dev/null || fail "weston is not installed"
 
 mkdir -m 700 "$work/runtime"

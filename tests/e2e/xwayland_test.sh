@@ -6,25 +6,13 @@
 # what the output shows (weston-screenshooter). For stored places that fit, and near and beyond
 # the bottom and right edges, the whole frame, title bar and border, lies on the output.
 # Usage: xwayland_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
-set -uo pipefail
+source "$(dirname "$0")/harness.sh"
 bin=$(realpath "$1")
 shots=$2
 xclose=$(realpath "$3")
 mkdir -p "$shots"
 rm -f "$shots"/*.png
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/tarsel.err" ] && tail -5 "$work/tarsel.err"
-  exit 1
-}
-ok() { echo "ok: $*"; }
+on_failure() { [ -f "$work/tarsel.err" ] && tail -5 "$work/tarsel.err"; }
 for tool in weston weston-debug weston-screenshooter xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done

@@ -36,9 +36,14 @@ work_the_window() {
   sleep 0.5
 }
 
-ended_within() {
-  for _ in $(seq 500); do kill -0 "$tarsel" 2>/dev/null || return 0; sleep 0.01; done
-  return 1
+# After $1 happened the program ends within 5 s, with exit code $2.
+ends_with() {
+  local rc
+  for _ in $(seq 500); do kill -0 "$tarsel" 2>/dev/null || break; sleep 0.01; done
+  kill -0 "$tarsel" 2>/dev/null && fail "$1: the program did not end within 5 s"
+  wait "$tarsel"
+  rc=$?
+  [ $rc -eq "$2" ] || fail "$1: exit code $rc, not $2"
 }
 
 check_saved() {
@@ -57,10 +62,7 @@ for sig in TERM HUP INT; do
   [ "$(field dayCount)" = 0 ] || fail "SIG$sig: the file held days before the signal"
   shot "$wid" "sig$sig-before"
   kill -s "$sig" "$tarsel"
-  ended_within || fail "SIG$sig: the program did not end within 5 s"
-  wait "$tarsel"
-  rc=$?
-  [ $rc -eq 0 ] || fail "SIG$sig: exit code $rc, not 0"
+  ends_with "SIG$sig" 0
   check_saved "SIG$sig"
   ok "SIG$sig: exit 0, $(field dayCount) days, the name view and the status saved"
 done
@@ -74,10 +76,7 @@ popup
 xdotool key Return
 cwid=$(find_window '^Tarsel Configuration$') || fail "the settings notebook did not open"
 kill -s TERM "$tarsel"
-ended_within || fail "SIGTERM during Settings: the program did not end within 5 s"
-wait "$tarsel"
-rc=$?
-[ $rc -eq 0 ] || fail "SIGTERM during Settings: exit code $rc, not 0"
+ends_with "SIGTERM during Settings" 0
 check_saved "SIGTERM during Settings"
 ok "SIGTERM with Settings open: the notebook and the window closed, exit 0, all saved"
 
@@ -90,13 +89,17 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/sm.address" ] && break; sleep 0.05; done
 [ -s "$work/sm.address" ] || fail "the session manager did not start: $(cat "$work/sm.log")"
 answers() { grep -c "^done " "$work/sm.log"; }
+# Waits up to 10 s for one more answer than $1; fails with $2 when none comes.
+await_answer() {
+  for _ in $(seq 200); do [ "$(answers)" -gt "$1" ] && return 0; sleep 0.05; done
+  fail "$2"
+}
 # Sends command $1 and waits for the client's answer, which must report success.
 ask_session() {
   local before
   before=$(answers)
   echo "$1" >&5
-  for _ in $(seq 200); do [ "$(answers)" -gt "$before" ] && break; sleep 0.05; done
-  [ "$(answers)" -gt "$before" ] || fail "\"$1\": the program did not answer the session manager"
+  await_answer "$before" "\"$1\": the program did not answer the session manager"
   [ "$(grep "^done " "$work/sm.log" | tail -1)" = "done 1" ] ||
     fail "\"$1\": the program reported its save failed"
 }
@@ -107,8 +110,7 @@ start_in_session() {
   local before
   before=$(answers)
   start_tarsel
-  for _ in $(seq 200); do [ "$(answers)" -gt "$before" ] && break; sleep 0.05; done
-  [ "$(answers)" -gt "$before" ] || fail "the program did not join the session: $(cat "$work/sm.log")"
+  await_answer "$before" "the program did not join the session: $(cat "$work/sm.log")"
 }
 # A save while the session goes on, of each type the protocol has: the file then holds what the
 # window holds, and the program goes on with its window up.
@@ -133,10 +135,7 @@ ask_session "shutdown both"
 check_saved "the logout's save"
 kill -0 "$tarsel" 2>/dev/null || fail "the program ended on the logout's save, before its SIGTERM"
 kill -s TERM "$tarsel"
-ended_within || fail "after the logout's save SIGTERM did not end the program within 5 s"
-wait "$tarsel"
-rc=$?
-[ $rc -eq 0 ] || fail "after the logout's save SIGTERM ended the program with $rc, not 0"
+ends_with "SIGTERM after the logout's save" 0
 check_saved "the logout"
 ok "a logout: the save with shutdown kept everything, then SIGTERM ended the program with 0"
 launch="env --default-signal=INT"
@@ -146,10 +145,7 @@ fresh_settings
 start_tarsel
 work_the_window "a lost display"
 kill -s KILL "$xvfb"
-ended_within || fail "the program did not end within 5 s of losing its display"
-wait "$tarsel"
-rc=$?
-[ $rc -eq 1 ] || fail "after its display went away the program exited with $rc, not 1"
+ends_with "a lost display" 1
 check_saved "a lost display"
 ok "a lost display: exit 1, $(field dayCount) days, the view and the status saved"
 echo "session end: 1 passed, 0 failed"

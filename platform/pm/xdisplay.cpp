@@ -46,18 +46,6 @@ xcb_connection_t *OpenXDisplay() {
   return nullptr;
 }
 
-} // namespace
-
-const char *ChooseQtPlatform(const char *qtPlatform, const char *display,
-                             const char *waylandDisplay) {
-  if (qtPlatform && *qtPlatform) return nullptr;
-  if (display && *display) return "xcb";
-  if (waylandDisplay && *waylandDisplay) return "wayland";
-  return "xcb";
-}
-
-namespace {
-
 // The Wayland compositor's socket, as its client library finds it: WAYLAND_DISPLAY is a path,
 // or a name in XDG_RUNTIME_DIR. Tried here first for the same reason as the X display.
 bool ReachWaylandDisplay() {
@@ -78,7 +66,21 @@ bool ReachWaylandDisplay() {
   return reached;
 }
 
+// The connection to the X server that Qt's X platform opened; null on another platform.
+xcb_connection_t *QtXConnection() {
+  auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
+
+const char *ChooseQtPlatform(const char *qtPlatform, const char *display,
+                             const char *waylandDisplay) {
+  if (qtPlatform && *qtPlatform) return nullptr;
+  if (display && *display) return "xcb";
+  if (waylandDisplay && *waylandDisplay) return "wayland";
+  return "xcb";
+}
 
 bool CreateApplication() {
   // The program places its own windows, which X lets it do, so X it is whenever there is an X
@@ -112,8 +114,7 @@ bool CreateApplication() {
 // the same walk, but it keeps what it found the first time; where the frame comes after that
 // (weston's window manager, which publishes no extents) it keeps no frame at all.
 QMargins XFrameMargins(WId window) {
-  auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t *c = QtXConnection();
   if (!c || !window) return QMargins();
   xcb_window_t top = (xcb_window_t)window;
   for (;;) {
@@ -144,11 +145,9 @@ QMargins XFrameMargins(WId window) {
   return m;
 }
 
-
 // Where the X server has window `window`, in root coordinates; (-1, -1) where it cannot say.
 QPoint XWindowOrigin(WId window) {
-  auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t *c = QtXConnection();
   if (!c || !window) return {-1, -1};
   xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   if (!screen) return {-1, -1};

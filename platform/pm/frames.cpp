@@ -49,7 +49,7 @@ void SetPointerOverride(bool active, LONG x, LONG y) {
 }
 
 // ---- top-level windows and their frames ---------------------------------------------------
-void PlaceFramed(Window *w);
+static void PlaceFramed(Window *w);
 
 // The position of a top-level window is the lower left corner of the frame that the window
 // manager draws around it, title bar and borders included. That frame is known only once the
@@ -111,7 +111,7 @@ FramingWatch *framingWatch = nullptr;
 // new window asks for as its frame's corner and does not move a window that is up; a window
 // it did not leave where it was put, and that the frame now known puts elsewhere, is made
 // anew there, once, so that the window manager frames it in a place that fits.
-void PlaceFramed(Window *w) {
+static void PlaceFramed(Window *w) {
   QWidget *widget = w->widget;
   QWindow *win = widget->windowHandle();
   w->frameSeen = FrameMargins(widget);

@@ -1,12 +1,14 @@
 // The helpers that the steps of a refresh share: texts, failures and progress.
 #include "net/fetchrun.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <string.h>
 #include <time.h>
 
 #include "app/tarsel.h"
 #include "net/reasons.h"
+#include "res/resids.h"
 
 // Makes the worker's current status text the one the main window shows next.
 static void PublishStatus(FetchRun *run) {
@@ -31,6 +33,11 @@ int FailWith(FetchRun *run, ULONG id, const char *words, ...) {
   FormatFailureList(run->work.statusText, sizeof(run->work.statusText), id, words, args);
   va_end(args);
   return 0;
+}
+
+int FailFile(FetchRun *run) {
+  int code = errno;
+  return FailWith(run, IDS_FOPENERROR, ErrorNumberWords(code), code);
 }
 
 int PhaseEnded(int64_t *at) {

@@ -54,6 +54,8 @@ struct FetchRun {
 // "connect() error: rc = 111 (connection refused)". Returns 0, so a step can end with
 // `return FailWith(...)`.
 int FailWith(FetchRun *run, ULONG id, const char *words, ...);
+// FailWith for the file operation that just failed, with the standard library's error number.
+int FailFile(FetchRun *run);
 // Shows progress text `id` in the status line; 0 when the thread has been asked to stop.
 int ShowProgress(FetchRun *run, ULONG id);
 // Notes the time a phase of the run ended (CLOCK_MONOTONIC nanoseconds) in *at; returns 1,

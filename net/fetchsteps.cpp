@@ -1,5 +1,4 @@
 // The steps of one refresh, from the URL to the post-processed days.
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -23,12 +22,6 @@
 static int FailSocketCall(FetchRun *run, ULONG id) {
   int code = tcpIpProcs.sock_errno();
   return FailWith(run, id, ErrorNumberWords(code), code);
-}
-
-// The file operation that just failed, with the standard library's error number.
-static int FailFile(FetchRun *run) {
-  int code = errno;
-  return FailWith(run, IDS_FOPENERROR, ErrorNumberWords(code), code);
 }
 
 // The URL split once, for every step after it. A URL that cannot be fetched as it is written

@@ -138,20 +138,17 @@ namespace {
 // The search's reply body from the stored file, read as the services' replies are: from
 // where the header ended, up to their size limit.
 int ReadPlaceReply(FetchRun *run, GeoReply *reply) {
-  char *body = (char *)malloc(SERVICE_BODY_LIMIT + 1);
-  if (!body) return FailWith(run, IDS_NOMEMORY, nullptr);
-  size_t length = 0;
   run->page = freopen(run->tempName, "r", run->page);
-  if (run->page && fseek(run->page, (long)run->reply.bodyStart, SEEK_SET) == 0)
-    length = fread(body, 1, SERVICE_BODY_LIMIT + 1, run->page);
+  if (!run->page || fseek(run->page, (long)run->reply.bodyStart, SEEK_SET) != 0)
+    return FailFile(run);
+  size_t length = 0;
+  char *body = ReadServiceBody(run->page, &length);
+  if (!body) return FailWith(run, IDS_NOMEMORY, nullptr);
   int fits = length <= SERVICE_BODY_LIMIT;
   if (fits)
     ReadGeocodingReply(body, length, run->reply.status, run->reply.statusLine, reply);
   free(body);
-  if (!fits) {
-    char utf8[] = "JSON reply too large: over 1 MB";
-    return FailWith(run, IDS_PLACESEARCH, nullptr, utf8);
-  }
+  if (!fits) return FailWith(run, IDS_PLACESEARCH, nullptr, SERVICE_TOO_LARGE);
   return 1;
 }
 

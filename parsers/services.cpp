@@ -131,14 +131,13 @@ void ReadParsedBody(json_object *root, const ReplyReader *header, ForecastDay *d
 // and handed on.
 void ReadJsonBody(FILE *reply, const ReplyReader *header, ForecastDay *days,
                   ServiceResult *result) {
-  // One byte more than the limit tells a body that is too large; the rest stays unread.
-  char *body = (char *)malloc(SERVICE_BODY_LIMIT + 1);
+  size_t length = 0;
+  char *body = ReadServiceBody(reply, &length);
   json_tokener *tokener = json_tokener_new();
-  size_t length = body ? fread(body, 1, SERVICE_BODY_LIMIT + 1, reply) : 0;
   if (!body || !tokener) {
     Fail(result, "Not enough memory for the JSON reply");
   } else if (length > SERVICE_BODY_LIMIT) {
-    Fail(result, "JSON reply too large: over 1 MB");
+    Fail(result, SERVICE_TOO_LARGE);
   } else {
     json_tokener_error error;
     json_object *root = ParseBody(tokener, body, length, &error);
@@ -153,6 +152,13 @@ void ReadJsonBody(FILE *reply, const ReplyReader *header, ForecastDay *days,
 }
 
 } // namespace
+
+char *ReadServiceBody(FILE *reply, size_t *length) {
+  // One byte more than the limit tells a body that is too large.
+  char *body = (char *)malloc(SERVICE_BODY_LIMIT + 1);
+  *length = body ? fread(body, 1, SERVICE_BODY_LIMIT + 1, reply) : 0;
+  return body;
+}
 
 void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
                       ServiceResult *result) {

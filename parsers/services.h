@@ -5,8 +5,14 @@
 #include "app/forecast.h"
 #include "parsers/parsers.h"
 
-// The largest JSON body that is read; a larger one fails the run.
+// The largest JSON body that is read; a larger one fails the run with SERVICE_TOO_LARGE.
 #define SERVICE_BODY_LIMIT (1024 * 1024)
+#define SERVICE_TOO_LARGE "JSON reply too large: over 1 MB"
+
+// The rest of `reply`, from the stream's position, in a buffer the caller frees, with its
+// length in *length; null when there is not memory for it. A length over SERVICE_BODY_LIMIT
+// tells a body that is too large: its rest stays unread.
+char *ReadServiceBody(FILE *reply, size_t *length);
 
 enum ServiceOutcome {
   SERVICE_NOT_JSON, // not a service's JSON: the source's page parser reads the reply

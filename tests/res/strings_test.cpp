@@ -181,7 +181,7 @@ const Callers kCallers[] = {
     {IDS_SENDERROR, {INT}, "FailSocketCall, fetchtls.cpp"},
     {IDS_RECVERROR, {INT}, "FailSocketCall, fetchtls.cpp"},
     {IDS_CREATETHREAD, {ULONGARG}, "fetch.cpp: (unsigned long)rc"},
-    {IDS_FOPENERROR, {INT}, "fetchsteps.cpp FailFile: errno"},
+    {IDS_FOPENERROR, {INT}, "fetchrun.cpp FailFile: errno"},
     {IDS_QUERYCTRYINFO, {ULONGARG}, "fetchsteps.cpp: (unsigned long)rc"},
     {IDS_ALLOCRECORD, {INT}, "view.cpp: (int)WinGetLastError"},
     {IDS_SAVEFAILED, {TEXT, ULONGARG}, "settings.cpp: the file's name, (unsigned long)rc"},

@@ -121,12 +121,11 @@ void ReadGeocodingReply(const char *body, size_t length, int status, const char 
     error = json_tokener_continue;
   }
 
-  if (error == json_tokener_success)
+  if (error == json_tokener_success) {
     ReadResults(reply, root, status, statusLine);
-  else if (status != 0 && (status < 200 || status > 299))
+  } else if (status != 0 && (status < 200 || status > 299)) {
     Fail(reply, statusLine);
-  else
-  {
+  } else {
     char line[sizeof(reply->failure)];
     snprintf(line, sizeof(line), "The place search's reply is unreadable: %s",
              error == json_tokener_continue ? "cut short" : json_tokener_error_desc(error));

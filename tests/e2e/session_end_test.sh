@@ -3,8 +3,9 @@
 # logout, a service manager), SIGHUP (a terminal that closes) and SIGINT (Ctrl+C) close the
 # program as its close does, with everything saved and exit code 0, also while Settings is
 # open; a session manager's request to save (XSMP, from the tests' own session manager) saves
-# while the program goes on, and a logout's save followed by SIGTERM still ends it with 0; an
-# X server that goes away ends it with 1, the settings saved all the same.
+# while the program goes on, and a logout's save followed by SIGTERM or by the session
+# manager's Die ends it with 0; an X server that goes away ends it with 1, the settings saved
+# all the same.
 # Usage: session_end_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE XSMP
 source "$(dirname "$0")/session.sh" "$@"
 xsmp=$(realpath "$4")
@@ -138,6 +139,20 @@ kill -s TERM "$tarsel"
 ends_with "SIGTERM after the logout's save" 0
 check_saved "the logout"
 ok "a logout: the save with shutdown kept everything, then SIGTERM ended the program with 0"
+
+# A logout that the session manager ends itself: the save with shutdown, then Die, on which
+# the program closes as its close button closes it.
+fresh_settings
+start_in_session
+work_the_window "a logout ended with Die"
+ask_session "shutdown both"
+left=$(grep -c "^closed$" "$work/sm.log")
+echo die >&5
+ends_with "Die after the logout's save" 0
+check_saved "a logout ended with Die"
+[ "$(grep -c "^closed$" "$work/sm.log")" -gt "$left" ] ||
+  fail "Die: the program did not leave the session"
+ok "a logout ended with Die: the program closed with 0, everything saved, and left the session"
 launch="env --default-signal=INT"
 
 # The X server goes away under the program.

@@ -4,6 +4,7 @@
  * standard input, one command a line:
  *   save KIND       a save while the session goes on (a checkpoint: SaveYourself, no shutdown)
  *   shutdown KIND   the save before a logout (SaveYourself with shutdown)
+ *   die             the end of the session (Die): each client is to end
  * where KIND is the save type: local (the state to be restarted with), global (the data
  * committed for good) or both.
  * A client that registers anew is asked for the first save the protocol prescribes. Requests
@@ -147,7 +148,13 @@ static Bool AcceptHost(char *hostName) {
 static void Command(const char *line) {
   char what[16], kind[16];
   int shutdown, type;
-  if (sscanf(line, "%15s %15s", what, kind) != 2 ||
+  int words = sscanf(line, "%15s %15s", what, kind);
+  if (words == 1 && strcmp(what, "die") == 0) {
+    for (int i = 0; i < clientCount; ++i) SmsDie(clients[i]);
+    if (clientCount == 0) Report("no client");
+    return;
+  }
+  if (words != 2 ||
       ((shutdown = strcmp(what, "shutdown") == 0) == 0 && strcmp(what, "save") != 0) ||
       (type = strcmp(kind, "local") == 0    ? SmSaveLocal
               : strcmp(kind, "global") == 0 ? SmSaveGlobal

@@ -4,7 +4,8 @@
 # window manager frames the window (title bar, border and a shadow) and decides where it goes;
 # what counts is where weston shows it, which weston's scene graph tells (weston-debug), and
 # what the output shows (weston-screenshooter). For stored places that fit, and near and beyond
-# the bottom and right edges, the whole frame, title bar and border, lies on the output.
+# the bottom and right edges, the whole frame, title bar and border, lies on the output. The
+# settings notebook opens from the keyboard, shows whole and closes with Escape.
 # Usage: xwayland_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
 source "$(dirname "$0")/harness.sh"
 bin=$(realpath "$1")
@@ -42,23 +43,24 @@ ini=$app/tarsel.ini
 cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$app/"
 field() { "$bin/tarsel-ini" "$ini" | awk -v k="$1" '$1 == k { print $2; exit }'; }
 
-# Where weston shows the main window: its view in the scene graph, which holds the frame and
-# the shadow weston draws around it, the same width on every side. The shadow's width is read
-# once, from the frame window of a window that lies well inside the screen: X gives the shadow
-# as black (its colour, without its alpha), so the frame proper is what trims off it. Sets VX VY
-# VW VH (the view), and FX FY FW FH (the frame proper on the output).
+# Where weston shows the window titled $1 (the main window when not given): its view in the
+# scene graph, which holds the frame and the shadow weston draws around it, the same width on
+# every side. The shadow's width is read once, from the frame window of a window that lies well
+# inside the screen: X gives the shadow as black (its colour, without its alpha), so the frame
+# proper is what trims off it. Sets VX VY VW VH (the view), FX FY FW FH (the frame proper on
+# the output) and wid (the window).
 shadow=
 placed() {
-  local graph view frame box
+  local title=${1:-Tarsel v1.0} graph view frame box
   graph=$(timeout 5 weston-debug scene-graph 2>/dev/null)
-  view=$(echo "$graph" | grep -A1 "top-level window 'Tarsel v1.0'" |
+  view=$(echo "$graph" | grep -A1 "top-level window '$title'" |
     sed -n 's/.*position: (\(-\?[0-9]*\), \(-\?[0-9]*\)) -> (\(-\?[0-9]*\), \(-\?[0-9]*\)).*/\1 \2 \3 \4/p')
   # One view only: a closed window's fades out for a moment after it has gone.
   [[ $view =~ ^(-?[0-9]+)\ (-?[0-9]+)\ (-?[0-9]+)\ (-?[0-9]+)$ ]] || return 1
   VX=${BASH_REMATCH[1]} VY=${BASH_REMATCH[2]}
   VW=$((BASH_REMATCH[3] - VX)) VH=$((BASH_REMATCH[4] - VY))
   # The program may have made its window anew meanwhile to place it again.
-  wid=$(xdotool search --onlyvisible --name '^Tarsel v1.0$' 2>/dev/null | head -1)
+  wid=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1)
   [ -n "$wid" ] || return 1
   if [ -z "$shadow" ]; then
     frame=$(xwininfo -tree -id "$wid" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
@@ -75,6 +77,34 @@ placed() {
   FX=$((VX + shadow)) FY=$((VY + shadow)) FW=$((VW - 2 * shadow)) FH=$((VH - 2 * shadow))
 }
 whole() { [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le $outw ] && [ $((FY + FH)) -le $outh ]; }
+
+# The settings notebook from the keyboard alone, as the pointer cannot be used here (Xwayland
+# under a headless weston ends on a synthetic pointer event): Shift+F10 opens the popup menu
+# and Return takes its first item. The notebook shows whole on the output, Escape closes it,
+# and the main window stays where it was. Leaves wid the main window's.
+settings_from_keyboard() {
+  local main="$FX $FY $FW $FH" i
+  xdotool key shift+F10
+  sleep 0.5
+  xdotool key Return
+  for i in $(seq 100); do placed "Tarsel Configuration" && break; sleep 0.1; done
+  [ "$i" -lt 100 ] || fail "Settings: the notebook did not appear from the keyboard"
+  (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
+    mv "$(ls -t wayland-screenshot-*.png | head -1)" "xwayland-settings.png") ||
+    echo "note: no screenshot of the notebook"
+  whole || fail "Settings: the notebook is at $FX,$FY (${FW}x$FH), not inside the ${outw}x$outh output"
+  local notebook="$FX,$FY (${FW}x$FH)"
+  xdotool key Escape
+  for i in $(seq 100); do
+    xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null 2>&1 || break
+    sleep 0.05
+  done
+  [ "$i" -lt 100 ] || fail "Settings: Escape did not close the notebook"
+  placed || fail "Settings: the main window went away with the notebook"
+  [ "$FX $FY $FW $FH" = "$main" ] ||
+    fail "Settings: the main window moved from ($main) to ($FX $FY $FW $FH) with the notebook"
+  ok "Settings from the keyboard: the notebook showed whole at $notebook and closed with Escape; the main window stayed"
+}
 
 # Stored places as the lower left corner of the frame (origin lower left, y up): one that fits
 # well, one at the bottom edge, one at the lower right corner, one far beyond both.
@@ -109,6 +139,7 @@ for place in "100 300" "100 0" "900 0" "3000 -500"; do
     mv "$(ls -t wayland-screenshot-*.png | head -1)" "xwayland-$name.png") ||
     echo "note: no screenshot for ($place)"
   whole || fail "stored ($place): the frame is at $FX,$FY (${FW}x$FH), not inside the ${outw}x$outh output"
+  [ "$place" = "100 300" ] && settings_from_keyboard
   "$xclose" "$wid"
   for _ in $(seq 500); do kill -0 "$tarsel" 2>/dev/null || break; sleep 0.01; done
   kill -0 "$tarsel" 2>/dev/null && fail "stored ($place): the program did not end"

@@ -131,6 +131,8 @@ TEST(GeocodingChoice, ByCountryCodeCountryOrRegion) {
       Place("\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0", "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba"
             "\xd0\xb2\xd0\xb0", "\xd0\xa0\xd0\xbe\xd1\x81\xd1\x81\xd0\xb8\xd1\x8f", "RU"), // 7
       Place("Kraj", "\xc3\x96sterreich", "", ""),                        // 8: no country
+      Place("\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1", "", "\xce\x95\xce\xbb\xce\xbb"
+            "\xce\xac\xcf\x82", "GR"), // 9: Αθήνα, Ελλάς
   };
   reply.count = (int)(sizeof(places) / sizeof(places[0]));
   for (int i = 0; i < reply.count; ++i) reply.places[i] = places[i];
@@ -161,6 +163,8 @@ TEST(GeocodingChoice, ByCountryCodeCountryOrRegion) {
       {"\xd1\x80\xd0\xbe\xd1\x81\xd1\x81\xd0\xb8\xd1\x8f", 7}, // россия in small letters
       {"ru", 7},
       {"Osterreich", 8},
+      {"\xce\x95\xce\x9b\xce\x9b\xce\x91\xce\xa3", 9}, // ΕΛΛΑΣ: capitals, no tonos
+      {"\xce\xb5\xce\xbb\xce\xbb\xce\xac\xcf\x83", 9}, // ελλάσ: a sigma for the final one
       {"Narnia", -1},
       {"Illinois, US", -1},            // one qualifier, not a list
       {"Illin", -1},                   // a whole name, not its start

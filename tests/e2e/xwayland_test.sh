@@ -82,19 +82,36 @@ whole() { [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le $outw ] && [ 
 # under a headless weston ends on a synthetic pointer event): Shift+F10 opens the popup menu
 # and Return takes its first item. The notebook shows whole on the output, Escape closes it,
 # and the main window stays where it was. Leaves wid the main window's.
+#   A headless weston has no keyboard and activates no window, so the X server sends keys to
+# the window under the pointer, and Xwayland may not know which that is until the pointer
+# moves; a window given the focus otherwise has it taken away by weston's window manager. The
+# keys are therefore sent to the window they are meant for (xdotool key --window).
+program_windows() { xdotool search --onlyvisible --class tarsel 2>/dev/null; }
 settings_from_keyboard() {
-  local main="$FX $FY $FW $FH" i
-  xdotool key shift+F10
-  sleep 0.5
-  xdotool key Return
+  local main="$FX $FY $FW $FH" before menu notebook cwid i
+  before=$(program_windows)
+  xdotool key --window "$wid" shift+F10
+  # The menu is one more window of the program's.
+  for i in $(seq 100); do
+    menu=$(program_windows | grep -vxF "$before" | head -1)
+    [ -n "$menu" ] && break
+    sleep 0.05
+  done
+  [ -n "$menu" ] || fail "Settings: Shift+F10 opened no popup menu"
+  sleep 0.3
+  xdotool key --window "$menu" Return
   for i in $(seq 100); do placed "Tarsel Configuration" && break; sleep 0.1; done
   [ "$i" -lt 100 ] || fail "Settings: the notebook did not appear from the keyboard"
+  # The menu is gone from the X server, though weston may still be fading it out on the output.
+  ! program_windows | grep -qxF "$menu" || fail "Settings: the popup menu stayed up with the notebook"
+  # The picture once weston has drawn the output again where the menu was.
+  sleep 1.5
   (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
     mv "$(ls -t wayland-screenshot-*.png | head -1)" "xwayland-settings.png") ||
     echo "note: no screenshot of the notebook"
   whole || fail "Settings: the notebook is at $FX,$FY (${FW}x$FH), not inside the ${outw}x$outh output"
-  local notebook="$FX,$FY (${FW}x$FH)"
-  xdotool key Escape
+  notebook="$FX,$FY (${FW}x$FH)" cwid=$wid
+  xdotool key --window "$cwid" Escape
   for i in $(seq 100); do
     xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null 2>&1 || break
     sleep 0.05

@@ -1,6 +1,6 @@
 // The display-specific part of start-up: which Qt platform the program runs on, and the probes
 // of the X display and the Wayland display that let WinInitialize fail instead of Qt ending
-// the process.
+// the process. Also what the placement of windows reads from the X server itself.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QThreadPool>

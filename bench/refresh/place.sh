@@ -7,20 +7,11 @@
 # Usage: bench/refresh/place.sh [BUILD_DIR] [ROUNDS]
 set -euo pipefail
 
-median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+source "$(dirname "$0")/common.sh"
 
 build=$(realpath "${1:-build}")
 rounds=${2:-20}
-work=$(mktemp -d)
-server=
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-export QT_QPA_PLATFORM=offscreen TMPDIR="$work" XDG_RUNTIME_DIR="$work/runtime"
-
-"$build/bin/pagesrv" > "$work/port" &
-server=$!
-for _ in $(seq 50); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done
-port=$(awk '/PORT/ {print $2}' "$work/port")
+start_pagesrv
 
 # The rounds of the place and of the position take turns, so that the machine's load falls on
 # both alike. Each run's two lines go to $work/<kind>.1 and $work/<kind>.2.

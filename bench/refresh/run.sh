@@ -21,7 +21,7 @@
 # Usage: bench/refresh/run.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
-median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+source "$(dirname "$0")/common.sh"
 
 # Every run of source $1 ended "Done." with ten days.
 check_runs() {
@@ -111,16 +111,7 @@ fi
 
 build=$(realpath "${1:-build}")
 runs=${2:-30}
-work=$(mktemp -d)
-server=
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -m 700 "$work/runtime"
-export QT_QPA_PLATFORM=offscreen TMPDIR="$work" XDG_RUNTIME_DIR="$work/runtime"
-
-"$build/bin/pagesrv" --size 204800 > "$work/port" &
-server=$!
-for _ in $(seq 50); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done
-port=$(awk '/PORT/ {print $2}' "$work/port")
+start_pagesrv --size 204800
 
 urls=("http://www.usatoday.com/weather/basemaps/europe/nw260630.htm"
       "http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html"

@@ -196,6 +196,10 @@ TEST_F(Refresh, UnfetchableUrlsSendNothing) {
       {"ftp://www.example.test/source0", "Not an http or https URL: ftp://www.example.test/source0"},
       {"http:///source0", "No host in URL http:///source0"},
       {"http://", "No host in URL http://"},
+      // 100 letters from 0x80 up fit the field, but not its 256 bytes once each is sent as
+      // percent-encoded UTF-8; the URL is not cut and sent.
+      {"http://127.0.0.1/" + std::string(100, '\x81'),
+       "URL too long once encoded for the request: http://127.0.0.1/" + std::string(100, '\x81')},
       // An empty field sends nothing at all, where it once sent "GET  HTTP/1.0".
       {"", "The source has no URL or place"},
       {"  ", "The source has no URL or place"},

@@ -175,9 +175,10 @@ void PlaceFrame(Window *w, LONG x, LONG y) {
   }
   w->placeX = x;
   w->placeY = y;
-  if (!framed) w->placedAt = QPoint(x + m.left(), ScreenHeight() - y - m.bottom() - size.height());
-  widget->setGeometry(x + m.left(), ScreenHeight() - y - m.bottom() - size.height(),
-                      size.width(), size.height());
+  // The window itself goes inside the frame, in Qt's coordinates (origin upper left).
+  QPoint at(x + m.left(), ScreenHeight() - y - m.bottom() - size.height());
+  if (!framed) w->placedAt = at;
+  widget->setGeometry(QRect(at, size));
 }
 
 POINTL FrameCorner(Window *w) {

@@ -2,7 +2,6 @@
 // of the X display and the Wayland display that let WinInitialize fail instead of Qt ending
 // the process. Also what the placement of windows reads from the X server itself.
 #include <QApplication>
-#include <QGuiApplication>
 #include <QThreadPool>
 #include <stdio.h>
 #include <stdlib.h>

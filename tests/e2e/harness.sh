@@ -16,3 +16,5 @@ fail() {
   exit 1
 }
 ok() { echo "ok: $*"; }
+# The program's windows that are up on the X display, one id a line.
+program_windows() { xdotool search --onlyvisible --class tarsel 2>/dev/null; }

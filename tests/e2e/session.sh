@@ -125,7 +125,7 @@ close_tarsel() {
 # within a millisecond or two.
 popup() {
   local before
-  before=$(program_windows)
+  before=$(program_windows | wc -l)
   xdotool mousemove $((winx + winw / 2)) $((winy + winh / 2))
   sleep 0.2
   xdotool mousedown 3
@@ -134,12 +134,11 @@ popup() {
   # The menu is one more window of the program's; on a loaded machine it may take a while to
   # come up, and keys sent before it would go to the main window.
   for _ in $(seq 100); do
-    [ "$(program_windows)" -gt "$before" ] && break
+    [ "$(program_windows | wc -l)" -gt "$before" ] && break
     sleep 0.02
   done
   sleep 0.3
 }
-program_windows() { xdotool search --onlyvisible --class tarsel 2>/dev/null | wc -l; }
 
 # Opens the settings notebook with the popup menu's first item, "Settings"; sets $cwid to
 # its window and CX, CY, CW, CH to its inside.

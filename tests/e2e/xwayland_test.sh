@@ -86,7 +86,6 @@ whole() { [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le $outw ] && [ 
 # the window under the pointer, and Xwayland may not know which that is until the pointer
 # moves; a window given the focus otherwise has it taken away by weston's window manager. The
 # keys are therefore sent to the window they are meant for (xdotool key --window).
-program_windows() { xdotool search --onlyvisible --class tarsel 2>/dev/null; }
 settings_from_keyboard() {
   local main="$FX $FY $FW $FH" before menu notebook cwid i
   before=$(program_windows)

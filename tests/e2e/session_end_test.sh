@@ -128,12 +128,18 @@ for kind in local global both; do
   close_tarsel
 done
 
+# The start of a logout ($1 names the case): the program, started in the session, has days and
+# a view the file does not hold, and the session manager's save with shutdown saves them.
+logout_save() {
+  fresh_settings
+  start_in_session
+  work_the_window "$1"
+  ask_session "shutdown both"
+  check_saved "$1: the logout's save"
+}
+
 # A logout: the save with shutdown, then the session's SIGTERM.
-fresh_settings
-start_in_session
-work_the_window "a logout"
-ask_session "shutdown both"
-check_saved "the logout's save"
+logout_save "a logout"
 kill -0 "$tarsel" 2>/dev/null || fail "the program ended on the logout's save, before its SIGTERM"
 kill -s TERM "$tarsel"
 ends_with "SIGTERM after the logout's save" 0
@@ -142,10 +148,7 @@ ok "a logout: the save with shutdown kept everything, then SIGTERM ended the pro
 
 # A logout that the session manager ends itself: the save with shutdown, then Die, on which
 # the program closes as its close button closes it.
-fresh_settings
-start_in_session
-work_the_window "a logout ended with Die"
-ask_session "shutdown both"
+logout_save "a logout ended with Die"
 left=$(grep -c "^closed$" "$work/sm.log")
 echo die >&5
 ends_with "Die after the logout's save" 0

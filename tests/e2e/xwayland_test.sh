@@ -76,6 +76,12 @@ placed() {
   fi
   FX=$((VX + shadow)) FY=$((VY + shadow)) FW=$((VW - 2 * shadow)) FH=$((VH - 2 * shadow))
 }
+# The output as weston shows it, into $shots/xwayland-$1.png.
+screenshot() {
+  (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
+    mv "$(ls -t wayland-screenshot-*.png | head -1)" "xwayland-$1.png") ||
+    echo "note: no screenshot xwayland-$1"
+}
 whole() { [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le $outw ] && [ $((FY + FH)) -le $outh ]; }
 
 # The settings notebook from the keyboard alone, as the pointer cannot be used here (Xwayland
@@ -105,9 +111,7 @@ settings_from_keyboard() {
   ! program_windows | grep -qxF "$menu" || fail "Settings: the popup menu stayed up with the notebook"
   # The picture once weston has drawn the output again where the menu was.
   sleep 1.5
-  (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
-    mv "$(ls -t wayland-screenshot-*.png | head -1)" "xwayland-settings.png") ||
-    echo "note: no screenshot of the notebook"
+  screenshot settings
   whole || fail "Settings: the notebook is at $FX,$FY (${FW}x$FH), not inside the ${outw}x$outh output"
   notebook="$FX,$FY (${FW}x$FH)" cwid=$wid
   xdotool key --window "$cwid" Escape
@@ -151,9 +155,7 @@ for place in "100 300" "100 0" "900 0" "3000 -500"; do
   [ -n "$last" ] || fail "stored ($place): weston's scene graph shows no main window"
   [ $same -ge 5 ] || fail "stored ($place): the window did not come to rest"
   name=${place// /_}
-  (cd "$shots" && timeout 10 weston-screenshooter >/dev/null 2>&1 &&
-    mv "$(ls -t wayland-screenshot-*.png | head -1)" "xwayland-$name.png") ||
-    echo "note: no screenshot for ($place)"
+  screenshot "$name"
   whole || fail "stored ($place): the frame is at $FX,$FY (${FW}x$FH), not inside the ${outw}x$outh output"
   [ "$place" = "100 300" ] && settings_from_keyboard
   "$xclose" "$wid"

@@ -1,10 +1,10 @@
 // Keeping the forecast current while the window is open.
 #include "app/autorefresh.h"
 
-#include "app/dates.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
 #include "app/testseam.h"
+#include "core/dates.h"
+#include "core/settings.h"
 #include "net/fetch.h"
 #include "res/resids.h"
 

@@ -5,9 +5,9 @@
 #include "app/cmdline.h"
 #include "app/mainwnd.h"
 #include "app/onecopy.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
 #include "app/testseam.h"
+#include "core/settings.h"
 #include "net/fetch.h"
 #include "res/resids.h"
 

@@ -3,21 +3,21 @@
 #include <string.h>
 
 #include "app/autorefresh.h"
-#include "app/dates.h"
-#include "app/eventlog.h"
 #include "app/mainwnd.h"
-#include "app/settings.h"
-#include "app/sourcename.h"
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
+#include "core/dates.h"
+#include "core/eventlog.h"
+#include "core/settings.h"
 #include "net/fetch.h"
+#include "net/sourcename.h"
 #include "res/resids.h"
+
+HWND hwndMain;
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
-volatile int32_t refreshRunning;
-TID workerTid;
 
 // The window's place, kept for the next start. A desktop that does not let a program place
 // its windows does not tell it where they are either; the stored place then stays.
@@ -116,7 +116,12 @@ static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
 static void Command(HWND hwnd, USHORT id) {
   switch (id) {
   case IDM_SETTINGS:
-    OpenConfigDialog(hwnd);
+    // Only OK changed the record; the view follows it at once (a change of units shows now),
+    // and so does the next refresh by itself.
+    if (OpenConfigDialog(hwnd, conditionIcons[CONDITION_SUNNY])) {
+      FillForecastView();
+      ScheduleRefresh(hwnd);
+    }
     break;
   case IDM_VIEW_ICON:
   case IDM_VIEW_NAME:

@@ -8,8 +8,8 @@
 #include <time.h>
 
 #include "app/onecopy.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/settings.h"
 
 namespace {
 

@@ -1,53 +1,5 @@
-// Process-wide values and the reporting helpers every part of the program uses.
+// The main window, which only the program's top layer knows.
 #pragma once
-#include <string.h>
+#include "core/texts.h"
 
-#include "os2.h"
-
-#define UM_SHOW_FORECAST (WM_USER + 101)
-#define UM_SHOW_STATUS (WM_USER + 102)
-// Another start of the program on the same settings file asks this copy to come forward.
-#define UM_COME_FORWARD (WM_USER + 103)
-
-extern char *settingsPath;
-extern HAB hab;
-extern HMQ hmq;
 extern HWND hwndMain;
-extern volatile int32_t refreshRunning;
-extern TID workerTid;
-
-// The size of the buffer LoadStr fills: the longest string-table text and its terminator.
-#define STRING_SIZE 256
-
-char *LoadStr(ULONG id, char *buffer);   // buffer of STRING_SIZE bytes; null when no text
-void ShowErrorText(const char *text);
-void ShowErrorId(ULONG id);
-// A literal text of the program, written in code page 850 as its resources are, in the code
-// page the window shows texts in; cut to fit `size` bytes. Returns buffer.
-char *OwnText(const char *text, char *buffer, ULONG size);
-
-// The settings file's name: the executable's full name up to and including its last
-// backslash, then "tarsel.ini". Only a backslash separates directories.
-char *MakeSettingsPath(const char *exeName);
-// The settings file of the program whose executable is exeName (its full name): an installed
-// program keeps it in its folder under the user's settings folder, a portable folder beside
-// the executable. Either way the name is made by MakeSettingsPath.
-char *SettingsPathFor(const char *exeName);
-
-// The program's one bounded copy: the text at `src`, up to its terminator and at most
-// `length` bytes, into `dst` of `size` bytes, cut to fit and always terminated. It never
-// reads more of `src` than it copies, so a stored field that lacks its terminator is copied
-// safely into a buffer of its own size.
-inline void CopyTextPart(char *dst, size_t size, const char *src, size_t length) {
-  if (size == 0) return;
-  size_t limit = length < size - 1 ? length : size - 1;
-  size_t n = 0;
-  while (n < limit && src[n] != '\0') ++n;
-  memcpy(dst, src, n);
-  dst[n] = '\0';
-}
-
-// The same for the whole text at `src`.
-inline void CopyText(char *dst, const char *src, size_t size) {
-  CopyTextPart(dst, size, src, size - 1);
-}

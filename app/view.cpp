@@ -5,11 +5,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/dates.h"
-#include "app/forecast.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
-#include "net/reasons.h"
+#include "core/dates.h"
+#include "core/forecast.h"
+#include "core/reasons.h"
+#include "core/settings.h"
 #include "res/resids.h"
 
 HPOINTER conditionIcons[CONDITION_CLASS_COUNT];

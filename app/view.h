@@ -1,7 +1,7 @@
 // The forecast view: container 251 of the main window.
 #pragma once
 #include "os2.h"
-#include "app/forecast.h"
+#include "core/forecast.h"
 
 struct DayTexts {
   char highText[16];

@@ -4,7 +4,9 @@
 
 extern HWND hwndHostsPage, hwndOptionsPage, hwndLogPage, hwndAboutPage;
 
-void OpenConfigDialog(HWND hwndOwner);
+// Runs the dialog modally, with `icon` as its own (none when NULLHANDLE); TRUE when it was
+// closed with OK, which alone changes the record.
+BOOL OpenConfigDialog(HWND hwndOwner, HPOINTER icon);
 MRESULT EXPENTRY ConfigDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL BuildNotebook(HWND hwnd);
 MRESULT EXPENTRY PageDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,10 +1,9 @@
 // The configuration dialog: a notebook of four pages under three tabs, and OK and Cancel.
 #include <string.h>
 
-#include "app/autorefresh.h"
-#include "app/tarsel.h"
-#include "app/view.h"
 #include "config/config.h"
+#include "core/forecast.h"
+#include "core/texts.h"
 #include "res/resids.h"
 
 HWND hwndHostsPage, hwndOptionsPage, hwndLogPage, hwndAboutPage;
@@ -29,19 +28,15 @@ static const NotebookPageDef notebookPages[] = {
      nullptr, &hwndAboutPage},
 };
 
-void OpenConfigDialog(HWND hwndOwner) {
-  HWND hwnd = WinLoadDlg(HWND_DESKTOP, hwndOwner, ConfigDlgProc, NULLHANDLE, IDD_CONFIG, NULL);
+BOOL OpenConfigDialog(HWND hwndOwner, HPOINTER icon) {
+  HWND hwnd = WinLoadDlg(HWND_DESKTOP, hwndOwner, ConfigDlgProc, NULLHANDLE, IDD_CONFIG, &icon);
   if (hwnd == NULLHANDLE) {
     ShowErrorId(IDS_CREATECONFIGWINDOW);
-    return;
+    return FALSE;
   }
-  // Only OK changed the record; the view follows it at once (a change of units shows now),
-  // and so does the next refresh by itself.
-  if (WinProcessDlg(hwnd) == DID_OK) {
-    FillForecastView();
-    ScheduleRefresh(hwndOwner);
-  }
+  BOOL confirmed = WinProcessDlg(hwnd) == DID_OK;
   WinDestroyWindow(hwnd);
+  return confirmed;
 }
 
 BOOL BuildNotebook(HWND hwnd) {
@@ -92,9 +87,11 @@ BOOL BuildNotebook(HWND hwnd) {
 
 MRESULT EXPENTRY ConfigDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-  case WM_INITDLG:
-    if (conditionIcons[CONDITION_SUNNY] != NULLHANDLE) {
-      WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(conditionIcons[CONDITION_SUNNY]), 0);
+  case WM_INITDLG: {
+    // The icon the opener named, through the dialog's creation parameters.
+    HPOINTER icon = mp2 ? *(const HPOINTER *)PVOIDFROMMP(mp2) : NULLHANDLE;
+    if (icon != NULLHANDLE) {
+      WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(icon), 0);
       WinInvalidateRect(hwnd, NULL, TRUE);
     }
     // A missing page template ends the dialog with 0 before it is shown.
@@ -102,6 +99,7 @@ MRESULT EXPENTRY ConfigDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     FillPages();
     WinSetFocus(HWND_DESKTOP, WinQueryWindow(hwnd, QW_PARENT));
     return MRFROMLONG(FALSE);
+  }
 
   case WM_COMMAND: {
     USHORT command = SHORT1FROMMP(mp1);

@@ -1,8 +1,8 @@
 // The Log page: the event log as it stands when the dialog opens, oldest line on top.
 #include <string.h>
 
-#include "app/eventlog.h"
 #include "config/config.h"
+#include "core/eventlog.h"
 #include "res/resids.h"
 
 // Each line goes in at the very start, newest first, so the oldest ends up on top.

@@ -4,10 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/settings.h"
-#include "app/sourcename.h"
-#include "app/tarsel.h"
 #include "config/config.h"
+#include "core/settings.h"
+#include "core/texts.h"
+#include "net/sourcename.h"
 #include "res/resids.h"
 
 static const char unitCelsius[] = "\xF8" "Celsium";

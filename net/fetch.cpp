@@ -13,13 +13,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/dates.h"
-#include "app/eventlog.h"
-#include "app/settings.h"
-#include "app/tarsel.h"
+#include "core/dates.h"
+#include "core/eventlog.h"
+#include "core/reasons.h"
+#include "core/settings.h"
+#include "core/texts.h"
 #include "net/fetch.h"
 #include "net/fetchrun.h"
-#include "net/reasons.h"
 #include "net/tcpip.h"
 #include "net/tls.h"
 #include "res/resids.h"
@@ -28,6 +28,8 @@
 ULONG refreshWaitLimitMs = REFRESH_WAIT_LIMIT_MS;
 ULONG refreshTimeLimitMs = REFRESH_TIME_LIMIT_MS;
 RefreshPhases lastRefreshPhases;
+volatile int32_t refreshRunning;
+TID workerTid;
 
 static int32_t RefreshRunning(void) { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE); }
 static void SetRefreshRunning(int32_t value) {

@@ -27,6 +27,11 @@ struct RefreshPhases {
 };
 extern RefreshPhases lastRefreshPhases;
 
+// Nonzero while a refresh runs: set on the main thread when it accepts one, cleared by the
+// worker as its very last act. workerTid is that worker's thread.
+extern volatile int32_t refreshRunning;
+extern TID workerTid;
+
 void StartRefresh(HWND hwnd, ULONG command);
 void APIENTRY FetchThread(ULONG hwndNotify);
 

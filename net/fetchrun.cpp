@@ -6,8 +6,8 @@
 #include <string.h>
 #include <time.h>
 
-#include "app/tarsel.h"
-#include "net/reasons.h"
+#include "core/reasons.h"
+#include "core/texts.h"
 #include "res/resids.h"
 
 // Makes the worker's current status text the one the main window shows next.

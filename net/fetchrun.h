@@ -8,7 +8,7 @@
 #pragma once
 #include <stdio.h>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "net/fetch.h"
 #include "net/reply.h"
 #include "net/sourcefield.h"

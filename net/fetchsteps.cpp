@@ -2,10 +2,10 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/tarsel.h"
-#include "app/classify.h"
+#include "core/classify.h"
+#include "core/reasons.h"
+#include "core/texts.h"
 #include "net/fetchrun.h"
-#include "net/reasons.h"
 #include "net/tcpip.h"
 #include "parsers/parsers.h"
 #include "parsers/services.h"

@@ -8,9 +8,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/tarsel.h"
+#include "core/reasons.h"
+#include "core/texts.h"
 #include "net/fetchrun.h"
-#include "net/reasons.h"
 #include "net/tcpip.h"
 #include "net/tls.h"
 #include "res/resids.h"

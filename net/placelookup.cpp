@@ -9,8 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/eventlog.h"
-#include "app/tarsel.h"
+#include "core/eventlog.h"
+#include "core/texts.h"
 #include "net/fetchrun.h"
 #include "net/sourcefield.h"
 #include "net/tcpip.h"

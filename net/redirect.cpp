@@ -8,7 +8,7 @@
 #include <string.h>
 #include <strings.h>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 #include "net/fetchrun.h"
 #include "net/tls.h"
 #include "res/resids.h"

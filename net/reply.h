@@ -14,6 +14,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "core/replyheader.h"
+
 // A header (status line and fields up to the empty line) longer than this is refused.
 #define REPLY_HEADER_LIMIT 65536
 
@@ -25,27 +27,14 @@
 #define REPLY_BAD_CHUNK 4      // a chunked body that breaks its own framing
 #define REPLY_CUT_SHORT 5      // the server closed before the end of the body
 
-// How the body ends, once the header has said so.
-#define REPLY_FRAMING_UNKNOWN 0 // the header has not ended yet
-#define REPLY_NO_HEADER 1       // no status line: the whole reply is the page, to the close
-#define REPLY_BY_LENGTH 2       // at its Content-Length
-#define REPLY_CHUNKED 3         // at its last chunk
-#define REPLY_TO_CLOSE 4        // when the server closes
-#define REPLY_NO_BODY 5         // never: a 204, a 304 or a length of zero
-
-struct ReplyReader {
+// The reader of a reply as it arrives; what the header said is its ReplyHeader part.
+struct ReplyReader : ReplyHeader {
   int phase;                // where in the reply the next byte falls
   int result;               // REPLY_MORE until the reply has ended or failed
   uint64_t headerBytes;     // of the status line and fields so far
   char line[1024];          // the start of the header line (or chunk line) being read
   size_t lineLength;        // its length so far, which may run past the buffer
-  char statusLine[256];     // the first line, without its line end; "" for no header
-  int status;               // its status code; 0 when there is none
-  char mediaType[128];      // Content-Type's type/subtype in small letters; "" for none
   char location[1024];      // the Location field, trimmed; "" for none or one too long
-  int framing;              // REPLY_FRAMING_UNKNOWN until the header has ended
-  uint64_t bodyStart;       // where the body starts in the saved page (interim replies and
-                            // the final header come before it)
   int lengthKnown;          // a Content-Length field has been read
   uint64_t contentLength;
   int transferEncoding;     // a Transfer-Encoding field has been read

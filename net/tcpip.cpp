@@ -3,8 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/tarsel.h"
-#include "net/reasons.h"
+#include "core/reasons.h"
+#include "core/texts.h"
 #include "net/tcpip.h"
 #include "res/resids.h"
 

@@ -1,6 +1,6 @@
 // Run-time binding of the two TCP/IP modules.
 #pragma once
-#include "app/settings.h"
+#include "core/settings.h"
 
 // The resolver's host entry; its fifth member is the address list.
 struct hostent32 {

@@ -5,8 +5,8 @@
 
 #include <stdio.h>
 
-#include "app/tarsel.h"
-#include "net/reasons.h"
+#include "core/reasons.h"
+#include "core/texts.h"
 #include "res/resids.h"
 
 TlsProcs tlsProcs;

@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 
 namespace {
 

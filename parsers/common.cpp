@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 #include "res/resids.h"
 
 ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE]) {

@@ -2,7 +2,7 @@
 // dates, and writing a day's label and condition.
 #pragma once
 #include <json-c/json.h>
-#include "app/forecast.h"
+#include "core/forecast.h"
 
 // The member `key` of an object; null when `object` is not an object or has no such member.
 json_object *JsonMember(json_object *object, const char *key);

@@ -3,7 +3,7 @@
 // a byte 0x1A. All storage is fixed and lives with the caller; nothing comes from the heap.
 #pragma once
 #include <stdio.h>
-#include "app/forecast.h" // FahrenheitToCelsius, the rule every page in Fahrenheit is read by
+#include "core/forecast.h" // FahrenheitToCelsius, the rule every page in Fahrenheit is read by
 
 #define LINE_SIZE 1024
 

@@ -1,7 +1,7 @@
 // Marker loading and the outcomes, shared by the three parsers.
 #pragma once
 #include "os2.h"
-#include "app/tarsel.h"
+#include "core/texts.h"
 #include "parsers/linereader.h"
 #include "parsers/parsers.h"
 

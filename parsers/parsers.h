@@ -1,8 +1,8 @@
 // Page parsers: each reads one source's saved page and fills up to ten forecast days.
 #pragma once
 #include <stdio.h>
-#include "app/forecast.h"
-#include "app/tarsel.h"
+#include "core/forecast.h"
+#include "core/texts.h"
 
 // What a reader of a saved reply gives back: the days it found, or why it found none.
 struct ParseOutcome {

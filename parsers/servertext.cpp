@@ -1,7 +1,7 @@
 // Server texts into the program's code page.
 #include "parsers/servertext.h"
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 
 ULONG ProgramCodePage(void) {
   ULONG cp = WinQueryCp(hmq);

@@ -7,9 +7,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/replyheader.h"
 #include "parsers/jsonreply.h"
 #include "parsers/servertext.h"
-#include "net/reply.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ namespace {
 const int kLeadingBlankLimit = 4096;
 
 // A whole header was read: a reply without one, or cut inside it, is a page.
-bool HeaderEnded(const ReplyReader *header) {
+bool HeaderEnded(const ReplyHeader *header) {
   return header->framing != REPLY_FRAMING_UNKNOWN && header->framing != REPLY_NO_HEADER;
 }
 
 // "application/json", "text/json", "application/problem+json": the reader has already
 // dropped the parameters and made the type small letters.
-bool DeclaresJson(const ReplyReader *header) {
+bool DeclaresJson(const ReplyHeader *header) {
   const char *type = header->mediaType;
   size_t length = strlen(type);
   return length >= 5 &&
@@ -54,7 +54,7 @@ void Fail(ServiceResult *result, const char *text) {
 // A body that does not parse. One that looks like JSON is broken or cut short; any other is
 // the service's own sentence (wttr.in's "Unknown location; ...") and its first line is the
 // reason, or the status line when it has none.
-void FailUnreadable(ServiceResult *result, const ReplyReader *header, const char *body,
+void FailUnreadable(ServiceResult *result, const ReplyHeader *header, const char *body,
                     size_t length, json_tokener_error error) {
   char text[256];
   if (length > 0 && (body[0] == '{' || body[0] == '[')) {
@@ -69,7 +69,7 @@ void FailUnreadable(ServiceResult *result, const ReplyReader *header, const char
 
 // Open-Meteo's error reply, {"error":true,"reason":"..."}: the status line and the reason,
 // quoted and cut to fit.
-bool FailWithReason(ServiceResult *result, const ReplyReader *header, json_object *root) {
+bool FailWithReason(ServiceResult *result, const ReplyHeader *header, json_object *root) {
   json_object *reason = JsonMember(root, "reason");
   if (!json_object_get_boolean(JsonMember(root, "error")) ||
       !json_object_is_type(reason, json_type_string))
@@ -109,7 +109,7 @@ json_object *ParseBody(json_tokener *tokener, const char *body, size_t length,
 
 // A parsed body: an error reply or a non-2xx status fails; otherwise its shape names the
 // reader, or it is no forecast and goes to the page parser.
-void ReadParsedBody(json_object *root, const ReplyReader *header, ForecastDay *days,
+void ReadParsedBody(json_object *root, const ReplyHeader *header, ForecastDay *days,
                     ServiceResult *result) {
   if (FailWithReason(result, header, root)) return;
   if (header->status < 200 || header->status > 299) {
@@ -129,7 +129,7 @@ void ReadParsedBody(json_object *root, const ReplyReader *header, ForecastDay *d
 
 // A JSON body, from the stream's position on: read whole when it is within the limit, parsed,
 // and handed on.
-void ReadJsonBody(FILE *reply, const ReplyReader *header, ForecastDay *days,
+void ReadJsonBody(FILE *reply, const ReplyHeader *header, ForecastDay *days,
                   ServiceResult *result) {
   size_t length = 0;
   char *body = ReadServiceBody(reply, &length);
@@ -160,7 +160,7 @@ char *ReadServiceBody(FILE *reply, size_t *length) {
   return body;
 }
 
-void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
+void ReadServiceReply(FILE *reply, const ReplyHeader *header, ForecastDay *days,
                       ServiceResult *result) {
   result->outcome = SERVICE_NOT_JSON;
   result->count = 0;
@@ -178,7 +178,7 @@ void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
   if (result->outcome == SERVICE_NOT_JSON) rewind(reply);
 }
 
-ParseOutcome ReadForecastReply(FILE *reply, const ReplyReader *header, int source,
+ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int source,
                                ForecastDay *days) {
   ServiceResult service;
   ReadServiceReply(reply, header, days, &service);

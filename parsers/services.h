@@ -2,7 +2,7 @@
 // runs is decided by the stored reply itself, whatever source fetched it.
 #pragma once
 #include <stdio.h>
-#include "app/forecast.h"
+#include "core/forecast.h"
 #include "parsers/parsers.h"
 
 // The largest JSON body that is read; a larger one fails the run with SERVICE_TOO_LARGE.
@@ -31,14 +31,14 @@ struct ServiceResult {
 // do, with what its header said as the reply reader read it: `days` is the first of the ten
 // entries, zeroed by the caller. With SERVICE_NOT_JSON the stream is back at its first byte
 // and the days are untouched.
-struct ReplyReader;
-void ReadServiceReply(FILE *reply, const ReplyReader *header, ForecastDay *days,
+struct ReplyHeader;
+void ReadServiceReply(FILE *reply, const ReplyHeader *header, ForecastDay *days,
                       ServiceResult *result);
 
 // Reads the stored reply as a refresh does: a live service's JSON reply by its own reader,
 // anything else by the page parser of `source` (0 to 2), into the ten zeroed entries at
 // `days`.
-ParseOutcome ReadForecastReply(FILE *reply, const ReplyReader *header, int source,
+ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int source,
                                ForecastDay *days);
 
 // The two readers, over a parsed body. Each first tells whether the body has its service's

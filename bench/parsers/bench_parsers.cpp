@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "parsers/parsers.h"
 
 extern char **environ;

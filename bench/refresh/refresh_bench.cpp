@@ -25,8 +25,8 @@
 #include <time.h>
 
 #include "app/mainwnd.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/settings.h"
 #include "net/fetch.h"
 #include "res/resids.h"
 

@@ -2,8 +2,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/settings.h"
 
 int main(int argc, char *argv[]) {
   if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "parsers/parsers.h"
 
 #if FUZZ_SOURCE == 0

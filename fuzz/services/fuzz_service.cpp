@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "net/reply.h"
 #include "parsers/services.h"
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "app/dates.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/dates.h"
+#include "core/settings.h"
 #include "res/resids.h"
 
 static std::string hostPath;

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/settings.h"
 #include "res/resids.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "tests/tempdir.h"
-#include "app/eventlog.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/eventlog.h"
+#include "core/settings.h"
 #include "pmtest.h"
 
 namespace {

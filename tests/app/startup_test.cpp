@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "tests/tempdir.h"
-#include "app/eventlog.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/eventlog.h"
+#include "core/settings.h"
 #include "platform/dos/paths.h"
 #include "platform/testseam.h"
 #include "pmtest.h"

@@ -3,8 +3,8 @@
 #include <string.h>
 #include <string>
 
-#include "app/settings.h"
-#include "app/classify.h"
+#include "core/classify.h"
+#include "core/settings.h"
 #include "os2.h"
 #include "parsers/parsers.h"
 #include "pmtest.h"

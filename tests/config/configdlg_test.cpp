@@ -29,12 +29,12 @@
 #include <vector>
 
 #include "tests/tempdir.h"
-#include "app/eventlog.h"
 #include "app/mainwnd.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
+#include "core/eventlog.h"
+#include "core/settings.h"
 #include "dos/modinit.h"
 #include "net/fetch.h"
 #include "pm/pmint.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/eventlog.h"
+#include "core/eventlog.h"
 #include "os2.h"
 #include "pmtest_nls.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/mainwnd.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/settings.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
 #include "res/resids.h"

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/dates.h"
 #include "app/mainwnd.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
 #include "app/testseam.h"
 #include "config/config.h"
+#include "core/dates.h"
+#include "core/settings.h"
 #include "net/fetch.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"

@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "net/reasons.h"
+#include "core/reasons.h"
 #include "pmtest.h"
 #include "res/resids.h"
 

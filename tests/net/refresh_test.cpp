@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/eventlog.h"
 #include "app/mainwnd.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
 #include "config/config.h"
+#include "core/eventlog.h"
+#include "core/settings.h"
 #include "net/fetch.h"
 #include "net/tcpip.h"
 #include "nettest.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/eventlog.h"
 #include "app/mainwnd.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/eventlog.h"
+#include "core/settings.h"
 #include "net/fetch.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"

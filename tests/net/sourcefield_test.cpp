@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/sourcename.h"
 #include "net/sourcefield.h"
+#include "net/sourcename.h"
 #include "net/urltext.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "parsers/parsers.h"
 
 // A page as the worker hands it over: a real file, open for reading, at its first byte.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/classify.h"
+#include "core/classify.h"
 #include "net/reply.h"
 #include "pagetest.h"
 #include "parsers/services.h"

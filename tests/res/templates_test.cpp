@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "os2.h"
 #include "pmres.h"
 #include "res/resids.h"

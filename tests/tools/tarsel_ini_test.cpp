@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/settings.h"
 #include "res/resids.h"
 #include "tests/tempdir.h"
 

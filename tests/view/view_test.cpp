@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "app/tarsel.h"
 #include "app/view.h"
+#include "core/settings.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
 #include "res/resids.h"

@@ -33,10 +33,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/common/textout.h"
-#include "app/dates.h"
-#include "app/settings.h"
 #include "app/tarsel.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "tools/common/textout.h"
 #include "os2.h"
 #include "platform/dos/paths.h"
 #include "platform/nls/nls.h"

@@ -7,12 +7,12 @@
 #include <string.h>
 #include <string>
 
-#include "tools/common/textout.h"
-#include "app/settings.h"
-#include "app/classify.h"
+#include "core/classify.h"
+#include "core/settings.h"
 #include "net/reply.h"
 #include "parsers/parsers.h"
 #include "parsers/services.h"
+#include "tools/common/textout.h"
 
 namespace {
 

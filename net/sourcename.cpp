@@ -1,11 +1,11 @@
 // Naming a source by the host its URL names, so that the Refresh submenu and the hosts page
 // say what each pick fetches once a source points somewhere else than its own site.
-#include "app/sourcename.h"
+#include "net/sourcename.h"
 
 #include <string.h>
 
-#include "app/forecast.h"
-#include "app/tarsel.h"
+#include "core/forecast.h"
+#include "core/texts.h"
 #include "net/sourcefield.h"
 #include "net/url.h"
 #include "res/resids.h"

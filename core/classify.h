@@ -1,6 +1,6 @@
 // Code page translation of the day texts and their classification by keyword.
 #pragma once
-#include "app/settings.h"
+#include "core/settings.h"
 
 ULONG TranslateDays(SettingsRecord *rec);
 void ClassifyDays(SettingsRecord *rec);

@@ -1,7 +1,7 @@
 // The settings record: all persistent state, and the exact image of tarsel.ini.
 #pragma once
 #include "os2.h"
-#include "app/forecast.h"
+#include "core/forecast.h"
 #include "res/resids.h"
 
 #pragma pack(push, 1)
@@ -41,6 +41,17 @@ static_assert(offsetof(SettingsRecord, statusText) == 1418);
 static_assert(offsetof(SettingsRecord, lastRefreshFailed) == 1674);
 
 extern SettingsRecord settings;
+// The settings file in use, in the original form (backslashes); set once at start-up.
+extern char *settingsPath;
+
+// The settings file's name: the executable's full name up to and including its last
+// backslash, then "tarsel.ini". Only a backslash separates directories.
+char *MakeSettingsPath(const char *exeName);
+// The settings file of the program whose executable is exeName (its full name): an installed
+// program keeps it in its folder under the user's settings folder, a portable folder beside
+// the executable. Either way the name is made by MakeSettingsPath.
+char *SettingsPathFor(const char *exeName);
+
 
 // What the record lacks lives in a tagged block after its 1678 bytes, so that a reader of the
 // record alone sees the file unchanged. In memory it is this, beside `settings` and under the

@@ -4,13 +4,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/dates.h"
-#include "app/eventlog.h"
-#include "app/settings.h"
-#include "app/tarsel.h"
-#include "net/reasons.h"
+#include "core/dates.h"
+#include "core/eventlog.h"
+#include "core/reasons.h"
+#include "core/settings.h"
+#include "core/texts.h"
 #include "res/resids.h"
 
+char *settingsPath;
 SettingsRecord settings;
 SettingsExtension settingsExtension;
 

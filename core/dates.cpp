@@ -1,11 +1,11 @@
 // Dates and times of the forecast.
-#include "app/dates.h"
+#include "core/dates.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 #include "res/resids.h"
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"

@@ -1,5 +1,5 @@
 // The event log: time-stamped lines in a growable pointer array, for the run only.
-#include "app/eventlog.h"
+#include "core/eventlog.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,12 +1,12 @@
 // After parsing: the day texts translated from the pages' code page, then each day's
 // condition classified by the first keyword of the table that its text holds.
-#include "app/classify.h"
+#include "core/classify.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/eventlog.h"
-#include "app/tarsel.h"
+#include "core/eventlog.h"
+#include "core/texts.h"
 
 namespace {
 struct Keyword {

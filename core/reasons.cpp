@@ -1,11 +1,11 @@
 // What the codes in the failure messages mean, in words.
-#include "net/reasons.h"
+#include "core/reasons.h"
 
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // conditions, the sources they come from, and the one rule between Celsius and Fahrenheit.
 // The parsers, the worker and the view all work on these.
 #pragma once
+#include <math.h>
+
 #include "os2.h"
 
 // The most days a forecast holds.
@@ -23,6 +25,75 @@ enum ConditionClass : int32_t {
   CONDITION_CLASS_COUNT
 };
 
+// ---- the forecast in memory -------------------------------------------------------------
+// What the program works with: the days, each with what its reader could give, and the parts
+// that only some readers fill (more per-day values, the hours, the weather now). A value that
+// is not known is NAN (a float) or the field's stated "none"; never 0, which is a value.
+// The file keeps what the 1678-byte record has room for in ForecastTable below, and the rest
+// in chunks after it (core/settingsfile.h).
+
+// No weather code: a day read from one of the page layouts, whose condition is the page's text.
+#define WEATHER_CODE_NONE (-1)
+
+struct Day {
+  char label[16];          // as a page layout gave it; "" for a dated day, whose label is made
+                           // from its date when it is shown
+  char condition[21];      // the condition in words, as the page or the code names it
+  int32_t conditionClass;  // a ConditionClass
+  float high;              // degrees Celsius; NAN when not known
+  float low;
+  uint32_t date;           // YYYYMMDD; 0 when the reader did not know it
+  int32_t weatherCode;     // WMO weather code from a service; WEATHER_CODE_NONE otherwise
+  // Values only some services give; NAN when not known.
+  float precipitation;     // the day's sum, millimetres
+  float precipitationChance; // its highest chance, percent
+  float windSpeed;         // the day's strongest wind, km/h
+  float windDirection;     // where that wind comes from, degrees
+  int16_t sunrise;         // minutes after local midnight; -1 when not known
+  int16_t sunset;
+};
+
+// One hour of a day's forecast, local time.
+struct Hour {
+  uint32_t date;           // YYYYMMDD
+  int16_t minute;          // minutes after local midnight (0, 60, ... or every 3 hours)
+  float temperature;       // degrees Celsius; NAN when not known
+  float precipitation;     // millimetres
+  float precipitationChance; // percent
+  float windSpeed;         // km/h
+  float windDirection;     // degrees
+  int32_t weatherCode;     // WEATHER_CODE_NONE when not known
+};
+
+// The most hours a forecast keeps: ten days of up to 25 hours (the day summer time ends).
+#define FORECAST_HOURS (FORECAST_DAYS * 25)
+
+// The weather at the time of the reply, when the service gave it.
+struct CurrentWeather {
+  int known;               // nonzero when the rest is filled
+  int64_t time;            // UTC seconds the service's values are for
+  float temperature;       // degrees Celsius
+  float feelsLike;
+  float windSpeed;         // km/h
+  float windDirection;     // degrees
+  float humidity;          // percent
+  int32_t weatherCode;
+  int isDay;               // 1 day, 0 night, -1 not known
+};
+
+struct Forecast {
+  int dayCount;
+  Day days[FORECAST_DAYS];
+  int hourCount;
+  Hour hours[FORECAST_HOURS];
+  CurrentWeather now;
+};
+
+// A day with every optional value "not known"; a forecast with no days, hours or weather now.
+void ClearDay(Day *day);
+void ClearForecast(Forecast *forecast);
+
+// ---- the forecast in the file's record ----------------------------------------------------
 #pragma pack(push, 1)
 struct ForecastDay {
   char dayName[16];

@@ -50,7 +50,7 @@ inline Parsed ParsePage(int source, const std::string &bytes) {
   return p;
 }
 
-struct Day {
+struct ExpectedDay {
   std::string name;
   std::string condition;
   float high;
@@ -62,11 +62,11 @@ struct PageCase {
   const char *name;
   std::string page;
   int count;
-  std::vector<Day> days;
+  std::vector<ExpectedDay> days;
 };
 
 // The listed days in order, exactly; every entry after them untouched (all zero).
-inline void ExpectDays(const Parsed &p, int count, const std::vector<Day> &expected) {
+inline void ExpectDays(const Parsed &p, int count, const std::vector<ExpectedDay> &expected) {
   EXPECT_EQ(p.count, count);
   for (size_t i = 0; i < 10; ++i) {
     const ForecastDay &d = p.days[i];

@@ -36,7 +36,7 @@ std::vector<PageCase> Cases() {
   // Days 10 and 11 first: day 1's marker must not match day 10's or day 11's.
   tenLabels += Label(11, "Eleventh") + Label(10, "Tenth");
   for (int k = 1; k <= 9; ++k) tenLabels += Label(k, "D" + N(k));
-  std::vector<Day> tenDays;
+  std::vector<ExpectedDay> tenDays;
   for (int k = 1; k <= 9; ++k) tenDays.push_back({"D" + N(k), "", 0, 0});
   tenDays.push_back({"Tenth", "", 0, 0});
 

@@ -41,7 +41,7 @@ TEST(Source1, WorkedExample) {
 
 std::vector<PageCase> Cases() {
   std::string eleven = kOpen;
-  std::vector<Day> ten;
+  std::vector<ExpectedDay> ten;
   for (int k = 1; k <= 11; ++k) eleven += Label("D" + std::to_string(k)) + Image("Fog");
   for (int k = 1; k <= 10; ++k) ten.push_back({"D" + std::to_string(k), "Fog", 0, 0});
   eleven += kClose;

@@ -23,7 +23,7 @@ TEST(Source2, WorkedExample) {
 
 std::vector<PageCase> Cases() {
   std::string eleven = kOpen;
-  std::vector<Day> ten;
+  std::vector<ExpectedDay> ten;
   for (int k = 1; k <= 11; ++k) eleven += Label("D" + std::to_string(k));
   // The eleventh label line is consumed unexamined; the highs start right after it.
   for (int k = 1; k <= 10; ++k) eleven += Temp(std::to_string(k));

@@ -10,8 +10,6 @@
 #include "net/sourcename.h"
 #include "res/resids.h"
 
-static const char unitCelsius[] = "\xF8" "Celsium";
-static const char unitFahrenheit[] = "\xF8" "Fahrenheit";
 
 // Wipes a buffer that held the password; the compiler may not drop the stores.
 static void Wipe(void *buffer, size_t size) {
@@ -125,10 +123,11 @@ void FillPages(void) {
   FillCodePageList(options, codePages, codePages ? count : 0, snapshot.charsetCodepage);
   free(codePages);
 
-  WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END),
-                    MPFROMP(OwnText(unitCelsius, text, sizeof(text))));
-  WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END),
-                    MPFROMP(OwnText(unitFahrenheit, text, sizeof(text))));
+  static const ULONG unitNames[] = {IDS_UNITNAME_C, IDS_UNITNAME_F};
+  for (ULONG unit : unitNames) {
+    if (!LoadStr(unit, text)) text[0] = '\0';
+    WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
+  }
   WinSendDlgItemMsg(options, IDC_UNITS, LM_SELECTITEM, MPFROMSHORT(snapshot.celsius == 0 ? 1 : 0),
                     MPFROMLONG(TRUE));
 

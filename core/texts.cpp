@@ -1,7 +1,7 @@
 // The string table, the error box and the program's own literal texts.
 #include "core/texts.h"
 
-#include <stdio.h>
+#include "res/resids.h"
 
 HAB hab;
 HMQ hmq;
@@ -11,7 +11,9 @@ char *LoadStr(ULONG id, char *buffer) {
 }
 
 void ShowErrorText(const char *text) {
-  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, "Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+  char title[STRING_SIZE];
+  if (!LoadStr(IDS_ERRORTITLE, title)) title[0] = '\0';
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, title, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
 }
 
 void ShowErrorId(ULONG id) {
@@ -20,11 +22,3 @@ void ShowErrorId(ULONG id) {
   ShowErrorText(buffer);
 }
 
-char *OwnText(const char *text, char *buffer, ULONG size) {
-  static const ULONG ownCodePage = 850;
-  if (size == 0) return buffer;
-  ULONG cp = WinQueryCp(hmq);
-  if (cp == ownCodePage || !WinCpTranslateString(hab, ownCodePage, text, cp, size, buffer))
-    snprintf(buffer, size, "%s", text);
-  return buffer;
-}

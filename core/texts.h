@@ -20,9 +20,6 @@ extern HMQ hmq;
 char *LoadStr(ULONG id, char *buffer);   // buffer of STRING_SIZE bytes; null when no text
 void ShowErrorText(const char *text);
 void ShowErrorId(ULONG id);
-// A literal text of the program, written in code page 850 as its resources are, in the code
-// page the window shows texts in; cut to fit `size` bytes. Returns buffer.
-char *OwnText(const char *text, char *buffer, ULONG size);
 
 // The program's one bounded copy: the text at `src`, up to its terminator and at most
 // `length` bytes, into `dst` of `size` bytes, cut to fit and always terminated. It never

@@ -17,14 +17,6 @@ static void Wipe(void *buffer, size_t size) {
   while (size--) *p++ = 0;
 }
 
-void TrimBlanks(char *text) {
-  char *start = text;
-  while (*start == ' ' || *start == '\t') ++start;
-  memmove(text, start, strlen(start) + 1);
-  size_t n = strlen(text);
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
-  text[n] = '\0';
-}
 
 void FillCodePageList(HWND hwndPage, const ULONG *codePages, ULONG count, ULONG selected) {
   WinSendDlgItemMsg(hwndPage, IDC_CHARSET, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(""));

@@ -10,6 +10,19 @@ char *LoadStr(ULONG id, char *buffer) {
   return WinLoadString(hab, NULLHANDLE, id, STRING_SIZE, buffer) > 0 ? buffer : nullptr;
 }
 
+void TrimSpan(const char **begin, const char **end) {
+  while (*begin < *end && IsBlank(**begin)) ++*begin;
+  while (*end > *begin && IsBlank((*end)[-1])) --*end;
+}
+
+void TrimBlanks(char *text) {
+  const char *begin = text, *end = text + strlen(text);
+  TrimSpan(&begin, &end);
+  size_t n = (size_t)(end - begin);
+  memmove(text, begin, n);
+  text[n] = '\0';
+}
+
 void ShowErrorText(const char *text) {
   char title[STRING_SIZE];
   if (!LoadStr(IDS_ERRORTITLE, title)) title[0] = '\0';

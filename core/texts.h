@@ -34,6 +34,13 @@ inline void CopyTextPart(char *dst, size_t size, const char *src, size_t length)
   dst[n] = '\0';
 }
 
+// A blank: a space or a tab, what the program trims from the ends of a text.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// The text between `*begin` and `*end` without the blanks around it.
+void TrimSpan(const char **begin, const char **end);
+// The text at `text` without the blanks around it, in place.
+void TrimBlanks(char *text);
+
 // The same for the whole text at `src`.
 inline void CopyText(char *dst, const char *src, size_t size) {
   CopyTextPart(dst, size, src, size - 1);

@@ -7,6 +7,8 @@
 #include <errno.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string.h>
 #include <strings.h>
@@ -109,6 +111,10 @@ void ServeTunnel(int fd, const std::string &host, void (*serve)(int fd, const st
     close(fd);
     return;
   }
+  // Each piece the handler writes becomes a TLS record of its own at once: the client would
+  // otherwise hold its acknowledgement of the first while the kernel holds back the next.
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
   SSL *ssl = nullptr;
   int pair[2] = {-1, -1};
   if (SendText(fd, "HTTP/1.1 200 Connection established\r\n\r\n") &&

@@ -72,6 +72,7 @@ static void BeginRun(FetchRun *run, HWND hwnd) {
   memset(run, 0, sizeof(*run));
   run->hwnd = hwnd;
   run->sock = -1;
+  run->bodyLimit = FORECAST_BODY_LIMIT;
   SettingsRecord &work = run->work;
   LockSettings();
   work.source = settings.source;

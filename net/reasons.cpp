@@ -74,7 +74,7 @@ const char *ErrorNumberWords(int code) {
       {ENOENT, "no such file or directory"},
       {ENOTDIR, "not a directory"},
       {ENAMETOOLONG, "file name too long"},
-      {ENOSPC, "no space left on the device"},
+      {ENOSPC, "no space left on device"},
       {EDQUOT, "disk quota exceeded"},
       {EROFS, "read-only file system"},
       {EIO, "input/output error"},

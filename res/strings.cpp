@@ -41,6 +41,9 @@ const STRINGRESOURCE appStrings[] = {
     S(51, "Position %s is out of range: latitude -90 to 90, longitude -180 to 180"),
     S(52, "Place search failed: %s"),
     S(53, "URL too long once encoded for the request: %s"),
+    S(54, "Reply too large: the body is over %d MB"),
+    S(55, "The service's days are not consecutive dates in ascending order: %s follows %s"),
+    S(56, "The service's forecast is out of date"),
     S(60, "Sun Mon Tue Wed Thu Fri Sat"),
     S(61, "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"),
     S(62, "%s, %s %d, %02d:%02d"),
@@ -92,6 +95,8 @@ const STRINGRESOURCE appStrings[] = {
     S(164, "Redirect loop: %s was fetched before"),
     S(165, "More than %d redirects: the next was to %s"),
     S(166, "Redirect to a URL that cannot be fetched: %s"),
+    S(167, "Redirect from the Internet to a private address refused: %s (%s)"),
+    S(168, "Redirect to a URL that is not http or https refused: %s"),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -719,14 +720,14 @@ constexpr long kJsonBodyGrowthLimitKb = 12 * 1024;
 constexpr long kJsonBodyGrowthLimitKb = 4 * 1024;
 #endif
 
-// A 200 MB JSON reply goes to the temporary file in pieces and only its first megabyte is
-// ever read: the peak memory of its refresh is that of a refresh of a few kilobytes, side by
-// side, plus at most that megabyte.
+// A JSON reply of 15 MB, just within a forecast's limit, goes to the temporary file in pieces
+// and only its first megabyte is ever read: the peak memory of its refresh is that of a
+// refresh of a few kilobytes, side by side, plus at most that megabyte.
 TEST_F(Refresh, HugeJsonReplyKeepsMemoryFlat) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
   long growth[2];
-  const std::string urls[2] = {kOpenMeteo, std::string(kOpenMeteo) + "&size=200000000"};
+  const std::string urls[2] = {kOpenMeteo, std::string(kOpenMeteo) + "&size=15000000"};
   for (int i = 0; i < 2; ++i) {
     ViaProxy(proxy, 2, urls[i]);
     Mark();
@@ -736,8 +737,8 @@ TEST_F(Refresh, HugeJsonReplyKeepsMemoryFlat) {
     growth[i] = nettest::PeakRssKb() - before;
   }
   RecordProperty("peak_growth_small_kb", (int)growth[0]);
-  RecordProperty("peak_growth_200mb_kb", (int)growth[1]);
-  printf("peak RSS growth of a refresh: small JSON reply %ld KB, 200 MB JSON reply %ld KB\n",
+  RecordProperty("peak_growth_15mb_kb", (int)growth[1]);
+  printf("peak RSS growth of a refresh: small JSON reply %ld KB, 15 MB JSON reply %ld KB\n",
          growth[0], growth[1]);
   EXPECT_LT(growth[1] - growth[0], kJsonBodyGrowthLimitKb);
   EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"JSON reply too large: over 1 MB"});
@@ -878,6 +879,67 @@ TEST_F(Refresh, ABodyCutShortFails) {
   RunRefresh(1);
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
+}
+
+// A reply may store no more body than its limit: 16 MB for a forecast, 1 MB for the place
+// search. A body that runs on without end stops at the limit, and a length over it fails at
+// once; either way the line names the limit and the temporary file is gone. The place
+// search's limit holds while its reply arrives, not after.
+TEST_F(Refresh, BodiesOverTheirLimitStopThere) {
+  PageServer proxy, endless;
+  ASSERT_TRUE(proxy.Start());
+  ASSERT_TRUE(endless.Start({"--mode", "endless"}));
+  struct Case {
+    const char *what;
+    const PageServer &server;
+    std::string field;
+    std::string log;
+    size_t statuses;
+  } cases[] = {
+      {"an endless page", proxy, "http://www.example.test/source1/endless",
+       "Reply too large: the body is over 16 MB", 3},
+      {"a length of 50 MB", proxy, "http://www.example.test/source1/huge",
+       "Reply too large: the body is over 16 MB", 3},
+      {"an endless place search", endless, "Berlin", "Reply too large: the body is over 1 MB",
+       2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ViaProxy(c.server, 1, c.field);
+    Mark();
+    QElapsedTimer t;
+    t.start();
+    RunRefresh(1);
+    ExpectFailedRun(c.log, c.statuses);
+    EXPECT_LT(t.elapsed(), 10000) << "the limit, not a bound, ended the run";
+  }
+}
+
+// A full disk fails the refresh with its reason as soon as a write fails, rather than when a
+// bound runs out. Needs the small file system of private_net.sh.
+TEST_F(Refresh, FullDiskNamesItsReason) {
+  std::string small = nettest::Env("TARSEL_SMALL_DISK");
+  if (small.empty()) GTEST_SKIP() << "runs under private_net.sh, with a file system of 1 MB";
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 1, "http://www.example.test/source1/endless");
+  std::string temp = nettest::Env("TMPDIR");
+  setenv("TMPDIR", small.c_str(), 1);
+  Mark();
+  QElapsedTimer t;
+  t.start();
+  RunRefresh(1);
+  qint64 ms = t.elapsed();
+  setenv("TMPDIR", temp.c_str(), 1);
+  ExpectFailedRun("fopen() error: rc = 28 (no space left on device)", 3);
+  EXPECT_LT(ms, 10000);
+  std::vector<std::string> left;
+  if (DIR *d = opendir(small.c_str())) {
+    while (struct dirent *e = readdir(d))
+      if (e->d_name[0] != '.') left.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_TRUE(left.empty()) << "the temporary file is removed";
 }
 
 // ---- bounded waits ---------------------------------------------------------------------
@@ -1033,7 +1095,8 @@ TEST_F(Refresh, ClosingDuringASilentServerEndsWithinASecond) {
 TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
-  ViaProxy(proxy, 1, "http://www.example.test/source1/huge");
+  // 15 MB, just within a forecast's limit.
+  ViaProxy(proxy, 1, "http://www.example.test/source1?size=15000000");
   long before = nettest::RssKb();
   static long peak;
   peak = before;
@@ -1045,7 +1108,7 @@ TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {
   }, nullptr, 60000));
   pmtest::RunUntilIdle();
   RecordProperty("rss_growth_kb", (int)(peak - before));
-  EXPECT_LT(peak - before, 16 * 1024) << "50 MB passed through in 2 KB pieces";
+  EXPECT_LT(peak - before, 16 * 1024) << "15 MB passed through in 2 KB pieces";
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
   EXPECT_TRUE(TempFiles().empty());

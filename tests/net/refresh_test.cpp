@@ -942,6 +942,105 @@ TEST_F(Refresh, FullDiskNamesItsReason) {
   EXPECT_TRUE(left.empty()) << "the temporary file is removed";
 }
 
+// ---- redirects -----------------------------------------------------------------------------
+
+struct RedirectCase {
+  std::string url;
+  std::string log;   // the run's one line: "GET ..." for a redirect followed
+  bool followed;
+  size_t requests = 1; // sent when the redirect is refused: none to where it pointed
+};
+
+class Redirects : public Refresh {
+ protected:
+  // Runs each case through source 0: a redirect followed ends "Done." with the page's days,
+  // one refused sends nothing to where it pointed.
+  void Expect(const std::vector<RedirectCase> &cases, const PageServer &server,
+              const std::string &proxyHost) {
+    for (const RedirectCase &c : cases) {
+      SCOPED_TRACE(c.url + (proxyHost.empty() ? " directly" : " through the proxy"));
+      Configure(0, c.url, proxyHost, proxyHost.empty() ? 0 : (uint32_t)server.port());
+      server.ClearRequests();
+      Mark();
+      RunRefresh(0);
+      if (c.followed) {
+        EXPECT_EQ(NewLogTexts(), std::vector<std::string>{c.log});
+        EXPECT_EQ(StatusText(window), "Done.");
+        EXPECT_EQ(DayCount(), 10);
+      } else {
+        ExpectFailedRun(c.log, 2 + c.requests);
+        EXPECT_EQ(RequestLines(server).size(), c.requests)
+            << "nothing is sent where the redirect pointed";
+      }
+    }
+  }
+};
+
+std::string RedirectTo(const std::string &from, const std::string &to) {
+  return from + "/redirect?to=" + to;
+}
+
+// Through a proxy, which resolves the names itself: an address in the URL is judged as it
+// stands, "localhost" is this host, and any other name is a host on the Internet. A location
+// with another scheme is refused whatever follows its colon.
+TEST_F(Redirects, ThroughTheProxy) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const std::string web = "http://www.example.test";
+  const std::string refused = "Redirect from the Internet to a private address refused: ";
+  Expect({
+      {RedirectTo(web, "http://127.0.0.1:8080/source0"),
+       refused + "http://127.0.0.1:8080/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://192.168.0.1/source0"),
+       refused + "http://192.168.0.1/source0 (192.168.0.1)", false},
+      {RedirectTo(web, "http://LocalHost/source0"),
+       refused + "http://LocalHost/source0 (LocalHost)", false},
+      {RedirectTo(web, "http://printer.localhost/source0"),
+       refused + "http://printer.localhost/source0 (printer.localhost)", false},
+      {RedirectTo(web, "javascript:30013/source0"),
+       "Redirect to a URL that is not http or https refused: javascript:30013/source0", false},
+      {RedirectTo(web, "http:30013/source0"),
+       "Redirect to a URL that cannot be fetched: http:30013/source0", false},
+      {RedirectTo(web, "/source0"), "GET " + web + "/source0", true},
+      {RedirectTo(web, "http://other.example.test/source0"),
+       "GET http://other.example.test/source0", true},
+      {RedirectTo("http://127.0.0.1", "http://localhost/source0"), "GET http://localhost/source0",
+       true},
+      {RedirectTo("http://10.0.0.1", "http://127.0.0.1/source0"), "GET http://127.0.0.1/source0",
+       true},
+      {RedirectTo("http://127.0.0.1", "http://www.example.test/source0"),
+       "GET http://www.example.test/source0", true},
+  }, proxy, "127.0.0.1");
+}
+
+// Directly, the check is on the address the connection goes to, after the look-up: a name
+// that resolves to loopback is loopback. The server on the address outside the private
+// ranges that private_net.sh puts on loopback stands in for one on the Internet.
+TEST_F(Redirects, DirectFromThePublicAddress) {
+  std::string publicAddress = nettest::Env("TARSEL_PUBLIC_ADDRESS");
+  if (publicAddress.empty()) GTEST_SKIP() << "runs under private_net.sh, with a public address";
+  PageServer server;
+  ASSERT_TRUE(server.Start({"--bind", "0.0.0.0"}));
+  const std::string port = ":" + std::to_string(server.port());
+  const std::string web = "http://" + publicAddress + port;
+  const std::string local = "http://127.0.0.1" + port;
+  const std::string refused = "Redirect from the Internet to a private address refused: ";
+  Expect({
+      {RedirectTo(web, local + "/source0"), refused + local + "/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://localhost" + port + "/source0"),
+       refused + "http://localhost" + port + "/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://10.1.2.3" + port + "/source0"),
+       refused + "http://10.1.2.3" + port + "/source0 (10.1.2.3)", false},
+      {RedirectTo(web, "/source0"), "GET " + web + "/source0", true},
+      {RedirectTo(local, local + "/source0"), "GET " + local + "/source0", true},
+      {RedirectTo(local, web + "/source0"), "GET " + web + "/source0", true},
+  }, server, "");
+  // A chain that goes out to the Internet and back is refused on its way back.
+  Expect({{RedirectTo(local, RedirectTo(web, local + "/source0")),
+           refused + local + "/source0 (127.0.0.1)", false, 2}},
+         server, "");
+}
+
 // ---- bounded waits ---------------------------------------------------------------------
 
 // The refresh's bounds, shortened for one test.

@@ -135,7 +135,8 @@ static int FetchForecast(FetchRun *run) {
   RefreshPhases &t = run->phases;
   return SplitPageUrl(run) && ShowProgress(run, IDS_CONNECTING) &&
          FetchPage(run, IDS_LOADING) && ParsePage(run) && PhaseEnded(&t.parsed) &&
-         RequireForecast(run) && PostProcessDays(run) && PhaseEnded(&t.processed);
+         RequireForecast(run) && RequireCurrentDays(run) && PostProcessDays(run) &&
+         PhaseEnded(&t.processed);
 }
 
 void APIENTRY FetchThread(ULONG hwndNotify) {

@@ -91,6 +91,7 @@ int ReceiveReply(FetchRun *run, ULONG progressId);
 void DropReplyFile(FetchRun *run);
 int ParsePage(FetchRun *run);
 int RequireForecast(FetchRun *run);
+int RequireCurrentDays(FetchRun *run);
 int PostProcessDays(FetchRun *run);
 void FinishGoodRun(FetchRun *run);
 

@@ -4,6 +4,7 @@
 
 #include "app/tarsel.h"
 #include "app/classify.h"
+#include "app/dates.h"
 #include "net/fetchrun.h"
 #include "net/reasons.h"
 #include "net/tcpip.h"
@@ -204,6 +205,15 @@ int RequireForecast(FetchRun *run) {
   else if (!LoadStr(IDS_NOFORECAST, work.statusText))
     work.statusText[0] = '\0';
   return 0;
+}
+
+// A reply whose dated days all lie before today would replace a good forecast with one the
+// view shows nothing of: it fails, and the last good forecast stays. Pages that name weekdays
+// alone carry no date and pass.
+int RequireCurrentDays(FetchRun *run) {
+  int16_t count = run->work.forecast.dayCount;
+  if (PastDayCount(run->firstDay, LocalToday(), count) < count) return 1;
+  return FailWith(run, IDS_FORECASTSTALE, nullptr);
 }
 
 // The day texts into the program's code page when the pages have one of their own, then each

@@ -520,6 +520,44 @@ TEST_F(Refresh, ServiceErrorRepliesFail) {
   }
 }
 
+// The services' days must be consecutive dates from the first on, and not all past: a reply
+// that breaks either fails with its reason, and the last good forecast stays, on screen, in
+// the record and with its date.
+TEST_F(Refresh, ServiceDaysOutOfOrderOrPastFail) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const std::string broken = "The service's days are not consecutive dates in ascending order: ";
+  const std::string om = kOpenMeteo, wttr = kWttrIn;
+  struct Case {
+    std::string url;
+    std::string log; // a pattern
+  } cases[] = {
+      {om + "&dates=reversed", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {om + "&dates=gap", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {wttr + "&dates=reversed", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {om + "&dates=past", "The service's forecast is out of date"},
+      {wttr + "&dates=past", "The service's forecast is out of date"},
+  };
+  ViaProxy(proxy, 2, kOpenMeteo);
+  RunRefresh(2);
+  ASSERT_EQ(StatusText(window), "Done.");
+  LockSettings();
+  ForecastTable good = settings.forecast;
+  uint32_t goodFirstDay = settingsExtension.firstDay;
+  UnlockSettings();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url);
+    ViaProxy(proxy, 2, c.url);
+    Mark();
+    RunRefresh(2);
+    ExpectFailedRunLike(c.log, 4);
+    LockSettings();
+    EXPECT_EQ(memcmp(&settings.forecast, &good, sizeof(good)), 0);
+    EXPECT_EQ(settingsExtension.firstDay, goodFirstDay);
+    UnlockSettings();
+  }
+}
+
 // ---- places and positions -----------------------------------------------------------------
 
 // The forecast URL for a position with 4 decimals, as the refresh writes it.

@@ -938,7 +938,8 @@ TEST_F(Refresh, BodiesOverTheirLimitStopThere) {
        "Reply too large: the body is over 16 MB", 3},
       {"a length of 50 MB", proxy, "http://www.example.test/source1/huge",
        "Reply too large: the body is over 16 MB", 3},
-      {"an endless place search", endless, "Berlin", "Reply too large: the body is over 1 MB",
+      // a name no other test looks up, so that no place is remembered for it
+      {"an endless place search", endless, "Moscow", "Reply too large: the body is over 1 MB",
        2},
   };
   for (const Case &c : cases) {

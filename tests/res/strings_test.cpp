@@ -221,6 +221,10 @@ const Callers kCallers[] = {
     {IDS_REDIRECTLOOP, {TEXT}, "redirect.cpp: the next URL"},
     {IDS_REDIRECTLIMIT, {INT, TEXT}, "redirect.cpp: MAX_REDIRECTS, the next URL"},
     {IDS_REDIRECTBAD, {TEXT}, "redirect.cpp: the Location or the next URL"},
+    {IDS_REDIRECTTOPRIVATE, {TEXT, TEXT}, "redirect.cpp: the next URL, its address or host"},
+    {IDS_REDIRECTSCHEME, {TEXT}, "redirect.cpp: the Location"},
+    {IDS_REPLYTOOLARGE, {INT}, "fetchsteps.cpp: the limit in MB"},
+    {IDS_DAYSOUTOFORDER, {TEXT, TEXT}, "services.cpp: the two dates, later and earlier"},
 };
 
 // Each format reads, in order, arguments of the kinds its callers pass, and no more than

@@ -122,7 +122,7 @@ static int FailReply(FetchRun *run, int result) {
 
 // Fails the run when the reply's body would pass the exchange's limit: at once when its
 // length says so, else once that much has arrived. `*keep` is cut to what still fits, so the
-// file never holds more than the limit.
+// file never holds more body than the limit (and a header of at most REPLY_HEADER_LIMIT).
 static int CheckBodyLimit(FetchRun *run, size_t *keep) {
   const ReplyReader &reply = run->reply;
   uint64_t limit = run->bodyLimit;

@@ -58,14 +58,18 @@ int MoveOn(FetchRun *run) {
 // the look-up found, which is the one the connection goes to, so a name cannot resolve one way
 // for the check and another for the connection. Through a proxy the proxy resolves the name,
 // and the program cannot know its answer: an address written in the URL is judged as it
-// stands, "localhost" and names under ".localhost" are this host, and any other name is taken
-// for one on the Internet.
+// stands, "localhost" and names under ".localhost" (with or without the root's final dot) are
+// this host, and any other name is taken for one on the Internet.
 int PageHostIsLocal(const FetchRun *run) {
   const char *host = run->proxy ? run->pageUrl.host : run->addressText;
   ULONG address = tcpIpProcs.inet_addr(host);
   if (address != INADDR_NONE) return IsLocalAddress(address);
   if (!run->proxy) return 0;
   size_t n = strlen(host);
+  if (n > 0 && host[n - 1] == '.') --n;
+  char name[sizeof(run->pageUrl.host)];
+  CopyTextPart(name, sizeof(name), host, n);
+  host = name;
   static const char kLocal[] = "localhost";
   static const char kUnderLocal[] = ".localhost";
   return strcasecmp(host, kLocal) == 0 ||

@@ -110,6 +110,12 @@ const char *ReturnCodeWords(ULONG rc) {
       {ERROR_NLS_NO_COUNTRY_FILE, "no country information"},
       {ERROR_NLS_TABLE_TRUNCATED, "country information cut short"},
       {ERROR_NLS_INVALID_CODEPAGE, "code page not supported"},
+      {ERROR_GEN_FAILURE, "general failure"},
+      {ERROR_WRITE_PROTECT, "read-only"},
+      {ERROR_READ_FAULT, "read fault"},
+      {ERROR_NOT_REGULAR_FILE, "not a regular file"},
+      {ERROR_IS_LINK, "a link that is not followed"},
+      {ERROR_NOT_FILE_OWNER, "belongs to another user"},
   };
   return Find(table, sizeof(table) / sizeof(table[0]), (long)rc);
 }

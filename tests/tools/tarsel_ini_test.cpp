@@ -498,6 +498,21 @@ TEST_F(TarselIni, ReadOnlyFileIsLeftAloneAndModesAreKept) {
   EXPECT_EQ(ProgramLoad(file).source, 1);
 }
 
+// A pipe under the file's name is refused at once, for reading and for setting, and stays.
+TEST_F(TarselIni, APipeIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  Result r = Run({file});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+  r = Run({file, "set", "source=1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  unlink(file.c_str());
+}
+
 // Set through a link the user keeps, as the program saves through it: the file it leads to is
 // replaced beside itself and the link stays; a link to another user's file is left alone.
 TEST_F(TarselIni, SetThroughALinkReplacesTheFileItLeadsTo) {

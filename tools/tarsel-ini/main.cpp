@@ -149,7 +149,8 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
   memset(image, 0, sizeof *image);
   char bytes[kFileSize];
   memset(bytes, 0, sizeof bytes);
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Never waiting, should a pipe stand under the name: it is refused just below.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return false;
     Fail(failCode, std::string("cannot open ") + path + ": " + strerror(errno));
@@ -159,6 +160,7 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
     close(fd);
     Fail(failCode, std::string(path) + " is not a regular file");
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   size_t got = 0;
   while (got < kFileSize) {
     ssize_t n = read(fd, bytes + got, kFileSize - got);

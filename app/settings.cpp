@@ -122,8 +122,8 @@ void DefaultSettings(SettingsRecord *rec) {
 }
 
 // A settings file that is there but could not be opened or read (no read access, not a
-// regular file, a read error) is never written over: this run does not hold what it holds.
-// The code says why, at every save of the run.
+// regular file, a read error) is never written over: what this run holds is not what the file
+// holds. The code says why, at every save of the run.
 static APIRET unreadFile = NO_ERROR;
 
 // The open's codes for a file that is simply not there (the first start), or whose folder is

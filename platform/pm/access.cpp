@@ -101,6 +101,7 @@ public:
     if (notice) QAccessible::deleteAccessibleInterface(notice);
   }
   QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+  using ShownText::text; // a range of the text, beside the widget's texts below
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name || t == QAccessible::Value) return edit()->text();
     return QAccessibleWidget::text(t);
@@ -176,6 +177,7 @@ public:
   }
   QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
   bool Listed() const { return !combo()->isEditable(); }
+  using ShownText::text;
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name && !combo()->accessibleName().isEmpty()) return combo()->accessibleName();
     if (t == QAccessible::Name || t == QAccessible::Value) return combo()->currentText();
@@ -357,7 +359,7 @@ void AnnounceStatus(QWidget *widget) {
 void AnnounceChoice(QComboBox *combo) {
   if (!combo || !combo->hasFocus() || !QAccessible::isActive()) return;
   auto *list = dynamic_cast<ComboAccessible *>(QAccessible::queryAccessibleInterface(combo));
-  QAccessibleInterface *item = list ? list->child(combo->currentIndex()) : nullptr;
+  QAccessibleInterface *item = list && list->Listed() ? list->child(combo->currentIndex()) : nullptr;
   if (!item) return;
   QAccessibleEvent e(item, QAccessible::Focus);
   QAccessible::updateAccessibility(&e);

@@ -79,10 +79,12 @@ using CheckBox = ElidingButton<QCheckBox, QStyle::CE_CheckBox, QStyle::SE_CheckB
 class PushButton : public QPushButton {
 public:
   explicit PushButton(QWidget *parent) : QPushButton(parent) {
-    connect(qApp, &QApplication::focusChanged, this, [this] {
+    followFocus = connect(qApp, &QApplication::focusChanged, this, [this] {
       if (isDefault()) update();
     });
   }
+  // The focus moves as widgets go, this one too, once it is no longer a push button.
+  ~PushButton() override { disconnect(followFocus); }
 
 protected:
   void paintEvent(QPaintEvent *) override {
@@ -99,6 +101,7 @@ protected:
   }
 
 private:
+  QMetaObject::Connection followFocus;
   bool AnotherButtonHasFocus() const {
     auto *focus = qobject_cast<QPushButton *>(QApplication::focusWidget());
     return focus && focus != this && focus->window() == window();

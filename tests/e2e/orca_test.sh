@@ -48,11 +48,9 @@ for _ in $(seq 100); do [ -S "$work/speechd.sock" ] && break; sleep 0.1; done
 
 start_wm openbox
 
-# Orca writes its debug log through Python's buffered file, which holds back the last lines
-# until more come: on a terminal it writes each line at once. So it writes to the terminal
-# that script(1) gives it, and script copies every line to the log as it comes.
+# Orca as its launcher starts it with --debug-file, its log written line by line (orca_run.py).
 log=$work/orca.log
-script --quiet --flush --return --command "orca --debug-file=/dev/tty" "$log" </dev/null >/dev/null 2>&1 &
+/usr/bin/python3 "$here/orca_run.py" "$log" >"$work/orca.out" 2>&1 &
 pids+=($!)
 on_failure() {
   [ -n "${DISPLAY:-}" ] && timeout 10 import -window root "$shots/failure.png" 2>/dev/null
@@ -63,7 +61,7 @@ on_failure() {
 
 # What Orca said after line $1 of its log, one utterance a line.
 said() {
-  tail -n +"$(($1 + 1))" "$log" 2>/dev/null | tr -d '\r' |
+  tail -n +"$(($1 + 1))" "$log" 2>/dev/null |
     sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\\(.*\\)'\\s*{.*/\\1/p"
 }
 mark() { wc -l < "$log"; }
@@ -81,7 +79,7 @@ literal() { printf '%s' "$1" | sed 's/[][\.*^$?+(){}|/]/\\&/g'; }
 key() { xdotool key --delay 100 "$@"; }
 
 for _ in $(seq 300); do grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$log" 2>/dev/null && break; sleep 0.1; done
-grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$log" || fail "Orca did not start: $(tail -5 "$log")"
+grep -q "SPEECH OUTPUT: 'Screen reader on.'" "$log" || fail "Orca did not start: $(tail -3 "$log") $(tail -5 "$work/orca.out")"
 grep -q "ERROR: Speech Dispatcher service failed to connect" "$log" &&
   fail "Orca could not reach speech-dispatcher: $(cat "$work/speechd.out")"
 

@@ -90,9 +90,16 @@ heard "$m" 'Tarsel v1\.0 frame\.' 150 || fail "Orca did not announce the main wi
 heard "$m" 'Weather forecast tree\.' 100 || fail "Orca did not announce the forecast view"
 ok "Orca announced the main window and its forecast view"
 
+# Waits until the page server has had more than $1 requests.
+sent_after() {
+  for _ in $(seq 100); do [ "$(requests)" -gt "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+
 # F5 refreshes; the status line's "Done." is spoken though the focus is in the view.
-m=$(mark)
+m=$(mark) before=$(requests)
 key F5
+sent_after "$before" || fail "F5 sent no request"
 heard "$m" 'Done\.' 150 || fail "Orca did not say Done. after F5"
 ok "after F5 Orca said \"Done.\""
 # The new days fill the view with the focus on the first, which Orca reads.
@@ -134,8 +141,9 @@ key shift+F10
 heard "$m" 'Settings\.' 50 || fail "the popup menu did not open"
 key Down Down Right Down Return
 heard "$m" 'Error\.' 150 || fail "the refresh from source 1 did not fail aloud"
-m=$(mark)
+m=$(mark) before=$(requests)
 key F5
+sent_after "$before" || fail "F5 sent no request to the failing source"
 heard "$m" 'Error\.' 150 || fail "Orca did not say Error. after F5"
 ok "after F5 from the failing source Orca said \"Error.\""
 

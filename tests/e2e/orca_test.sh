@@ -161,17 +161,14 @@ heard "$m" 'usatoday\.com\.' 50 || fail "Orca did not name the radio button"
 heard "$m" '(not )?selected radio button' 30 || fail "Orca did not say the radio button's state"
 ok "the radio button: Orca said \"$(said "$m" | grep -E 'usatoday|radio' | paste -sd ' ')\""
 
-# Page 2: Tab on to the units box; Orca says its label and its value, and after Down its new
-# value.
+# Page 2: its first field has the focus, then two Tabs reach the units box past the charset
+# box; Orca says the units box's label and its value, and after Down its new value.
+m=$(mark)
 key alt+Next
-for _ in $(seq 6); do
-  m=$(mark)
-  key Tab
-  heard "$m" '(.*:|Refresh every.*) (combo box|spin button|text)\.|.*check box.*|.*push button.*' 30 ||
-    fail "Tab on page 2 went unheard"
-  said "$m" | grep -qx 'Output: combo box\.' && break
-done
-said "$m" | grep -qx 'Output: combo box\.' || fail "Tab never reached the units box"
+heard "$m" 'Refresh every [0-9]* ?spin button\.' 100 || fail "Orca did not announce page 2's first field"
+m=$(mark)
+key Tab Tab
+heard "$m" 'Output: combo box\.' 100 || fail "Orca did not name the units box: $(said "$m" | paste -sd ' ')"
 heard "$m" '°Celsium\.' 30 || fail "Orca did not say the units box's value: $(said "$m" | paste -sd ' ')"
 m=$(mark)
 key Down

@@ -778,6 +778,41 @@ HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);
 BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y,
                            LONG idItem, ULONG fs);
 
+// Status icons, an addition of this platform: the program's icon in the desktop's panel, where
+// the desktop has a host for one (a StatusNotifierItem host over D-Bus, or else an XEmbed
+// system tray). The icon belongs to an owner window, which it tells what the user did with it
+// by posting WM_STATUSICON, mp1 = MPFROM2SHORT(id, SIN_*), mp2 = 0: SIN_ACTIVATE for the
+// primary action (a left click), SIN_CONTEXTMENU when its menu is asked for. While an icon
+// exists, its owner is told of a host that comes or goes with WM_STATUSHOST, mp1 = TRUE when a
+// host is there now, mp2 = 0; an icon whose host comes back shows itself there again. Its menu
+// is a menu window from WinLoadMenu, which the icon then keeps: a pick posts WM_COMMAND to the
+// menu's owner as a popup menu's does, and the menu stays until the icon gets another menu or
+// is destroyed, which destroys it. Main thread only.
+typedef LHANDLE HSTATUSICON;
+#define WM_STATUSICON 0x0110
+#define WM_STATUSHOST 0x0111
+#define SIN_ACTIVATE 1
+#define SIN_CONTEXTMENU 2
+// TRUE while the desktop has a host for status icons.
+BOOL APIENTRY WinQueryStatusHost(HAB hab);
+// A new icon of window `hwndOwner`, shown at once where there is a host, and otherwise as soon
+// as one comes; 0 for a bad owner or off the main thread.
+HSTATUSICON APIENTRY WinCreateStatusIcon(HWND hwndOwner, USHORT id);
+BOOL APIENTRY WinDestroyStatusIcon(HSTATUSICON hsi);
+BOOL APIENTRY WinSetStatusIconPointer(HSTATUSICON hsi, HPOINTER hptr);
+// The icon's tooltip, lines separated by '\n', in the process code page.
+BOOL APIENTRY WinSetStatusIconTip(HSTATUSICON hsi, PCSZ pszText);
+BOOL APIENTRY WinSetStatusIconMenu(HSTATUSICON hsi, HWND hwndMenu);
+
+// Notices, an addition of this platform: a short notice with a title and a text through the
+// desktop's notification service (org.freedesktop.Notifications on the session bus). TRUE when
+// it was handed to the service; FALSE, and nothing happens, where there is no such service.
+// The call does not wait for the service's answer. Main thread only.
+BOOL APIENTRY WinNotify(HAB hab, PCSZ pszTitle, PCSZ pszText);
+
+// The frame that has the keyboard now, NULLHANDLE when none of the program's has.
+HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
+
 // Message boxes.
 ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
                              ULONG idWindow, ULONG flStyle);

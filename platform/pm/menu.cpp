@@ -170,7 +170,7 @@ protected:
   }
 };
 
-PopupMenu *BuildMenu(HWND hwnd, QWidget *parent, int depth) {
+PopupMenu *BuildMenu(HWND hwnd, QWidget *parent, int depth, bool plainSubmenus = false) {
   Window *w = FromHandle(hwnd);
   MenuState *ms = MenuOf(hwnd);
   if (!w || !ms || depth > kMaxMenuDepth) return nullptr;
@@ -189,9 +189,9 @@ PopupMenu *BuildMenu(HWND hwnd, QWidget *parent, int depth) {
     if (item.style & MIS_SEPARATOR) {
       a = menu->addSeparator();
     } else if ((item.style & MIS_SUBMENU) && item.submenu) {
-      PopupMenu *sub = BuildMenu(item.submenu, menu, depth + 1);
+      PopupMenu *sub = BuildMenu(item.submenu, menu, depth + 1, plainSubmenus);
       Window *sw = FromHandle(item.submenu);
-      if (sub && sw && (sw->style & MS_CONDITIONALCASCADE)) {
+      if (sub && sw && (sw->style & MS_CONDITIONALCASCADE) && !plainSubmenus) {
         a = menu->addAction(text);
         menu->cascades[a] = sub;
       } else if (sub) {
@@ -260,6 +260,13 @@ MenuState *MenuOf(HWND hwnd) {
 
 int LiveMenuCount() { return (int)liveMenus.size(); }
 
+QMenu *BuildKeptMenu(HWND hwndMenu) {
+  MenuState *ms = MenuOf(hwndMenu);
+  if (!ms || ms->qmenu) return nullptr;
+  ms->kept = true;
+  return BuildMenu(hwndMenu, nullptr, 0, true);
+}
+
 HWND LastPopupMenu() { return IsValidHandle(lastPopup) ? lastPopup : NULLHANDLE; }
 
 void SetPopupHook(PopupHook hook) { popupHook = hook; }
@@ -268,6 +275,7 @@ void DismissMenu(HWND hwndMenu) {
   HWND top = TopMenu(hwndMenu);
   MenuState *ms = MenuOf(top);
   if (!ms) return;
+  if (ms->kept) return; // the status icon's host closes it
   if (ms->qmenu && ms->qmenu->isVisible())
     ms->qmenu->hide(); // its aboutToHide schedules the destruction
   else
@@ -335,6 +343,22 @@ MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     item->text = text;
     if (item->action) item->action->setText(MnemonicToQt(item->text));
     return MRFROMLONG(TRUE);
+  }
+  case MM_INSERTITEM: {
+    // A plain item (text or separator) of this menu at iPosition, or at its end for MIT_END;
+    // the answer is its position, MIT_ERROR when it cannot be inserted. Submenus come only
+    // from templates. A menu already shown shows the new item the next time it is built.
+    auto *in = (const MENUITEM *)mp1;
+    if (!in || (in->afStyle & MIS_SUBMENU)) return MRFROMSHORT(MIT_ERROR);
+    MenuItemData item;
+    item.id = in->id;
+    item.style = in->afStyle;
+    item.attr = in->afAttribute;
+    item.text = mp2 ? (const char *)mp2 : "";
+    size_t pos = ms->items.size();
+    if (in->iPosition >= 0 && (size_t)in->iPosition < pos) pos = (size_t)in->iPosition;
+    ms->items.insert(ms->items.begin() + (ptrdiff_t)pos, std::move(item));
+    return MRFROMSHORT((SHORT)pos);
   }
   case MM_SETDEFAULTITEMID: {
     MenuItemData *item = FindItem(hwnd, SHORT1FROMMP(mp1), false);

@@ -152,6 +152,8 @@ struct MenuState : ControlState {
   bool hasDefault = false;
   USHORT defaultId = 0;
   QPointer<QMenu> qmenu; // while shown
+  // A status icon's menu: a pick leaves it as it is, for the next showing.
+  bool kept = false;
 };
 
 MenuState *MenuOf(HWND hwnd);
@@ -165,5 +167,9 @@ void DismissMenu(HWND hwndMenu);
 HWND LastPopupMenu();
 // Menu windows that exist now.
 int LiveMenuCount();
+// Menu `hwndMenu` as a Qt menu without a parent, for a status icon, which shows it itself;
+// its picks post WM_COMMAND to the menu's owner. Submenus are ordinary Qt submenus, whatever
+// their style. Null for a window that is no menu.
+QMenu *BuildKeptMenu(HWND hwndMenu);
 
 } // namespace pm

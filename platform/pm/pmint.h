@@ -104,6 +104,8 @@ QRect WorkArea();
 QMargins XFrameMargins(WId window);
 // Where the X server has window `window`, in root coordinates; (-1, -1) where it cannot say.
 QPoint XWindowOrigin(WId window);
+// True when an X system tray (the XEmbed kind) owns its selection on the program's display.
+bool XTrayOwned();
 // True when the platform lets the program place its windows (X); a Wayland compositor does not.
 bool CanPlaceWindows();
 // Height in pixels of the area children of `hwnd` are placed in (the screen for the desktop).

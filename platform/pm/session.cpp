@@ -95,7 +95,9 @@ void SaveForSession(QSessionManager &manager) {
   savedForKey = manager.sessionKey();
   for (QWidget *w : QApplication::topLevelWidgets()) {
     HWND hwnd = w->property("pm_hwnd").toUInt();
-    Window *win = hwnd && w->isVisible() ? FromHandle(hwnd) : nullptr;
+    // A frame hidden to the panel still runs its loop, and keeps what it would save.
+    bool up = w->isVisible() || w->property("pm_loop").value<QObject *>();
+    Window *win = hwnd && up ? FromHandle(hwnd) : nullptr;
     if (win && win->isDialog) WinSendMsg(hwnd, WM_SAVEAPPLICATION, 0, 0);
   }
 }

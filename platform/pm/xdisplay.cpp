@@ -80,6 +80,23 @@ xcb_connection_t *QtXConnection() {
 
 bool DisplayFailureExplained() { return explained; }
 
+bool XTrayOwned() {
+  xcb_connection_t *c = QtXConnection();
+  if (!c) return false;
+  static const char name[] = "_NET_SYSTEM_TRAY_S0";
+  xcb_intern_atom_reply_t *atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr);
+  if (!atom) return false;
+  xcb_atom_t selection = atom->atom;
+  free(atom);
+  if (selection == XCB_ATOM_NONE) return false;
+  xcb_get_selection_owner_reply_t *owner =
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+  bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+  free(owner);
+  return owned;
+}
+
 const char *ChooseQtPlatform(const char *qtPlatform, const char *display,
                              const char *waylandDisplay) {
   if (qtPlatform && *qtPlatform) return nullptr;

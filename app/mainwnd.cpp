@@ -4,6 +4,7 @@
 
 #include "app/autorefresh.h"
 #include "app/mainwnd.h"
+#include "app/panel.h"
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
@@ -77,17 +78,9 @@ static BOOL PopupPosition(HWND container, PRECORDCORE record, POINTL *pt) {
   return WinPtInRect(WinQueryAnchorBlock(container), &rect, pt);
 }
 
-static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
-  HWND container = WinWindowFromID(hwnd, IDC_CONTAINER);
+HWND LoadMainMenu(HWND hwnd, BOOL cascade) {
   HWND menu = WinLoadMenu(hwnd, NULLHANDLE, IDM_POPUP);
-  if (!menu) return;
-
-  POINTL pt;
-  if (!PopupPosition(container, record, &pt)) {
-    WinDestroyWindow(menu);
-    return;
-  }
-
+  if (!menu) return NULLHANDLE;
   LockSettings();
   ULONG view = settings.viewCommand;
   uint16_t source = settings.source;
@@ -104,9 +97,23 @@ static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
   memset(&item, 0, sizeof(item));
   WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(IDM_REFRESH, TRUE), MPFROMP(&item));
   if (item.hwndSubMenu) {
-    WinSetWindowBits(item.hwndSubMenu, QWL_STYLE, MS_CONDITIONALCASCADE, MS_CONDITIONALCASCADE);
+    if (cascade)
+      WinSetWindowBits(item.hwndSubMenu, QWL_STYLE, MS_CONDITIONALCASCADE, MS_CONDITIONALCASCADE);
     WinSendMsg(item.hwndSubMenu, MM_SETDEFAULTITEMID, MPFROMSHORT(sourceItem), 0);
     NameSourceItems(item.hwndSubMenu, urls);
+  }
+  return menu;
+}
+
+static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
+  HWND container = WinWindowFromID(hwnd, IDC_CONTAINER);
+  HWND menu = LoadMainMenu(hwnd, TRUE);
+  if (!menu) return;
+
+  POINTL pt;
+  if (!PopupPosition(container, record, &pt)) {
+    WinDestroyWindow(menu);
+    return;
   }
 
   WinPopupMenu(container, hwnd, menu, pt.x, pt.y, IDM_SETTINGS,
@@ -121,6 +128,7 @@ static void Command(HWND hwnd, USHORT id) {
     if (OpenConfigDialog(hwnd, conditionIcons[CONDITION_SUNNY])) {
       FillForecastView();
       ScheduleRefresh(hwnd);
+      UpdatePanel(hwnd);
     }
     break;
   case IDM_VIEW_ICON:
@@ -130,6 +138,7 @@ static void Command(HWND hwnd, USHORT id) {
     viewInfo.flWindowAttr = ViewAttributes(id);
     WinSendDlgItemMsg(hwnd, IDC_CONTAINER, CM_SETCNRINFO, MPFROMP(&viewInfo),
                       MPFROMLONG(CMA_FLWINDOWATTR));
+    UpdatePanel(hwnd);
     break;
   case IDM_SOURCE0:
   case IDM_SOURCE1:
@@ -139,8 +148,12 @@ static void Command(HWND hwnd, USHORT id) {
     int running = __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE);
     StartRefresh(hwnd, id);
     if (!running) NoteRefreshTried();
+    UpdatePanel(hwnd);
     break;
   }
+  case IDM_QUIT:
+    QuitFromPanel(hwnd);
+    break;
   default:
     break;
   }
@@ -191,6 +204,7 @@ static void ShowForecast(HWND hwnd, ShowReason reason) {
   // The next refresh by itself waits a whole interval after this one ended, good or not.
   if (reason == SHOW_AFTER_RUN) NoteRefreshTried();
   ScheduleRefresh(hwnd);
+  UpdatePanel(hwnd);
 }
 
 MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -228,6 +242,8 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(FALSE);
 
   case WM_CLOSE:
+    // With "close to the panel" the window only goes to the panel.
+    if (CloseToPanel(hwnd, mp1)) return 0;
     // A running worker is asked to stop and given a bounded time; nothing is killed.
     StopRefresh();
     WinStopTimer(hab, hwnd, TID_AUTOREFRESH);
@@ -257,8 +273,13 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ShowForecast(hwnd, SHOW_AT_MIDNIGHT);
     return 0;
 
+  case WM_STATUSICON:
+  case WM_STATUSHOST:
+    PanelMessage(hwnd, msg, mp1);
+    return 0;
+
   case UM_COME_FORWARD:
-    // Back from the task bar if minimized, on top of the other windows, and active.
+    // Back from the task bar if minimized, or from the panel if hidden there, on top of the other windows, and active.
     WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     return 0;
 

@@ -2,3 +2,8 @@
 #include "os2.h"
 
 MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Popup menu 500 as the window shows it now: the current view and source checked, the
+// sources named after what they fetch, the current source the Refresh submenu's default; with
+// `cascade`, picking "~Refresh" itself refreshes from it. Owned by `hwnd`.
+HWND LoadMainMenu(HWND hwnd, BOOL cascade);

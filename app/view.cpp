@@ -79,8 +79,8 @@ static const char kUnknownTemperature[] = "-";
 
 // A day's high or low as the view shows it: one decimal and the unit, or the mark above for a
 // value that is not finite or lies far outside any weather (a damaged file's NaN or 1e30).
-static void TemperatureText(char *text, size_t size, float celsiusValue, int32_t celsius,
-                            const char *unit) {
+void TemperatureText(char *text, size_t size, float celsiusValue, int32_t celsius,
+                     const char *unit) {
   if (ShowableTemperature(celsiusValue))
     snprintf(text, size, "%.1f%s", (double)Shown(celsiusValue, celsius), unit);
   else

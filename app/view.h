@@ -26,3 +26,6 @@ void LoadConditionIcons(void);
 int SetupForecastView(HWND hwnd);
 // Shows the stored days from today on; returns how many it shows.
 int FillForecastView(void);
+// A high or low as the view shows it, in the units `celsius` says, with `unit` after it.
+void TemperatureText(char *text, size_t size, float celsiusValue, int32_t celsius,
+                     const char *unit);

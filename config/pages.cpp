@@ -11,6 +11,8 @@
 #include "res/resids.h"
 
 
+PanelOptions panelOptions = {0, 0, 0, DEFAULT_RAIN_CHANCE};
+
 // Wipes a buffer that held the password; the compiler may not drop the stores.
 static void Wipe(void *buffer, size_t size) {
   volatile unsigned char *p = (volatile unsigned char *)buffer;
@@ -48,6 +50,42 @@ void NameSourceButton(int source) {
   if (!SourceHostName(source, url, name, sizeof(name)))
     CopyText(name, ownSourceNames[source], sizeof(name));
   if (name[0] != '\0') WinSetDlgItemText(hosts, IDC_SOURCE0 + source, name);
+}
+
+// The panel's two options are offered only while the desktop has a host for the icon.
+static void FillPanelOptions(HWND options) {
+  BOOL host = WinQueryStatusHost(WinQueryAnchorBlock(options));
+  WinSendDlgItemMsg(options, IDC_SHOWINPANEL, BM_SETCHECK,
+                    MPFROMSHORT(panelOptions.showInPanel ? 1 : 0), 0);
+  WinSendDlgItemMsg(options, IDC_CLOSETOPANEL, BM_SETCHECK,
+                    MPFROMSHORT(panelOptions.closeToPanel ? 1 : 0), 0);
+  WinShowWindow(WinWindowFromID(options, IDC_SHOWINPANEL), host);
+  WinShowWindow(WinWindowFromID(options, IDC_CLOSETOPANEL), host);
+  WinSendDlgItemMsg(options, IDC_RAINHOURS, SPBM_SETCURRENTVALUE,
+                    MPFROMLONG(panelOptions.rainHours <= RAIN_HOURS_MAX ? panelOptions.rainHours : 0),
+                    0);
+  WinSendDlgItemMsg(options, IDC_RAINCHANCE, SPBM_SETCURRENTVALUE,
+                    MPFROMLONG(panelOptions.rainChance), 0);
+}
+
+// What the page holds for the panel; an option not offered keeps its value, and a number out
+// of its range leaves its value as it was.
+static void CollectPanelOptions(HWND options) {
+  if (WinIsWindowVisible(WinWindowFromID(options, IDC_SHOWINPANEL))) {
+    panelOptions.showInPanel =
+        LONGFROMMR(WinSendDlgItemMsg(options, IDC_SHOWINPANEL, BM_QUERYCHECK, 0, 0)) ? 1 : 0;
+    panelOptions.closeToPanel =
+        LONGFROMMR(WinSendDlgItemMsg(options, IDC_CLOSETOPANEL, BM_QUERYCHECK, 0, 0)) ? 1 : 0;
+  }
+  ULONG hours = 0, chance = 0;
+  if (LONGFROMMR(WinSendDlgItemMsg(options, IDC_RAINHOURS, SPBM_QUERYVALUE, MPFROMP(&hours),
+                                   MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))) &&
+      hours <= RAIN_HOURS_MAX)
+    panelOptions.rainHours = (uint32_t)hours;
+  if (LONGFROMMR(WinSendDlgItemMsg(options, IDC_RAINCHANCE, SPBM_QUERYVALUE, MPFROMP(&chance),
+                                   MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))) &&
+      chance >= 1 && chance <= 100)
+    panelOptions.rainChance = (uint32_t)chance;
 }
 
 void FillPages(void) {
@@ -100,6 +138,8 @@ void FillPages(void) {
   UnlockSettings();
   WinSendDlgItemMsg(options, IDC_REFRESHEVERY, SPBM_SETCURRENTVALUE,
                     MPFROMLONG(interval <= REFRESH_INTERVAL_MAX ? interval : 0), 0);
+
+  FillPanelOptions(options);
 
   WinSendDlgItemMsg(options, IDC_SHOWICON, BM_SETCHECK,
                     MPFROMSHORT((USHORT)snapshot.showIcon), 0);
@@ -207,6 +247,8 @@ void CollectPages(void) {
     BOOL intervalRead = (BOOL)LONGFROMMR(WinSendDlgItemMsg(
         options, IDC_REFRESHEVERY, SPBM_QUERYVALUE, MPFROMP(&interval),
         MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
+
+    CollectPanelOptions(options);
 
     LockSettings();
     settings.showIcon = showIcon;

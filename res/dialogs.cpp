@@ -109,8 +109,26 @@ static const ENTRYFDATA hintData = {8, 124, 0, 0};
 // Up to a day, the largest interval the settings file holds (REFRESH_INTERVAL_MAX).
 static const SPBCDATA refreshEveryData = {24, 4, 0, 1440, 0, nullptr};
 
+// The rain notice's hours ahead (0: none) and its least chance in percent.
+static const SPBCDATA rainHoursData = {24, 2, 0, 12, 0, nullptr};
+static const SPBCDATA rainChanceData = {24, 3, 1, 100, 0, nullptr};
+#define SPIN_STYLE (WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT)
+
 static const DLGITEMTEMPLATE optionsItems[] = {
     PAGE_FRAME(IDD_OPTIONSPAGE),
+    // The icon in the desktop's panel, offered only while the desktop has a host for it, then
+    // the rain notice; above the rest, first in the tab order.
+    {IDC_SHOWINPANEL, WC_BUTTON, "Show in the ~panel",
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 14, 83, 76, 8, NOPP, NOCTL},
+    {IDC_CLOSETOPANEL, WC_BUTTON, "Clo~se to the panel",
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 83, 84, 8, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Tell me when rain is likely in the ~next", LABEL_STYLE, 14, 70, 130, 7,
+     NOPP, NOCTL},
+    {IDC_RAINHOURS, WC_SPINBUTTON, "", SPIN_STYLE, 146, 69, 24, 10, NOPP, CTL(rainHoursData)},
+    {ID_NONE, WC_STATIC, "hours", LABEL_STYLE, 173, 70, 22, 7, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "for a chance of at ~least", LABEL_STYLE, 14, 58, 86, 7, NOPP, NOCTL},
+    {IDC_RAINCHANCE, WC_SPINBUTTON, "", SPIN_STYLE, 102, 57, 26, 10, NOPP, CTL(rainChanceData)},
+    {ID_NONE, WC_STATIC, "%", LABEL_STYLE, 131, 58, 8, 7, NOPP, NOCTL},
     // The minutes between refreshes by themselves, 0 for never: the top row, first in the
     // tab order.
     {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 44, 45, 7, NOPP, NOCTL},

@@ -180,6 +180,11 @@
 #define IDS_GEOUNREADABLE 438
 #define IDS_PROXYCLOSED 439
 #define IDS_PROXYNOTHTTP 440
+// The icon in the desktop's panel and the rain notice.
+#define IDS_QUIT 450
+#define IDS_TIP_TODAY 452
+#define IDS_RAINTITLE 454
+#define IDS_RAINLIKELY 455
 
 // Pointers
 #define ID_ICON_SUNNY 200
@@ -206,6 +211,8 @@
 #define IDM_SOURCE0 506
 #define IDM_SOURCE1 507
 #define IDM_SOURCE2 508
+// Added to the menu of the icon in the desktop's panel: ends the program.
+#define IDM_QUIT 509
 
 // Configuration dialog 256 and its pages
 #define IDD_CONFIG 256
@@ -228,6 +235,10 @@
 #define IDC_SHOWICON 274
 #define IDC_HINT 275
 #define IDC_REFRESHEVERY 276
+#define IDC_SHOWINPANEL 290
+#define IDC_CLOSETOPANEL 291
+#define IDC_RAINHOURS 292
+#define IDC_RAINCHANCE 293
 #define IDD_LOGPAGE 280
 #define IDC_LOG 281
 #define IDD_ABOUTPAGE 285

@@ -183,6 +183,10 @@ const STRINGRESOURCE appStrings[] = {
     S(438, "The place search's reply is unreadable: %s"),
     S(439, "the proxy closed the connection without an answer"),
     S(440, "the proxy's answer is not HTTP"),
+    S(450, "~Quit"),
+    S(452, "Today: %s, %s / %s"),
+    S(454, "Tarsel: rain"),
+    S(455, "Rain likely from %s (%d%%)"),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);

@@ -17,6 +17,9 @@ packages=(
   # The screen reader's own test: Orca, its speech server, and gsettings with the desktop's
   # settings store.
   orca speech-dispatcher libglib2.0-bin dconf-gsettings-backend
+  # The panel's test: a session bus of its own, a panel host and notification service written
+  # with GLib's D-Bus, and an XEmbed tray.
+  dbus-daemon python3-gi gir1.2-glib-2.0 trayer
 )
 
 # The black-box tests type a town's name under a Russian and a German UTF-8 locale.

@@ -27,6 +27,10 @@ extern "C" {
 #define WM_CONTROL 0x0030
 #define WM_TIMER 0x0024
 #define WM_CLOSE 0x0029
+// WM_CLOSE's mp1 is 0 from a close button. The end of a session (a logout's or a service
+// manager's signal) sends it with mp1 = MPFROMSHORT(CLOSE_SESSIONEND), and the program then
+// ends even where its close button would only hide its window (an addition of this platform).
+#define CLOSE_SESSIONEND 1
 #define WM_QUIT 0x002A
 #define WM_SETICON 0x0039
 #define WM_QUERYICON 0x003A

@@ -8,6 +8,7 @@
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <map>
+#include <string.h>
 #include <set>
 
 #include "pmcnr.h"
@@ -343,6 +344,17 @@ MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     item->text = text;
     if (item->action) item->action->setText(MnemonicToQt(item->text));
     return MRFROMLONG(TRUE);
+  }
+  case MM_QUERYITEMTEXT: {
+    // The text of item SHORT1 of mp1, deep, into mp2 of SHORT2 bytes; the answer is its length.
+    MenuItemData *item = FindItem(hwnd, SHORT1FROMMP(mp1), true);
+    char *out = (char *)mp2;
+    SHORT max = (SHORT)SHORT2FROMMP(mp1);
+    if (!item || !out || max <= 0) return 0;
+    size_t n = std::min(item->text.size(), (size_t)max - 1);
+    memcpy(out, item->text.data(), n);
+    out[n] = '\0';
+    return MRFROMSHORT((SHORT)n);
   }
   case MM_INSERTITEM: {
     // A plain item (text or separator) of this menu at iPosition, or at its end for MIT_END;

@@ -63,7 +63,7 @@ void CloseInnermost() {
   }
   if (frame == closing) return;
   closing = frame;
-  WinPostMsg(frame->property("pm_hwnd").toUInt(), WM_CLOSE, 0, 0);
+  WinPostMsg(frame->property("pm_hwnd").toUInt(), WM_CLOSE, MPFROMSHORT(CLOSE_SESSIONEND), 0);
 }
 
 void OnSignalByte() {

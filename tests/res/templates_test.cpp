@@ -30,7 +30,7 @@ struct Pp {
   const char *font; // PP_FONTNAMESIZE
 };
 
-enum Data { None, FrameFlags, EntryLimit, Spin, SpinMinutes, Mle };
+enum Data { None, FrameFlags, EntryLimit, Spin, SpinMinutes, SpinRainHours, SpinPercent, Mle };
 
 // The texts the implementer chooses are checked by their shape instead of their words.
 using TextCheck = std::function<void(const std::string &)>;
@@ -130,6 +130,17 @@ std::vector<Dialog> Catalogue() {
       {IDD_OPTIONSPAGE,
        {
            PageFrame(IDD_OPTIONSPAGE),
+           {IDC_SHOWINPANEL, BUTTON, "Show in the ~panel", V | G | T | BS_AUTOCHECKBOX, 14, 83, 76, 8, {}},
+           {IDC_CLOSETOPANEL, BUTTON, "Clo~se to the panel", V | G | T | BS_AUTOCHECKBOX, 100, 83, 84,
+            8, {}},
+           {NONE, STATIC, "Tell me when rain is likely in the ~next", kLabel, 14, 70, 130, 7, {}},
+           {IDC_RAINHOURS, SPIN, "", V | T | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 146, 69,
+            24, 10, {}, SpinRainHours},
+           {NONE, STATIC, "hours", kLabel, 173, 70, 22, 7, {}},
+           {NONE, STATIC, "for a chance of at ~least", kLabel, 14, 58, 86, 7, {}},
+           {IDC_RAINCHANCE, SPIN, "", V | T | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 102, 57,
+            26, 10, {}, SpinPercent},
+           {NONE, STATIC, "%", kLabel, 131, 58, 8, 7, {}},
            {NONE, STATIC, "Refresh ~every", kLabel, 14, 44, 45, 7, {}},
            {IDC_REFRESHEVERY, SPIN, "", V | T | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 60,
             43, 30, 10, {}, SpinMinutes},
@@ -218,6 +229,17 @@ void CheckControlData(const DLGITEMTEMPLATE &it, const Ctl &e) {
     EXPECT_EQ(d->ulTextLimit, 4u);
     EXPECT_EQ(d->lLowerLimit, 0);
     EXPECT_EQ(d->lUpperLimit, REFRESH_INTERVAL_MAX);
+    break;
+  }
+  case SpinRainHours:
+  case SpinPercent: {
+    // The rain notice: 0 (off) to 12 hours ahead, and a chance of 1 to 100 percent.
+    ASSERT_NE(it.ctlData, nullptr);
+    ASSERT_EQ(it.cbCtlData, sizeof(SPBCDATA));
+    const SPBCDATA *d = (const SPBCDATA *)it.ctlData;
+    EXPECT_EQ(d->lLowerLimit, e.data == SpinRainHours ? 0 : 1);
+    EXPECT_EQ(d->lUpperLimit, e.data == SpinRainHours ? 12 : 100);
+    EXPECT_GE(d->ulTextLimit, e.data == SpinRainHours ? 2u : 3u);
     break;
   }
   case Mle: {

@@ -1,0 +1,187 @@
+// The icon in the desktop's panel. It shows today's weather with the program's own condition
+// icons, tells the source, today's high and low and the forecast's age in its tooltip, and
+// offers the window's popup menu with "Quit" after it. With "close to the panel" the close
+// button hides the window to it; a panel that goes away brings a hidden window back, so the
+// program is never out of reach.
+#include "app/panel.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "app/mainwnd.h"
+#include "app/tarsel.h"
+#include "app/view.h"
+#include "config/config.h"
+#include "core/dates.h"
+#include "core/settings.h"
+#include "res/resids.h"
+
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
+namespace {
+
+const USHORT kIconId = 1;
+HSTATUSICON statusIcon;
+HPOINTER appIcon;
+int quitting; // "Quit" was picked: the next close ends the program
+
+// Today's day among the stored ones (the first that is not past), copied under the lock.
+struct Today {
+  int known;
+  ForecastDay day;
+  int32_t celsius;
+  int64_t lastRefresh;
+};
+
+Today ReadToday() {
+  Today t;
+  memset(&t, 0, sizeof(t));
+  LockSettings();
+  int count = settings.forecast.dayCount;
+  if (count > FORECAST_DAYS) count = FORECAST_DAYS;
+  int past = count > 0 ? PastDayCount(settingsExtension.firstDay, LocalToday(), count) : 0;
+  if (count > 0 && past < count) {
+    t.known = 1;
+    memcpy(&t.day, &settings.forecast.days[past], sizeof(t.day));
+  }
+  t.celsius = settings.celsius;
+  t.lastRefresh = settingsExtension.lastRefresh;
+  UnlockSettings();
+  return t;
+}
+
+HPOINTER IconOf(const Today &t) {
+  if (!t.known) return appIcon;
+  int32_t cls = t.day.conditionClass;
+  if (cls < 0 || cls >= CONDITION_CLASS_COUNT) cls = CONDITION_OTHER;
+  return conditionIcons[cls] ? conditionIcons[cls] : appIcon;
+}
+
+// Appends a line to the tooltip.
+void AddLine(char *tip, size_t size, const char *line) {
+  size_t used = strlen(tip);
+  if (used >= size - 1 || !line[0]) return;
+  snprintf(tip + used, size - used, "%s%s", used ? "\n" : "", line);
+}
+
+// The source's name as the Refresh submenu shows it: its item's text without the mnemonic.
+void SourceName(HWND menu, char *name, size_t size) {
+  LockSettings();
+  uint16_t source = settings.source;
+  UnlockSettings();
+  USHORT item = source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2;
+  char text[STRING_SIZE];
+  text[0] = '\0';
+  WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(item, sizeof(text)), MPFROMP(text));
+  size_t n = 0;
+  for (const char *p = text; *p && n + 1 < size; ++p)
+    if (*p != '~') name[n++] = *p;
+  name[n] = '\0';
+}
+
+void MakeTip(const Today &t, HWND menu, char *tip, size_t size) {
+  tip[0] = '\0';
+  char line[STRING_SIZE], format[STRING_SIZE];
+  SourceName(menu, line, sizeof(line));
+  AddLine(tip, size, line);
+  if (t.known && LoadStr(IDS_TIP_TODAY, format)) {
+    char unit[STRING_SIZE], high[32], low[32], condition[sizeof(t.day.condition)];
+    if (!LoadStr(t.celsius ? IDS_UNIT_C : IDS_UNIT_F, unit)) unit[0] = '\0';
+    TemperatureText(high, sizeof(high), t.day.high, t.celsius, unit);
+    TemperatureText(low, sizeof(low), t.day.low, t.celsius, unit);
+    CopyText(condition, t.day.condition, sizeof(condition));
+    snprintf(line, sizeof(line), format, condition, high, low);
+    AddLine(tip, size, line);
+  }
+  char when[64];
+  if (t.lastRefresh && FormatLocalTime(t.lastRefresh, when, sizeof(when)) &&
+      LoadStr(IDS_FORECASTOF, format)) {
+    snprintf(line, sizeof(line), format, when);
+    AddLine(tip, size, line);
+  }
+}
+
+// The window's popup menu as it stands now, with "Quit" at its end.
+HWND MakeMenu(HWND hwnd) {
+  HWND menu = LoadMainMenu(hwnd, FALSE);
+  if (!menu) return NULLHANDLE;
+  char text[STRING_SIZE];
+  MENUITEM item;
+  memset(&item, 0, sizeof(item));
+  item.iPosition = MIT_END;
+  item.afStyle = MIS_SEPARATOR;
+  item.id = 0;
+  WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(""));
+  item.afStyle = MIS_TEXT;
+  item.id = IDM_QUIT;
+  if (LoadStr(IDS_QUIT, text)) WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP(text));
+  return menu;
+}
+
+void ShowWindowAgain(HWND hwnd) {
+  WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
+}
+
+// The window goes to the panel; what its close would save is saved now.
+void HideToPanel(HWND hwnd) {
+  SWP swp;
+  if (WinQueryWindowPos(hwnd, &swp)) {
+    settings.windowX = swp.x;
+    settings.windowY = swp.y;
+  }
+  SaveSettings();
+  WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE);
+}
+
+} // namespace
+
+void UpdatePanel(HWND hwnd) {
+  if (!panelOptions.showInPanel) {
+    if (statusIcon) {
+      WinDestroyStatusIcon(statusIcon);
+      statusIcon = NULLHANDLE;
+      // Without its icon a hidden window could not be reached.
+      if (!WinIsWindowVisible(hwnd)) ShowWindowAgain(hwnd);
+    }
+    return;
+  }
+  if (!statusIcon) {
+    if (!appIcon) appIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, ID_ICON_APP);
+    statusIcon = WinCreateStatusIcon(hwnd, kIconId);
+    if (!statusIcon) return;
+  }
+  Today today = ReadToday();
+  HPOINTER icon = IconOf(today);
+  if (icon) WinSetStatusIconPointer(statusIcon, icon);
+  HWND menu = MakeMenu(hwnd);
+  char tip[4 * STRING_SIZE];
+  MakeTip(today, menu, tip, sizeof(tip));
+  WinSetStatusIconTip(statusIcon, tip);
+  if (menu) WinSetStatusIconMenu(statusIcon, menu);
+}
+
+BOOL CloseToPanel(HWND hwnd, MPARAM closeMp1) {
+  if (quitting || SHORT1FROMMP(closeMp1) == CLOSE_SESSIONEND) return FALSE;
+  if (!statusIcon || !panelOptions.closeToPanel || !WinQueryStatusHost(hab)) return FALSE;
+  HideToPanel(hwnd);
+  return TRUE;
+}
+
+void PanelMessage(HWND hwnd, ULONG msg, MPARAM mp1) {
+  if (msg == WM_STATUSHOST) {
+    // The panel went: a hidden window comes back.
+    if (!LONGFROMMP(mp1) && !WinIsWindowVisible(hwnd)) ShowWindowAgain(hwnd);
+    return;
+  }
+  if (msg != WM_STATUSICON || SHORT2FROMMP(mp1) != SIN_ACTIVATE) return;
+  // A click shows the window, or hides it when it is up in front of the user.
+  if (WinIsWindowVisible(hwnd) && WinQueryActiveWindow(HWND_DESKTOP) == hwnd)
+    HideToPanel(hwnd);
+  else
+    ShowWindowAgain(hwnd);
+}
+
+void QuitFromPanel(HWND hwnd) {
+  quitting = 1;
+  WinPostMsg(hwnd, WM_CLOSE, 0, 0);
+}

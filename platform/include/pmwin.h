@@ -799,8 +799,9 @@ typedef LHANDLE HSTATUSICON;
 #define SIN_CONTEXTMENU 2
 // TRUE while the desktop has a host for status icons.
 BOOL APIENTRY WinQueryStatusHost(HAB hab);
-// A new icon of window `hwndOwner`, shown at once where there is a host, and otherwise as soon
-// as one comes; 0 for a bad owner or off the main thread.
+// A new icon of window `hwndOwner`, shown once it has its picture (WinSetStatusIconPointer):
+// at once where there is a host, otherwise as soon as one comes; 0 for a bad owner or off the
+// main thread.
 HSTATUSICON APIENTRY WinCreateStatusIcon(HWND hwndOwner, USHORT id);
 BOOL APIENTRY WinDestroyStatusIcon(HSTATUSICON hsi);
 BOOL APIENTRY WinSetStatusIconPointer(HSTATUSICON hsi, HPOINTER hptr);

@@ -13,6 +13,7 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVariantMap>
@@ -37,7 +38,9 @@ const ULONG kIconTag = 0x20000000u;
 struct StatusIcon {
   HWND owner = NULLHANDLE;
   USHORT id = 0;
-  std::unique_ptr<QSystemTrayIcon> tray;
+  // Goes with the application, whose widgets an X tray's icon is made of, should the program
+  // end without destroying it.
+  QPointer<QSystemTrayIcon> tray;
   HWND menu = NULLHANDLE;
 };
 
@@ -53,7 +56,8 @@ HSTATUSICON MakeHandle(size_t index) {
 StatusIcon *FromIconHandle(HSTATUSICON hsi) {
   if ((hsi & 0xE0000000u) != kIconTag || !OnMainThread()) return nullptr;
   size_t index = hsi & 0xFFFF;
-  if (index >= icons.size() || !icons[index] || MakeHandle(index) != hsi) return nullptr;
+  if (index >= icons.size() || !icons[index] || !icons[index]->tray || MakeHandle(index) != hsi)
+    return nullptr;
   return icons[index].get();
 }
 
@@ -187,15 +191,14 @@ extern "C" HSTATUSICON APIENTRY WinCreateStatusIcon(HWND hwndOwner, USHORT id) {
   auto icon = std::make_unique<StatusIcon>();
   icon->owner = hwndOwner;
   icon->id = id;
-  icon->tray = std::make_unique<QSystemTrayIcon>();
+  icon->tray = new QSystemTrayIcon(QApplication::instance());
   HSTATUSICON hsi = MakeHandle(index);
-  QObject::connect(icon->tray.get(), &QSystemTrayIcon::activated,
+  QObject::connect(icon->tray.data(), &QSystemTrayIcon::activated,
                    [hsi](QSystemTrayIcon::ActivationReason reason) { OnActivated(hsi, reason); });
   icons[index] = std::move(icon);
   // A window hidden to the panel is the last one shown; the program goes on all the same.
   QApplication::setQuitOnLastWindowClosed(false);
   StartHostWatch();
-  icons[index]->tray->show();
   return hsi;
 }
 
@@ -206,8 +209,7 @@ extern "C" BOOL APIENTRY WinDestroyStatusIcon(HSTATUSICON hsi) {
     return FALSE;
   }
   size_t index = hsi & 0xFFFF;
-  icon->tray->hide();
-  icon->tray->setContextMenu(nullptr);
+  delete icon->tray.data();
   HWND menu = icon->menu;
   icons[index].reset();
   generations[index] = (uint16_t)((generations[index] % 0x1FFF) + 1);
@@ -227,6 +229,7 @@ extern "C" BOOL APIENTRY WinSetStatusIconPointer(HSTATUSICON hsi, HPOINTER hptr)
     return FALSE;
   }
   icon->tray->setIcon(IconFromPointer(hptr));
+  if (!icon->tray->isVisible()) icon->tray->show();
   return TRUE;
 }
 

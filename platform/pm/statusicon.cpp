@@ -98,7 +98,7 @@ void CheckHost() {
   hostKnown = present;
   if (present)
     for (auto &icon : icons)
-      if (icon && icon->tray) {
+      if (icon && icon->tray && !icon->tray->icon().isNull()) {
         icon->tray->hide();
         icon->tray->show();
       }

@@ -341,9 +341,10 @@ const CollectCase collectCases[] = {
     {"a typed port is stored", nullptr,
      [](HWND) { pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "3129"); },
      [](SettingsRecord &r) { r.proxyPort = 3129; }},
-    {"a port over 65535 gives 8080", [](SettingsRecord &r) { r.proxyPort = 81; },
+    {"a digit that takes the port past 65535 is refused as it is typed",
+     [](SettingsRecord &r) { r.proxyPort = 81; },
      [](HWND) { pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "70000"); },
-     [](SettingsRecord &r) { r.proxyPort = 8080; }},
+     [](SettingsRecord &r) { r.proxyPort = 7000; }},
     {"a port above 16 bits shows and stores its low 16 bits",
      [](SettingsRecord &r) { r.proxyPort = 65536 + 3128; }, [](HWND) {},
      [](SettingsRecord &r) { r.proxyPort = 3128; }},
@@ -511,22 +512,31 @@ TEST_F(Config, RefreshAndHintAreEmptyAtTheNextOpening) {
 }
 
 // The refresh interval: shown as stored, written back on OK when it is a number of minutes
-// from 0 to a day, left as it was otherwise or on Cancel.
+// from 0 to a day, left as it was otherwise or on Cancel. The field never shows what OK would
+// not keep: a digit that would pass a day is refused as it is typed, and the arrows stop at
+// never and at a day.
 TEST_F(Config, RefreshIntervalOnTheOptionsPage) {
+  enum Arrow { NONE, UP, DOWN };
   struct Case {
     const char *what;
     uint32_t stored;
     const char *typed; // null: nothing typed
+    Arrow arrow;
+    const char *shown; // before OK or Cancel
     bool ok;
     uint32_t expected;
   } cases[] = {
-      {"the stored interval shows and stays", 15, nullptr, true, 15},
-      {"one minute", 0, "1", true, 1},
-      {"back to never", 30, "0", true, 0},
-      {"a whole day", 0, "1440", true, 1440},
-      {"over a day is refused", 45, "1441", true, 45},
-      {"an empty field is refused", 45, "", true, 45},
-      {"Cancel keeps it", 45, "5", false, 45},
+      {"the stored interval shows and stays", 15, nullptr, NONE, "15", true, 15},
+      {"one minute", 0, "1", NONE, "1", true, 1},
+      {"back to never", 30, "0", NONE, "0", true, 0},
+      {"a whole day", 0, "1440", NONE, "1440", true, 1440},
+      {"the digit past a day is refused", 45, "1441", NONE, "144", true, 144},
+      {"four nines are three", 45, "9999", NONE, "999", true, 999},
+      {"up at a day stays a day", 1440, nullptr, UP, "1440", true, 1440},
+      {"down at never stays never", 0, nullptr, DOWN, "0", true, 0},
+      {"up from a typed number", 0, "1439", UP, "1440", true, 1440},
+      {"an empty field is refused", 45, "", NONE, "", true, 45},
+      {"Cancel keeps it", 45, "5", NONE, "5", false, 45},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -537,6 +547,8 @@ TEST_F(Config, RefreshIntervalOnTheOptionsPage) {
       HWND spin = Item(hwndOptionsPage, IDC_REFRESHEVERY);
       EXPECT_EQ(pmtest::WidgetText(spin), std::to_string(c.stored));
       if (c.typed) pmtest::SpinType(spin, c.typed);
+      if (c.arrow != NONE) pmtest::SpinArrow(spin, c.arrow == UP);
+      EXPECT_EQ(pmtest::WidgetText(spin), c.shown);
       if (c.ok)
         Ok(dlg);
       else
@@ -1090,6 +1102,40 @@ void ExpectNothingCutOff(HWND page, const char *name) {
 }
 
 } // namespace
+
+TEST_F(Config, OptionsPageFieldsLineUp) {
+  // The fields of the options page's left column start at one edge, the refresh interval's
+  // as well, and its label and its unit keep clear of it.
+  Session([&](HWND dlg) {
+    HWND book = Notebook(dlg);
+    EXPECT_TRUE(pmtest::NotebookClickArrow(book, true));
+    pmtest::RunUntilIdle();
+    RECTL spin = pmtest::Geometry(Item(hwndOptionsPage, IDC_REFRESHEVERY));
+    struct Field {
+      const char *what;
+      RECTL at;
+    } fields[] = {
+        {"Charset", pmtest::ComboFieldGeometry(Item(hwndOptionsPage, IDC_CHARSET))},
+        {"Refresh:", pmtest::Geometry(Item(hwndOptionsPage, IDC_REFRESHTIME))},
+        {"Hint", pmtest::Geometry(Item(hwndOptionsPage, IDC_HINT))},
+    };
+    for (const Field &f : fields)
+      EXPECT_NEAR(spin.xLeft, f.at.xLeft, 1) << "Refresh every and " << f.what;
+    std::vector<RECTL> labels;
+    for (HWND child : pmtest::Children(hwndOptionsPage)) {
+      std::string text = pmtest::Text(child);
+      if (text == "Refresh ~every" || text == "minutes") {
+        RECTL r = pmtest::Geometry(child);
+        bool apart = r.xRight <= spin.xLeft || r.xLeft >= spin.xRight ||
+                     r.yTop <= spin.yBottom || r.yBottom >= spin.yTop;
+        EXPECT_TRUE(apart) << "'" << text << "' overlaps the field";
+        labels.push_back(r);
+      }
+    }
+    EXPECT_EQ(labels.size(), 2u);
+    Cancel(dlg);
+  });
+}
 
 TEST_F(Config, ScreenshotsOfTheFourPages) {
   // A log of its own, so the picture shows these lines and not those of earlier tests.

@@ -188,13 +188,15 @@ TEST_F(Config, FirstStartShowsTheDefaultsAndOkKeepsEveryByte) {
 }
 
 // A source that points elsewhere than its own site is named by the host it fetches from; a
-// default URL, or one without a host, keeps the source's own name.
+// default URL, or one without a host, keeps the source's own name. The mnemonic is the first
+// letter no other does use (Alt+A is the About tab's).
 TEST_F(Config, RadioButtonsNameASourceByTheHostItFetches) {
   struct Case {
     const char *url;
     const char *name; // the button text as shown; null: the template's own
   } cases[] = {
-      {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41", "&api.open-meteo.com"},
+      {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41",
+       "a&pi.open-meteo.com"},
       {"wttr.in/Moscow?format=j1", "&wttr.in"},
       {"HTTP://127.0.0.1:8080/page.html", "&127.0.0.1"},
       {"https://example.org:8443/x", "&example.org"},
@@ -227,7 +229,7 @@ TEST_F(Config, ANameTooLongForItsButtonIsDrawnCutWithAnEllipsis) {
   Session([&](HWND dlg) {
     auto *button = qobject_cast<QAbstractButton *>(pmtest::Widget(Item(hwndHostsPage, IDC_SOURCE1)));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), "&api.open-meteo.com");
+    EXPECT_EQ(button->text(), "a&pi.open-meteo.com");
     ASSERT_GT(button->sizeHint().width(), button->width()) << "the whole name does not fit";
     EXPECT_FALSE(button->hasFocus());
 
@@ -249,6 +251,67 @@ TEST_F(Config, ANameTooLongForItsButtonIsDrawnCutWithAnEllipsis) {
     Cancel(dlg);
   });
   settings = before;
+}
+
+// Sources that share a host read apart on the hosts page, as far as each button draws its
+// name, and each mnemonic is a letter of the drawn name that no tab, no button and no other
+// source takes: Alt+ that letter checks that source.
+TEST_F(Config, SourcesOnOneHostReadApartWithMnemonicsOfTheirOwn) {
+  struct Case {
+    const char *what;
+    const char *urls[3];
+    const char *names[3]; // as the buttons' texts are
+  } cases[] = {
+      {"a place whose first letter is the Settings tab's",
+       {"Sofia", nullptr, nullptr}, {"So&fia", "&cnn.com", "&rambler.ru"}},
+      {"two positions on Open-Meteo",
+       {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41",
+        "http://api.open-meteo.com/v1/forecast?latitude=59.94&longitude=30.31", nullptr},
+       {"&52.52, 13.41 (api.open-meteo.com)", "5&9.94, 30.31 (api.open-meteo.com)", "&rambler.ru"}},
+      {"two places on wttr.in and a third source",
+       {"http://wttr.in/Moscow?format=j1", "Springfield", "http://wttr.in/Sofia?format=j1"},
+       {"&Moscow (wttr.in)", "S&pringfield", "So&fia (wttr.in)"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRecord before = settings;
+    for (int i = 0; i < 3; ++i)
+      if (c.urls[i]) strcpy(settings.url[i], c.urls[i]);
+    Session([&](HWND dlg) {
+      std::vector<std::string> drawn;
+      for (int i = 0; i < 3; ++i) {
+        auto *button =
+            qobject_cast<QAbstractButton *>(pmtest::Widget(Item(hwndHostsPage, IDC_SOURCE0 + i)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text().toStdString(), c.names[i]);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        QRect label =
+            button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        QString cut = pm::ElideLabel(button->text(), button->fontMetrics(), label.width());
+        EXPECT_TRUE(cut.contains('&')) << "the mnemonic is drawn: " << cut.toStdString();
+        drawn.push_back(cut.toStdString());
+      }
+      EXPECT_NE(drawn[0], drawn[1]);
+      EXPECT_NE(drawn[1], drawn[2]);
+      EXPECT_NE(drawn[0], drawn[2]);
+      // The own names keep the template's mnemonics.
+      for (int i = 0; i < 3; ++i) {
+        if (!c.urls[i]) continue;
+        QString text = QString::fromUtf8(c.names[i]);
+        QChar letter = text[text.indexOf('&') + 1];
+        WinSetFocus(HWND_DESKTOP, Item(hwndHostsPage, IDC_PROXYHOST));
+        pmtest::FocusKey(Qt::Key(letter.toUpper().unicode()), Qt::AltModifier);
+        pmtest::RunFor(300); // a mnemonic clicks its button as a short press
+        EXPECT_EQ(pmtest::FocusWindow(), Item(hwndHostsPage, IDC_SOURCE0 + i))
+            << "Alt+" << letter.toLatin1();
+        EXPECT_TRUE(pmtest::Checked(Item(hwndHostsPage, IDC_SOURCE0 + i)))
+            << "Alt+" << letter.toLatin1();
+      }
+      Cancel(dlg);
+    });
+    settings = before;
+  }
 }
 
 // Each step types into source 1's field (after clearing it) and checks the button's name at

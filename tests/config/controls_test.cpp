@@ -178,6 +178,37 @@ TEST_F(Notebook, FourPagesUnderThreeTabsWithTheirStatusTexts) {
   EXPECT_EQ(pmtest::NotebookCurrentPage(book), ids[1]) << "the arrow stops at the tab's last page";
 }
 
+// The pages in order, all or only those with a tab, and a tab's text read back, "~"
+// included and cut to the caller's buffer.
+TEST_F(Notebook, PagesAndTabTextsAreAskedFor) {
+  InsertFour();
+  auto query = [&](ULONG from, USHORT order, USHORT type) {
+    return Send(book, BKM_QUERYPAGEID, MPFROMLONG(from), MPFROM2SHORT(order, type));
+  };
+  EXPECT_EQ(query(0, BKA_FIRST, 0), ids[0]);
+  EXPECT_EQ(query(ids[0], BKA_NEXT, 0), ids[1]);
+  EXPECT_EQ(query(ids[0], BKA_NEXT, BKA_MAJOR), ids[2]) << "the second page has no tab";
+  EXPECT_EQ(query(ids[3], BKA_NEXT, 0), 0u);
+  EXPECT_EQ(query(0, BKA_LAST, 0), ids[3]);
+  EXPECT_EQ(query(ids[2], BKA_PREV, BKA_MAJOR), ids[0]);
+  EXPECT_EQ(query(999, BKA_NEXT, 0), 0u) << "an unknown page";
+  struct Case {
+    ULONG page;
+    ULONG size;
+    LONG length; // 0: refused
+    const char *text;
+  } cases[] = {
+      {ids[0], 32, 9, "~Settings"}, {ids[3], 32, 6, "~About"}, {ids[2], 3, 2, "~L"},
+      {ids[1], 32, 0, ""},          {999, 32, 0, ""},          {ids[0], 0, 0, ""},
+  };
+  for (const Case &c : cases) {
+    char text[32] = "";
+    BOOKTEXT tab = {text, c.size};
+    EXPECT_EQ((LONG)Send(book, BKM_QUERYTABTEXT, MPFROMLONG(c.page), MPFROMP(&tab)), c.length);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
 TEST_F(Notebook, PagesFillThePageAreaAndKeepTheirControlsFromTheBottom) {
   HWND probe = WinCreateDlg(HWND_DESKTOP, NULLHANDLE, QuietProc, &pageDialog, nullptr);
   RECTL entryBefore = pmtest::Geometry(WinWindowFromID(probe, 2101));

@@ -271,6 +271,9 @@ TEST_F(Config, SourcesOnOneHostReadApartWithMnemonicsOfTheirOwn) {
       {"two places on wttr.in and a third source",
        {"http://wttr.in/Moscow?format=j1", "Springfield", "http://wttr.in/Sofia?format=j1"},
        {"&Moscow (wttr.in)", "S&pringfield", "So&fia (wttr.in)"}},
+      {"two ports of one address",
+       {"http://127.0.0.1:8080/usatoday.htm", nullptr, "http://127.0.0.1:8081/usatoday.htm"},
+       {"&127.0.0.1:8080", "&cnn.com", "1&27.0.0.1:8081"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

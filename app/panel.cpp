@@ -72,7 +72,11 @@ void SourceName(HWND menu, char *name, size_t size) {
   USHORT item = source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2;
   char text[STRING_SIZE];
   text[0] = '\0';
-  WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(item, sizeof(text)), MPFROMP(text));
+  MENUITEM refresh;
+  memset(&refresh, 0, sizeof(refresh));
+  if (WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(IDM_REFRESH, TRUE), MPFROMP(&refresh)))
+    WinSendMsg(refresh.hwndSubMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(item, sizeof(text)),
+               MPFROMP(text));
   size_t n = 0;
   for (const char *p = text; *p && n + 1 < size; ++p)
     if (*p != '~') name[n++] = *p;

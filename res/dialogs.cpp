@@ -119,23 +119,24 @@ static const DLGITEMTEMPLATE optionsItems[] = {
     // The icon in the desktop's panel, offered only while the desktop has a host for it, then
     // the rain notice; above the rest, first in the tab order.
     {IDC_SHOWINPANEL, WC_BUTTON, "Show in the ~panel",
-     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 14, 83, 76, 8, NOPP, NOCTL},
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 14, 85, 76, 8, NOPP, NOCTL},
     {IDC_CLOSETOPANEL, WC_BUTTON, "Clo~se to the panel",
-     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 83, 84, 8, NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "Tell me when rain is likely in the ~next", LABEL_STYLE, 14, 70, 130, 7,
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 85, 84, 8, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Tell me when rain is likely in the ~next", LABEL_STYLE, 14, 75, 130, 7,
      NOPP, NOCTL},
-    {IDC_RAINHOURS, WC_SPINBUTTON, "", SPIN_STYLE, 146, 69, 24, 10, NOPP, CTL(rainHoursData)},
-    {ID_NONE, WC_STATIC, "hours", LABEL_STYLE, 173, 70, 22, 7, NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "for a chance of at ~least", LABEL_STYLE, 14, 58, 86, 7, NOPP, NOCTL},
-    {IDC_RAINCHANCE, WC_SPINBUTTON, "", SPIN_STYLE, 102, 57, 26, 10, NOPP, CTL(rainChanceData)},
-    {ID_NONE, WC_STATIC, "%", LABEL_STYLE, 131, 58, 8, 7, NOPP, NOCTL},
-    // The minutes between refreshes by themselves, 0 for never: the top row, first in the
-    // tab order.
-    {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 44, 45, 7, NOPP, NOCTL},
+    {IDC_RAINHOURS, WC_SPINBUTTON, "", SPIN_STYLE, 146, 74, 24, 10, NOPP, CTL(rainHoursData)},
+    {ID_NONE, WC_STATIC, "hours", LABEL_STYLE, 173, 75, 22, 7, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "for a chance of at ~least", LABEL_STYLE, 14, 65, 86, 7, NOPP, NOCTL},
+    {IDC_RAINCHANCE, WC_SPINBUTTON, "", SPIN_STYLE, 102, 64, 26, 10, NOPP, CTL(rainChanceData)},
+    {ID_NONE, WC_STATIC, "%", LABEL_STYLE, 131, 65, 8, 7, NOPP, NOCTL},
+    // The minutes between refreshes by themselves, 0 for never. The label is wider than the
+    // page's column of labels, so it takes a row of its own, and the field lines up with the
+    // fields below it.
+    {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 55, 45, 7, NOPP, NOCTL},
     {IDC_REFRESHEVERY, WC_SPINBUTTON, "",
-     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 60, 43, 30, 10,
+     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 39, 43, 31, 10,
      NOPP, CTL(refreshEveryData)},
-    {ID_NONE, WC_STATIC, "minutes", LABEL_STYLE, 94, 44, 30, 7, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "minutes", LABEL_STYLE, 74, 44, 30, 7, NOPP, NOCTL},
     {ID_NONE, WC_STATIC, "Charset:", LABEL_STYLE, 14, 30, 25, 7, NOPP, NOCTL},
     {IDC_CHARSET, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 39, 0, 46, 39,
      NOPP, NOCTL},

@@ -346,15 +346,16 @@ MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(TRUE);
   }
   case MM_QUERYITEMTEXT: {
-    // The text of item SHORT1 of mp1, deep, into mp2 of SHORT2 bytes; the answer is its length.
-    MenuItemData *item = FindItem(hwnd, SHORT1FROMMP(mp1), true);
+    // The text of an item of this menu, "~" included, cut to the buffer (its NUL counted);
+    // the answer is the number of bytes copied.
+    MenuItemData *item = FindItem(hwnd, SHORT1FROMMP(mp1), false);
+    USHORT size = SHORT2FROMMP(mp1);
     char *out = (char *)mp2;
-    SHORT max = (SHORT)SHORT2FROMMP(mp1);
-    if (!item || !out || max <= 0) return 0;
-    size_t n = std::min(item->text.size(), (size_t)max - 1);
+    if (!item || !out || size == 0) return 0;
+    size_t n = item->text.size() < (size_t)size - 1 ? item->text.size() : (size_t)size - 1;
     memcpy(out, item->text.data(), n);
     out[n] = '\0';
-    return MRFROMSHORT((SHORT)n);
+    return MRFROMLONG((LONG)n);
   }
   case MM_INSERTITEM: {
     // A plain item (text or separator) of this menu at iPosition, or at its end for MIT_END;

@@ -144,8 +144,6 @@ TEST_F(StatusIcons, AnIconsMenuStaysForTheNextPick) {
                                     MPFROMP(text))),
             5);
   EXPECT_STREQ(text, "~Quit");
-  WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(IDM_SOURCE1, sizeof(text)), MPFROMP(text));
-  EXPECT_STREQ(text, "~CNN") << "items of submenus are found too";
   ASSERT_TRUE(WinSetStatusIconMenu(icon, menu));
   auto *qmenu = qobject_cast<QMenu *>(pmtest::Widget(menu));
   ASSERT_NE(qmenu, nullptr);

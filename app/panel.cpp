@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "app/mainwnd.h"
+#include "app/rainnotice.h"
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
@@ -24,6 +25,7 @@ const USHORT kIconId = 1;
 HSTATUSICON statusIcon;
 HPOINTER appIcon;
 int quitting; // "Quit" was picked: the next close ends the program
+RainWatch rainWatch;
 
 // Today's day among the stored ones (the first that is not past), copied under the lock.
 struct Today {
@@ -188,4 +190,17 @@ void PanelMessage(HWND hwnd, ULONG msg, MPARAM mp1) {
 void QuitFromPanel(HWND hwnd) {
   quitting = 1;
   WinPostMsg(hwnd, WM_CLOSE, 0, 0);
+}
+
+void TellOfRain(const Hour *hours, int count) {
+  DATETIME now;
+  if (!panelOptions.rainHours || DosGetDateTime(&now) != NO_ERROR) return;
+  uint32_t today = (uint32_t)now.year * 10000 + now.month * 100 + now.day;
+  int least = (int)panelOptions.rainChance;
+  RainSpell spell = FirstRainyHour(hours, count, today, now.hours * 60 + now.minutes,
+                                   (int)panelOptions.rainHours, least);
+  if (!RainNoticeDue(&rainWatch, &spell, hours, count, least)) return;
+  char title[STRING_SIZE], text[STRING_SIZE];
+  if (LoadStr(IDS_RAINTITLE, title) && FormatRainNotice(&spell, text, sizeof(text)))
+    WinNotify(hab, title, text);
 }

@@ -20,10 +20,6 @@ static void APIENTRY SaveOnExit(ULONG) {
   DosExitList(EXLST_EXIT, nullptr);
 }
 
-#ifndef TARSEL_MAIN
-#define TARSEL_MAIN main
-#endif
-
 int TARSEL_MAIN(int argc, char *argv[]) {
   // --help and --version answer before anything needs a display or the settings file.
   CommandLine cmd = ReadCommandLine(argc, argv);

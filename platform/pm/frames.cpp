@@ -12,13 +12,6 @@
 #include "testseam.h"
 
 namespace pm {
-namespace {
-
-// Tests pin the pointer position through the test seam.
-bool pointerOverride = false;
-LONG pointerX = 0, pointerY = 0;
-
-} // namespace
 
 int ScreenHeight() {
   QScreen *s = QGuiApplication::primaryScreen();
@@ -40,12 +33,6 @@ void PlaceWidget(Window *w, LONG x, LONG y, LONG cx, LONG cy) {
     int top = ParentHeight(w->parent) - (y + cy);
     w->widget->setGeometry(x, top, cx, cy);
   }
-}
-
-void SetPointerOverride(bool active, LONG x, LONG y) {
-  pointerOverride = active;
-  pointerX = x;
-  pointerY = y;
 }
 
 // ---- top-level windows and their frames ---------------------------------------------------
@@ -295,10 +282,7 @@ extern "C" BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL 
 
 extern "C" BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {
   if (!pptl || hwndDesktop != HWND_DESKTOP) return FALSE;
-  if (pointerOverride) {
-    *pptl = {pointerX, pointerY};
-    return TRUE;
-  }
+  if (PointerOverride(pptl)) return TRUE;
   QPoint g = QCursor::pos();
   *pptl = {g.x(), ScreenHeight() - 1 - g.y()};
   return TRUE;

@@ -43,7 +43,9 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 app=$work/app
 ini=$app/tarsel.ini
-cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$app/"
+# The shipped program, or the tests' build of it when the test put it in $program_build.
+cp "${program_build:-$bin/tarsel}" "$app/tarsel"
+cp "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$app/"
 "$bin/pagesrv" --bind 127.0.0.1 --port 0 --port-file "$work/port" --log "$work/requests.log" >/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done

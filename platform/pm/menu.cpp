@@ -401,7 +401,7 @@ extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwnd
   }
   POINTL pt = {x, y};
   if (!WinMapWindowPoints(hwndParent, HWND_DESKTOP, &pt, 1)) return FALSE;
-  QPoint global(pt.x, ScreenHeight() - 1 - pt.y);
+  QPoint global(pt.x, FlipY(ScreenHeight(), pt.y));
   QWidget *parentWidget = hwndParent == HWND_DESKTOP ? nullptr : ContainerWidget(hwndParent);
   PopupMenu *menu = BuildMenu(hwndMenu, parentWidget, 0);
   if (!menu) return FALSE;

@@ -77,6 +77,9 @@ int OpenTunnel(FetchRun *run) {
 
   ReplyReader answer;
   ReplyBegin(&answer);
+  char closed[STRING_SIZE], notHttp[STRING_SIZE];
+  if (!LoadStr(IDS_PROXYCLOSED, closed)) closed[0] = '\0';
+  if (!LoadStr(IDS_PROXYNOTHTTP, notHttp)) notHttp[0] = '\0';
   const char *refusal = nullptr;
   while (!refusal && answer.framing == REPLY_FRAMING_UNKNOWN) {
     char c;
@@ -84,12 +87,12 @@ int OpenTunnel(FetchRun *run) {
     if (!ReceiveFromServer(run, &c, 1, &n)) return 0;
     size_t keep;
     if (n == 0)
-      refusal = "the proxy closed the connection without an answer";
+      refusal = closed;
     else if (ReplyTake(&answer, &c, 1, &keep) > REPLY_COMPLETE)
-      refusal = "the proxy's answer is not HTTP";
+      refusal = notHttp;
   }
   if (!refusal && ReplyStatusIsSuccess(&answer)) return 1;
-  if (!refusal) refusal = answer.statusLine[0] ? answer.statusLine : "the proxy's answer is not HTTP";
+  if (!refusal) refusal = answer.statusLine[0] ? answer.statusLine : notHttp;
   return FailWith(run, IDS_TUNNELREFUSED, nullptr, page.host, page.port, refusal);
 }
 

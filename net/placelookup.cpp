@@ -148,7 +148,9 @@ int ReadPlaceReply(FetchRun *run, GeoReply *reply) {
   if (fits)
     ReadGeocodingReply(body, length, run->reply.status, run->reply.statusLine, reply);
   free(body);
-  if (!fits) return FailWith(run, IDS_PLACESEARCH, nullptr, SERVICE_TOO_LARGE);
+  char tooLarge[STRING_SIZE];
+  if (!fits)
+    return FailWith(run, IDS_PLACESEARCH, nullptr, LoadStr(IDS_JSONTOOLARGE, tooLarge) ? tooLarge : "");
   return 1;
 }
 

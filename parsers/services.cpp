@@ -8,8 +8,10 @@
 #include <string.h>
 
 #include "core/replyheader.h"
+#include "core/texts.h"
 #include "parsers/jsonreply.h"
 #include "parsers/servertext.h"
+#include "res/resids.h"
 
 namespace {
 
@@ -51,6 +53,12 @@ void Fail(ServiceResult *result, const char *text) {
   snprintf(result->failure, sizeof result->failure, "%s", text);
 }
 
+// The failure whose text is string `id`.
+void FailId(ServiceResult *result, ULONG id) {
+  char text[STRING_SIZE];
+  Fail(result, LoadStr(id, text) ? text : "");
+}
+
 // A body that does not parse. One that looks like JSON is broken or cut short; any other is
 // the service's own sentence (wttr.in's "Unknown location; ...") and its first line is the
 // reason, or the status line when it has none.
@@ -58,8 +66,11 @@ void FailUnreadable(ServiceResult *result, const ReplyHeader *header, const char
                     size_t length, json_tokener_error error) {
   char text[256];
   if (length > 0 && (body[0] == '{' || body[0] == '[')) {
-    snprintf(text, sizeof text, "JSON reply unreadable: %s",
-             error == json_tokener_continue ? "cut short" : json_tokener_error_desc(error));
+    char format[STRING_SIZE], cutShort[STRING_SIZE];
+    if (!LoadStr(IDS_JSONUNREADABLE, format)) format[0] = '\0';
+    if (!LoadStr(IDS_CUTSHORT, cutShort)) cutShort[0] = '\0';
+    snprintf(text, sizeof text, format,
+             error == json_tokener_continue ? cutShort : json_tokener_error_desc(error));
   } else {
     CopyServerText(text, sizeof text, body, length);
     if (text[0] == '\0') CopyServerText(text, sizeof text, header->statusLine, sizeof text);
@@ -135,9 +146,9 @@ void ReadJsonBody(FILE *reply, const ReplyHeader *header, ForecastDay *days,
   char *body = ReadServiceBody(reply, &length);
   json_tokener *tokener = json_tokener_new();
   if (!body || !tokener) {
-    Fail(result, "Not enough memory for the JSON reply");
+    FailId(result, IDS_JSONNOMEMORY);
   } else if (length > SERVICE_BODY_LIMIT) {
-    Fail(result, SERVICE_TOO_LARGE);
+    FailId(result, IDS_JSONTOOLARGE);
   } else {
     json_tokener_error error;
     json_object *root = ParseBody(tokener, body, length, &error);

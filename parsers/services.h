@@ -5,9 +5,9 @@
 #include "core/forecast.h"
 #include "parsers/parsers.h"
 
-// The largest JSON body that is read; a larger one fails the run with SERVICE_TOO_LARGE.
+// The largest JSON body that is read; a larger one fails the run with string
+// IDS_JSONTOOLARGE, which names this size.
 #define SERVICE_BODY_LIMIT (1024 * 1024)
-#define SERVICE_TOO_LARGE "JSON reply too large: over 1 MB"
 
 // The rest of `reply`, from the stream's position, in a buffer the caller frees, with its
 // length in *length; null when there is not memory for it. A length over SERVICE_BODY_LIMIT

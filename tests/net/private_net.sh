@@ -1,6 +1,9 @@
 #!/bin/sh
 # Runs a test in its own network and mount namespaces: loopback only, port 80 free to bind,
-# and a resolver pointed at a name server on loopback that the test itself provides (or not).
+# a resolver pointed at a name server on loopback that the test itself provides (or not), and
+# a /dev/shm of its own: squid keeps shared memory there under fixed names, so a squid
+# elsewhere on the machine (the system's own, or another test's) would otherwise stop the
+# test's squid from starting.
 # Exits 77 (skipped) where namespaces cannot be made.
 conf=$(mktemp) || exit 77
 trap 'rm -f "$conf"' EXIT
@@ -9,4 +12,5 @@ unshare -mn true 2>/dev/null || { echo "no private namespaces here: skipped"; ex
 TARSEL_PRIVATE_NET=1 unshare -mn sh -c '
   ip link set lo up || exit 77
   mount --bind "$0" /etc/resolv.conf || exit 77
+  mount -t tmpfs -o mode=1777 tarsel-shm /dev/shm || exit 77
   exec "$@"' "$conf" "$@"

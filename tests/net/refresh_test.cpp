@@ -15,6 +15,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -521,27 +522,61 @@ TEST_F(Refresh, ServiceErrorRepliesFail) {
 
 // ---- places and positions -----------------------------------------------------------------
 
+// A place or a position is looked up over https: through the proxy, a tunnel to each of
+// Open-Meteo's two hosts, which the page server opens and answers with TLS itself, with the
+// demo's certificate, as in the demo. The demo's authority is trusted for these tests alone.
+class Places : public Refresh {
+ protected:
+  void SetUp() override {
+    std::string certs = nettest::DemoCertificates();
+    ASSERT_FALSE(certs.empty()) << "the demo's certificates could not be made";
+    setenv("SSL_CERT_FILE", (certs + "/demo-ca.pem").c_str(), 1);
+    Refresh::SetUp();
+    ASSERT_TRUE(proxy.StartWithTls());
+  }
+  void TearDown() override {
+    Refresh::TearDown();
+    unsetenv("SSL_CERT_FILE");
+  }
+  PageServer proxy;
+};
+
 // The forecast URL for a position with 4 decimals, as the refresh writes it.
 std::string ForecastUrl(const char *latitude, const char *longitude) {
-  return std::string("http://api.open-meteo.com/v1/forecast?latitude=") + latitude +
+  return std::string("https://api.open-meteo.com/v1/forecast?latitude=") + latitude +
          "&longitude=" + longitude +
          "&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto"
          "&forecast_days=10";
 }
 
-std::string SearchLine(const std::string &encodedName) {
-  return "GET http://geocoding-api.open-meteo.com/v1/search?name=" + encodedName +
-         "&count=10&language=en&format=json HTTP/1.0";
+// The request lines of an exchange through the proxy's tunnel: the CONNECT, then the GET
+// inside it, which names only the path.
+std::vector<std::string> TunnelLines(const std::string &host, const std::string &path) {
+  return {"CONNECT " + host + ":443 HTTP/1.0", "GET " + path + " HTTP/1.0"};
 }
 
-// The request lines the proxy saw, in order.
+std::vector<std::string> SearchLines(const std::string &encodedName) {
+  return TunnelLines("geocoding-api.open-meteo.com",
+                     "/v1/search?name=" + encodedName + "&count=10&language=en&format=json");
+}
+
+std::vector<std::string> ForecastLines(const char *latitude, const char *longitude) {
+  const std::string url = ForecastUrl(latitude, longitude);
+  return TunnelLines("api.open-meteo.com", url.substr(url.find("/v1/")));
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The request lines the proxy saw, in order, those inside its tunnels too.
 std::vector<std::string> RequestLines(const PageServer &server) {
   std::vector<std::string> lines;
-  std::string all = server.Requests();
-  for (size_t at = 0; (at = all.find("GET ", at)) != std::string::npos;) {
-    size_t end = all.find("\r\n", at);
-    lines.push_back(all.substr(at, end - at));
-    at = end;
+  std::istringstream all(server.Requests());
+  for (std::string line; std::getline(all, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("GET ", 0) == 0 || line.rfind("CONNECT ", 0) == 0) lines.push_back(line);
   }
   return lines;
 }
@@ -549,44 +584,35 @@ std::vector<std::string> RequestLines(const PageServer &server) {
 // A place, a qualified place and a position, typed into any source field, give that place's
 // ten days: the place search first, then the forecast for what it found. The log names what
 // was found; the status line shows the search's own text before the forecast's.
-TEST_F(Refresh, PlacesAndPositionsGiveTheirForecast) {
-  PageServer proxy;
-  ASSERT_TRUE(proxy.Start());
+TEST_F(Places, PlacesAndPositionsGiveTheirForecast) {
   ASSERT_TRUE(pmtest::SetProcessCodePage(850));
   struct Case {
     std::string field;
-    std::vector<std::string> requests, log;
+    std::vector<std::string> search, forecast, log;
   } cases[] = {
-      {"Berlin",
-       {SearchLine("Berlin"), "GET " + ForecastUrl("52.5244", "13.4105") + " HTTP/1.0"},
+      {"Berlin", SearchLines("Berlin"), ForecastLines("52.5244", "13.4105"),
        {"Berlin: Berlin, Land Berlin, Germany (52.5244, 13.4105)",
         "GET " + ForecastUrl("52.5244", "13.4105")}},
-      {"Springfield, illinois",
-       {SearchLine("Springfield"), "GET " + ForecastUrl("39.8017", "-89.6437") + " HTTP/1.0"},
+      {"Springfield, illinois", SearchLines("Springfield"), ForecastLines("39.8017", "-89.6437"),
        {"Springfield, illinois: Springfield, Illinois, United States (39.8017, -89.6437)",
         "GET " + ForecastUrl("39.8017", "-89.6437")}},
-      {"paris, US",
-       {SearchLine("paris"), "GET " + ForecastUrl("33.6609", "-95.5555") + " HTTP/1.0"},
+      {"paris, US", SearchLines("paris"), ForecastLines("33.6609", "-95.5555"),
        {"paris, US: Paris, Texas, United States (33.6609, -95.5555)",
         "GET " + ForecastUrl("33.6609", "-95.5555")}},
       {"Paris, Ile-de-France",  // the region without its accent
-       {SearchLine("Paris"), "GET " + ForecastUrl("48.8534", "2.3488") + " HTTP/1.0"},
+       SearchLines("Paris"), ForecastLines("48.8534", "2.3488"),
        {"Paris, Ile-de-France: Paris, \xd7le-de-France, France (48.8534, 2.3488)",
         "GET " + ForecastUrl("48.8534", "2.3488")}},
       // São Paulo typed in code page 850 goes out as UTF-8, and comes back to the log in 850.
-      {"S\xc6o Paulo",
-       {SearchLine("S%C3%A3o%20Paulo"), "GET " + ForecastUrl("-23.5475", "-46.6361") + " HTTP/1.0"},
+      {"S\xc6o Paulo", SearchLines("S%C3%A3o%20Paulo"), ForecastLines("-23.5475", "-46.6361"),
        {"S\xc6o Paulo: S\xc6o Paulo, S\xc6o Paulo, Brazil (-23.5475, -46.6361)",
         "GET " + ForecastUrl("-23.5475", "-46.6361")}},
-      {"10115",
-       {SearchLine("10115"), "GET " + ForecastUrl("52.5244", "13.4105") + " HTTP/1.0"},
+      {"10115", SearchLines("10115"), ForecastLines("52.5244", "13.4105"),
        {"10115: Berlin, Land Berlin, Germany (52.5244, 13.4105)",
         "GET " + ForecastUrl("52.5244", "13.4105")}},
-      {" 52.52, 13.41 ",
-       {"GET " + ForecastUrl("52.5200", "13.4100") + " HTTP/1.0"},
+      {" 52.52, 13.41 ", {}, ForecastLines("52.5200", "13.4100"),
        {"GET " + ForecastUrl("52.5200", "13.4100")}},
-      {"-33.8688,151.2093",
-       {"GET " + ForecastUrl("-33.8688", "151.2093") + " HTTP/1.0"},
+      {"-33.8688,151.2093", {}, ForecastLines("-33.8688", "151.2093"),
        {"GET " + ForecastUrl("-33.8688", "151.2093")}},
   };
   for (const Case &c : cases) {
@@ -597,10 +623,8 @@ TEST_F(Refresh, PlacesAndPositionsGiveTheirForecast) {
       Mark();
       RunRefresh(source);
       // The second source of the same text takes the place from memory: the forecast alone.
-      bool searched = source == 0 && c.requests.size() == 2;
-      std::vector<std::string> requests = c.requests;
-      if (!searched) requests.erase(requests.begin(), requests.end() - 1);
-      EXPECT_EQ(RequestLines(proxy), requests);
+      bool searched = source == 0 && !c.search.empty();
+      EXPECT_EQ(RequestLines(proxy), searched ? Joined(c.search, c.forecast) : c.forecast);
       EXPECT_EQ(NewLogTexts(), c.log);
       EXPECT_EQ(StatusText(window), "Done.");
       EXPECT_EQ(DayCount(), 10);
@@ -616,42 +640,37 @@ TEST_F(Refresh, PlacesAndPositionsGiveTheirForecast) {
   pmtest::SetProcessCodePage(0);
 }
 
-// A place found once is taken from memory at its next refresh: one request, not two.
-TEST_F(Refresh, APlaceIsSearchedOnce) {
-  PageServer proxy;
-  ASSERT_TRUE(proxy.Start());
+// A place found once is taken from memory at its next refresh: one exchange, not two.
+TEST_F(Places, APlaceIsSearchedOnce) {
   ViaProxy(proxy, 1, "Frankfurt am Main");
-  std::string forecast = "GET " + ForecastUrl("50.1155", "8.6842") + " HTTP/1.0";
+  std::vector<std::string> forecast = ForecastLines("50.1155", "8.6842");
   RunRefresh(1);
-  EXPECT_EQ(RequestLines(proxy),
-            (std::vector<std::string>{SearchLine("Frankfurt%20am%20Main"), forecast}));
+  EXPECT_EQ(RequestLines(proxy), Joined(SearchLines("Frankfurt%20am%20Main"), forecast));
   proxy.ClearRequests();
   Mark();
   RunRefresh(1);
-  EXPECT_EQ(RequestLines(proxy), std::vector<std::string>{forecast});
+  EXPECT_EQ(RequestLines(proxy), forecast);
   EXPECT_EQ(NewLogTexts(),
             (std::vector<std::string>{"Frankfurt am Main: Frankfurt am Main, Hesse, Germany "
                                       "(50.1155, 8.6842)",
-                                      forecast.substr(0, forecast.size() - 9)}));
+                                      "GET " + ForecastUrl("50.1155", "8.6842")}));
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
   // Another text is another search, even for the same town.
   ViaProxy(proxy, 1, "Frankfurt am Main, Hesse");
   proxy.ClearRequests();
   RunRefresh(1);
-  EXPECT_EQ(RequestLines(proxy).size(), 2u);
+  EXPECT_EQ(RequestLines(proxy).size(), 4u);
 }
 
 // A place search that finds nothing, or nothing that fits the qualifier, or that the service
 // refuses, and a position off the earth: "Error." and one log line that says which.
-TEST_F(Refresh, PlacesThatCannotBeFoundFail) {
-  PageServer proxy;
-  ASSERT_TRUE(proxy.Start());
+TEST_F(Places, PlacesThatCannotBeFoundFail) {
   std::string longName(101, 'x');
   struct Case {
     std::string field;
     std::string log;
-    size_t requests, statuses;
+    size_t searches, statuses;
   } cases[] = {
       {"Xyzzy", "No place called \"Xyzzy\" was found", 1, 2},
       {"Springfield, Narnia", "No place called \"Springfield\" in \"Narnia\" was found", 1, 2},
@@ -673,13 +692,14 @@ TEST_F(Refresh, PlacesThatCannotBeFoundFail) {
     Mark();
     RunRefresh(2);
     ExpectFailedRun(c.log, c.statuses);
-    EXPECT_EQ(RequestLines(proxy).size(), c.requests);
+    // A search is a CONNECT and the GET inside it.
+    EXPECT_EQ(RequestLines(proxy).size(), 2 * c.searches);
   }
   // A failed search is not remembered: the next refresh asks again.
   ViaProxy(proxy, 2, "Xyzzy");
   proxy.ClearRequests();
   RunRefresh(2);
-  EXPECT_EQ(RequestLines(proxy).size(), 1u);
+  EXPECT_EQ(RequestLines(proxy), SearchLines("Xyzzy"));
 }
 
 // Every URL goes out well-formed: a space, a control byte or a letter from 0x80 up as UTF-8,

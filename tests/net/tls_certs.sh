@@ -5,6 +5,8 @@
 #   good.pem/.key         for localhost and 127.0.0.1, from the test authority
 #   expired.pem/.key      the same names, from the test authority, valid only in 2020
 #   wrong.pem/.key        for wrong.example and www.wrong.example, from the test authority
+#   openmeteo.pem/.key    for Open-Meteo's place search and forecast hosts, from the test
+#                         authority
 #   self.pem/.key         for localhost and 127.0.0.1, signed by itself
 #   unknown.pem/.key      for localhost and 127.0.0.1, from an authority nobody trusts
 #   future.pem/.key       the same names, from the test authority, valid only from 2090
@@ -81,6 +83,7 @@ here="DNS:localhost,IP:127.0.0.1"
 server good "$here" ca
 server expired "$here" ca 200101000000Z 201231000000Z
 server wrong "DNS:wrong.example,DNS:www.wrong.example" ca
+server openmeteo "DNS:geocoding-api.open-meteo.com,DNS:api.open-meteo.com" ca
 server self "$here" ""
 server unknown "$here" other
 server future "$here" ca 20900101000000Z 20901231000000Z

@@ -3,6 +3,7 @@
 //
 //   pagesrv [--port N] [--port-file FILE] [--bind ADDR] [--log FILE] [--mode MODE]
 //           [--source S] [--size BYTES] [--drip-ms MS] [--seed N] [--charset cp1251|cp866]
+//           [--tls-cert FILE --tls-key FILE]
 //
 // It prints "PORT n" on stdout once it listens (--port 0, the default, picks a free port).
 // Every request's bytes, exactly as received, are appended to the --log file.
@@ -32,6 +33,11 @@
 // connection is then held open until the peer closes it; with "interim=1" in the query an
 // interim "100 Continue" reply comes first.
 // A query "size=N" pads the page to N bytes, "drip=MS" sets the drip pace.
+// A CONNECT, as a proxy gets for an https URL, opens a tunnel in which pagesrv itself speaks
+// TLS with the --tls-cert certificate (and --tls-key, its key), then answers the requests
+// inside as above, the tunnel's host standing for the host of a whole URL. Without a
+// certificate a CONNECT gets "501 Not Implemented". The requests inside are logged too, after
+// the CONNECT's.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
@@ -50,6 +56,7 @@
 
 #include "pages.h"
 #include "services.h"
+#include "tunnel.h"
 
 namespace {
 
@@ -64,6 +71,7 @@ struct Options {
   int dripMs = 10;
   uint32_t seed = 1;
   pagesrv::Charset charset = pagesrv::Charset::Cp1251;
+  std::string tlsCert, tlsKey;
 };
 
 Options opt;
@@ -75,7 +83,7 @@ void Usage() {
           "               [--mode normal|close|reset|hang|drip|garbage|huge|status:N|\n"
           "                       keepalive|chunked|short|stall]\n"
           "               [--source 0|1|2] [--size BYTES] [--drip-ms MS] [--seed N]\n"
-          "               [--charset cp1251|cp866]\n");
+          "               [--charset cp1251|cp866] [--tls-cert FILE --tls-key FILE]\n");
   exit(2);
 }
 
@@ -95,6 +103,8 @@ void SleepMs(int ms) {
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
+
+void Serve(int fd, const std::string &tunnelHost);
 
 // Reads up to the empty line that ends the header (or 64 KB, or the peer's close).
 std::string ReadRequest(int fd) {
@@ -123,8 +133,10 @@ struct Target {
   std::string query;
 };
 
-Target ParseTarget(const std::string &req) {
+// `tunnelHost` stands for the host of an origin request that came through a tunnel.
+Target ParseTarget(const std::string &req, const std::string &tunnelHost) {
   Target t;
+  t.host = tunnelHost;
   size_t sp1 = req.find(' ');
   if (sp1 == std::string::npos) return t;
   size_t sp2 = req.find(' ', sp1 + 1);
@@ -346,7 +358,8 @@ bool ServeService(int fd, const Target &t) {
   return true;
 }
 
-void Serve(int fd) {
+// One connection: from the client, or from inside a tunnel to `tunnelHost`.
+void Serve(int fd, const std::string &tunnelHost) {
   std::string mode = opt.mode;
   if (mode == "reset") {
     struct linger l = {1, 0};
@@ -355,7 +368,12 @@ void Serve(int fd) {
     return;
   }
   std::string req = ReadRequest(fd);
-  Target t = ParseTarget(req);
+  std::string connectHost;
+  if (tunnelHost.empty() && pagesrv::IsConnect(req, &connectHost)) {
+    pagesrv::ServeTunnel(fd, connectHost, Serve);
+    return;
+  }
+  Target t = ParseTarget(req, tunnelHost);
   if ((mode.empty() || mode == "normal") && ServeService(fd, t)) return;
   if (mode.empty() || mode == "normal") {
     if (PathHas(t.path, "reset")) mode = "reset";
@@ -430,9 +448,19 @@ int main(int argc, char **argv) {
       if (c == "cp1251") opt.charset = pagesrv::Charset::Cp1251;
       else if (c == "cp866") opt.charset = pagesrv::Charset::Cp866;
       else Usage();
-    } else Usage();
+    } else if (a == "--tls-cert") opt.tlsCert = value();
+    else if (a == "--tls-key") opt.tlsKey = value();
+    else Usage();
   }
   if (opt.port < 0 || opt.port > 65535 || opt.source < 0 || opt.source > 2) Usage();
+  if (opt.tlsCert.empty() != opt.tlsKey.empty()) Usage();
+  std::string tlsError;
+  if (!opt.tlsCert.empty() &&
+      !pagesrv::LoadTunnelCertificate(opt.tlsCert, opt.tlsKey, &tlsError)) {
+    fprintf(stderr, "pagesrv: cannot use %s with %s: %s\n", opt.tlsCert.c_str(),
+            opt.tlsKey.c_str(), tlsError.c_str());
+    return 1;
+  }
   signal(SIGPIPE, SIG_IGN);
   // The time zone is read once, here: the connection threads then only convert times.
   tzset();
@@ -481,6 +509,6 @@ int main(int argc, char **argv) {
       perror("pagesrv: accept");
       return 1;
     }
-    std::thread(Serve, fd).detach();
+    std::thread(Serve, fd, std::string()).detach();
   }
 }

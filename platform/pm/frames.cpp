@@ -1,5 +1,6 @@
-// Where windows are: placement of controls and of top-level frames, and the flip between the
-// system's coordinates (origin lower left, y up) and Qt's.
+// Where windows are: placement of controls and of top-level frames, and the mapping of points
+// between the system's coordinates (origin lower left, y up) and Qt's, whose y goes through
+// the one flip, FlipY (pmint.h).
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -239,7 +240,7 @@ extern "C" BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
 
 // ---- coordinates ---------------------------------------------------------------------------
 // The system's points have their origin at the lower left and y going up; a point names the
-// pixel whose lower left corner it is, a span of one row for FlipY.
+// pixel whose lower left corner it is: a span of one row, as FlipY takes a point.
 
 static bool ToGlobal(HWND hwnd, const POINTL &p, QPoint *out) {
   if (hwnd == HWND_DESKTOP) {

@@ -43,6 +43,9 @@ prefix=$(mktemp -d /tmp/tarsel-root.XXXXXX)
 trap 'rm -rf "$prefix"; cleanup' EXIT
 chmod 755 "$prefix"
 dpkg -x "$deb" "$prefix"
+# The packaged program, stripped, has no test seams either.
+bash "$(dirname "$0")/../release/seamfree_test.sh" "$prefix/usr/bin/tarsel" ||
+  fail "the packaged program has test seams"
 desktop=$(ls "$prefix"/usr/share/applications/*.desktop)
 metainfo=$(ls "$prefix"/usr/share/metainfo/*.metainfo.xml)
 echo "desktop-file-validate $(basename "$desktop"):"

@@ -5,6 +5,9 @@
 // waiting for real minutes; and in-process tests call the program's start-up as TarselMain.
 // The shipped program has a real minute, reads nothing for it, and its entry point is main.
 #pragma once
+#ifdef TARSEL_SEAM_FREE_FILE
+#error "This file asks a test seam, so it is built twice: run cmake again, which finds it."
+#endif
 #include "os2.h"
 
 #define REFRESH_MINUTE_MS 60000UL

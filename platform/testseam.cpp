@@ -1,6 +1,6 @@
 // The state behind the test seams (testseam.h), in the test builds of the platform only:
-// the calls that are to fail once, the pinned pointer, the executable's stand-in name and the
-// fixed clock.
+// the calls that are to fail once, the pinned pointer, the hooks that answer message boxes and
+// popup menus, the executable's stand-in name, the module folder and the fixed clock.
 #include <map>
 #include <mutex>
 #include <string.h>
@@ -65,6 +65,31 @@ bool PointerOverride(POINTL *where) {
 }
 } // namespace pm
 
+// ---- message boxes and popup menus: set by the tests before the windows they answer --------
+namespace pm {
+namespace {
+MessageBoxHook messageBoxHook = nullptr;
+PopupHook popupHook = nullptr;
+} // namespace
+
+void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook = hook; }
+
+bool HookedMessageBox(HWND owner, const char *text, const char *caption, ULONG style,
+                      ULONG *answer) {
+  if (!messageBoxHook) return false;
+  *answer = messageBoxHook(owner, text, caption, style);
+  return true;
+}
+
+void SetPopupHook(PopupHook hook) { popupHook = hook; }
+
+bool HookedPopup(HWND hwndMenu, HWND hwndOwner, LONG x, LONG y, LONG idItem, ULONG fs) {
+  if (!popupHook) return false;
+  popupHook(hwndMenu, hwndOwner, x, y, idItem, fs);
+  return true;
+}
+} // namespace pm
+
 // ---- the executable's name -----------------------------------------------------------------
 namespace dos {
 namespace {
@@ -81,6 +106,26 @@ bool ExecutableOverride(std::string *path) {
   std::lock_guard<std::mutex> lock(exeMutex);
   if (exeOverride.empty()) return false;
   *path = exeOverride;
+  return true;
+}
+} // namespace dos
+
+// ---- the module folder ---------------------------------------------------------------------
+namespace dos {
+namespace {
+std::mutex moduleDirMutex;
+std::string moduleDirOverride;
+} // namespace
+
+void SetModuleDirectory(const char *dir) {
+  std::lock_guard<std::mutex> lock(moduleDirMutex);
+  moduleDirOverride = dir ? dir : "";
+}
+
+bool ModuleDirectoryOverride(std::string *dir) {
+  std::lock_guard<std::mutex> lock(moduleDirMutex);
+  if (moduleDirOverride.empty()) return false;
+  *dir = moduleDirOverride;
   return true;
 }
 } // namespace dos

@@ -11,11 +11,11 @@
 #include <set>
 
 #include "pmcnr.h"
+#include "testseam.h"
 
 namespace pm {
 namespace {
 
-PopupHook popupHook = nullptr;
 HWND lastPopup = NULLHANDLE;
 std::set<HWND> liveMenus;
 const int kMaxMenuDepth = 8;
@@ -262,8 +262,6 @@ int LiveMenuCount() { return (int)liveMenus.size(); }
 
 HWND LastPopupMenu() { return IsValidHandle(lastPopup) ? lastPopup : NULLHANDLE; }
 
-void SetPopupHook(PopupHook hook) { popupHook = hook; }
-
 void DismissMenu(HWND hwndMenu) {
   HWND top = TopMenu(hwndMenu);
   MenuState *ms = MenuOf(top);
@@ -395,10 +393,7 @@ extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwnd
   if (ms->qmenu && ms->qmenu->isVisible()) return FALSE;
   m->owner = hwndOwner;
   lastPopup = hwndMenu;
-  if (popupHook) {
-    popupHook(hwndMenu, hwndOwner, x, y, idItem, fs);
-    return TRUE;
-  }
+  if (HookedPopup(hwndMenu, hwndOwner, x, y, idItem, fs)) return TRUE;
   POINTL pt = {x, y};
   if (!WinMapWindowPoints(hwndParent, HWND_DESKTOP, &pt, 1)) return FALSE;
   QPoint global(pt.x, FlipY(ScreenHeight(), pt.y));

@@ -211,17 +211,6 @@ QIcon IconFromPointer(HPOINTER hptr);
 QPixmap PixmapFromPointer(HPOINTER hptr, int size);
 bool IsValidPointer(HPOINTER hptr);
 
-// ---- message boxes (msgbox.cpp) --------------------------------------------------------
-// When set, WinMessageBox calls this instead of showing a box and returns its answer.
-using MessageBoxHook = ULONG (*)(HWND owner, const char *text, const char *caption,
-                                 ULONG style);
-void SetMessageBoxHook(MessageBoxHook hook);
-
-// ---- menus (menu.cpp) -----------------------------------------------------------------
-// When set, WinPopupMenu hands the menu to this instead of opening it (tests pick items).
-using PopupHook = void (*)(HWND hwndMenu, HWND hwndOwner, LONG x, LONG y, LONG idItem, ULONG fs);
-void SetPopupHook(PopupHook hook);
-
 // ---- anchor block and queue (queue.cpp, xdisplay.cpp) ----------------------------------
 // The anchor block handed out by WinInitialize.
 HAB TheAnchorBlock();

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # The shipped program carries no test seam: no TARSEL_TEST text (the environment variable of
-# the short minute) and no symbol of a seam (fault injection, the pinned pointer, the stand-in
-# executable, the fixed clock, the short minute, the renamed entry point). The tests' build of
-# the program, when given, must show both, so that the check is known to see what it looks for.
+# the short minute) and no symbol of a seam (fault injection, the pinned pointer, the hooks
+# that answer message boxes and popup menus, the stand-in executable, the module folder, the
+# fixed clock, the short minute, the renamed entry point). The tests' build of the program,
+# when given, must show both, so that the check is known to see what it looks for.
 # Usage: seamfree_test.sh SHIPPED [TESTS_BUILD]
 set -uo pipefail
 shipped=$1
 tests_build=${2:-}
-symbols='InjectedFailure|InjectFailure|ClearInjectedFailures|SetPointerOverride|SetExecutableName|SetFixedDateTime|SetClockJumpHandler|ReadTestSeams|refreshMinuteMs|TarselMain'
+symbols_list=(
+  InjectedFailure InjectFailure ClearInjectedFailures SetPointerOverride
+  SetMessageBoxHook SetPopupHook SetExecutableName SetModuleDirectory
+  SetFixedDateTime SetClockJumpHandler ReadTestSeams refreshMinuteMs
+  TarselMain
+)
+symbols=$(IFS='|'; echo "${symbols_list[*]}")
 for tool in strings nm; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
@@ -31,7 +38,8 @@ echo "ok: $shipped has no TARSEL_TEST text and no seam's symbol"
 if [ -n "$tests_build" ]; then
   found=$(seams_in "$tests_build")
   for wanted in TARSEL_TEST_MINUTE_MS 'pm::InjectFailure' 'pm::InjectedFailure' TarselMain; do
-    grep -q "$wanted" <<<"$found" || { echo "FAIL: the check does not find $wanted in $tests_build"; exit 1; }
+    grep -q "$wanted" <<<"$found" ||
+      { echo "FAIL: the check does not find $wanted in $tests_build"; exit 1; }
   done
   echo "ok: the same check finds the seams in $tests_build ($(wc -l <<<"$found") lines)"
 fi

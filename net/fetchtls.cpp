@@ -43,10 +43,12 @@ static int FailSocket(FetchRun *run, ULONG id, int code) {
 }
 
 // Why TLS failed, in words, with the host and the module's detail (a date, the names the
-// certificate is for, the library's own reason).
+// certificate is for, the library's own reason). The names are the server's choice, so the
+// detail is made safe for the log as a status line is.
 static int FailTls(FetchRun *run, int code) {
-  char detail[TLS_DETAIL_SIZE] = "";
-  if (run->tls) tlsProcs.error(run->tls, detail, (int)sizeof(detail));
+  char text[TLS_DETAIL_SIZE] = "", detail[TLS_DETAIL_SIZE];
+  if (run->tls) tlsProcs.error(run->tls, text, (int)sizeof(text));
+  CopyPeerText(detail, sizeof(detail), text, sizeof(text));
   const char *host = run->pageUrl.host;
   switch (code) {
   case TLS_E_TRANSPORT: return FailSocket(run, run->transportFailure, run->transportCode);

@@ -80,13 +80,7 @@ void TakeLocation(ReplyReader *r, const char *begin, const char *end) {
 void TakeStatusLine(ReplyReader *r) {
   const char *begin, *end;
   HeldLine(r, &begin, &end);
-  size_t n = (size_t)(end - begin);
-  if (n >= sizeof(r->statusLine)) n = sizeof(r->statusLine) - 1;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = (unsigned char)begin[i];
-    r->statusLine[i] = c < 0x20 || c == 0x7F ? '?' : (char)c;
-  }
-  r->statusLine[n] = '\0';
+  CopyPeerText(r->statusLine, sizeof(r->statusLine), begin, (size_t)(end - begin));
   // "HTTP/1.1 404 Not Found": the three digits after the first blank.
   const char *p = strchr(r->statusLine, ' ');
   r->status = 0;
@@ -265,6 +259,16 @@ int TakeLineByte(ReplyReader *r, char c, int *keep) {
 }
 
 } // namespace
+
+void CopyPeerText(char *out, size_t size, const char *text, size_t length) {
+  if (size == 0) return;
+  size_t n = 0;
+  for (; n < length && n + 1 < size && text[n] != '\0'; ++n) {
+    unsigned char c = (unsigned char)text[n];
+    out[n] = c < 0x20 || c == 0x7F ? '?' : (char)c;
+  }
+  out[n] = '\0';
+}
 
 void ReplyBegin(ReplyReader *r) {
   memset(r, 0, sizeof(*r));

@@ -13,6 +13,8 @@
 #include "parsers/servertext.h"
 #include "res/resids.h"
 
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
 namespace {
 
 // Blanks before a JSON body's first character, at most.
@@ -118,6 +120,46 @@ json_object *ParseBody(json_tokener *tokener, const char *body, size_t length,
   return root;
 }
 
+// "2021-01-05" of a date YYYYMMDD.
+void IsoDate(uint32_t date, char *out, size_t size) {
+  snprintf(out, size, "%04u-%02u-%02u", date / 10000 % 10000, date / 100 % 100, date % 100);
+}
+
+long long DayOf(uint32_t date) {
+  return DaysFromDate((int)(date / 10000), (int)(date / 100 % 100), (int)(date % 100));
+}
+
+// The days read must follow one another a day apart, from the first on: a reply with its days
+// reversed, repeated or with one left out would show wrong labels and wrong past days. Each
+// dated day is checked against the last dated one before it, so an undated day in between
+// keeps its place. False, with the reason, for a reply that breaks this.
+bool CheckDayDates(ServiceResult *result, json_object *root,
+                   uint32_t (*dateOf)(json_object *, size_t)) {
+  uint32_t last = 0;
+  int lastAt = 0;
+  for (int i = 0; i < result->count; ++i) {
+    uint32_t date = dateOf(root, (size_t)i);
+    if (!date) continue;
+    if (last && DayOf(date) - DayOf(last) != i - lastAt) {
+      char format[STRING_SIZE], later[16], earlier[16];
+      IsoDate(date, later, sizeof later);
+      IsoDate(last, earlier, sizeof earlier);
+      if (!LoadStr(IDS_DAYSOUTOFORDER, format)) format[0] = '\0';
+      result->outcome = SERVICE_FAILED;
+      result->count = 0;
+      result->firstDay = 0;
+      snprintf(result->failure, sizeof result->failure, format, later, earlier);
+      return false;
+    }
+    last = date;
+    lastAt = i;
+  }
+  return true;
+}
+
+// A failed read leaves the days as it found them, zeroed.
+void ClearDays(ForecastDay *days) { memset(days, 0, sizeof(ForecastDay) * FORECAST_DAYS); }
+
 // A parsed body: an error reply or a non-2xx status fails; otherwise its shape names the
 // reader, or it is no forecast and goes to the page parser.
 void ReadParsedBody(json_object *root, const ReplyHeader *header, ForecastDay *days,
@@ -131,10 +173,12 @@ void ReadParsedBody(json_object *root, const ReplyHeader *header, ForecastDay *d
     result->outcome = SERVICE_DAYS;
     result->count = ReadOpenMeteoDays(root, days);
     result->firstDay = OpenMeteoFirstDate(root);
+    if (!CheckDayDates(result, root, OpenMeteoDayDate)) ClearDays(days);
   } else if (IsWttrInForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadWttrInDays(root, days);
     result->firstDay = WttrInFirstDate(root);
+    if (!CheckDayDates(result, root, WttrInDayDate)) ClearDays(days);
   }
 }
 

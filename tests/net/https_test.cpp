@@ -206,6 +206,15 @@ TEST_F(Https, CertificateFaultsSayWhy) {
       {"https://localhost:4435/source0.html", "TLS handshake with localhost failed: .+"},
       // Plain http where TLS was expected.
       {"https://127.0.0.1:8080/source0.html", "TLS handshake with 127\\.0\\.0\\.1 failed: .+"},
+      // Names that would write lines of their own into the log: their control bytes become
+      // '?', as in a status line.
+      {"https://localhost:4437/source0.html",
+       "The certificate of localhost is not trusted: issued by an unknown authority: "
+       "Evil\\?GET http://fake/\\?\\[31m\\?"},
+      {"https://localhost:4438/source0.html",
+       "The certificate of localhost is for another name: evil\\?GET http://fake/"},
+      {"https://localhost:4440/source0.html",
+       "The certificate of localhost is for another name: Line\\?GET http://fake/\\?\\[2J\\?"},
   };
   for (int squid = 0; squid < 2; ++squid) {
     for (const Case &c : cases) {

@@ -49,7 +49,13 @@ printf '127.0.0.1 localhost\n127.0.0.1 geocoding-api.open-meteo.com api.open-met
 mount --bind "$work/hosts" /etc/hosts || fail "the test's hosts file could not be mounted"
 mkdir -p "$work/openmeteo"
 cp "$here/../fixtures/geocoding/"*.json "$work/openmeteo/"
-forecast_reply=$here/../fixtures/services/openmeteo-berlin.http
+# The recorded forecast, its ten days dated from today on (dates of the same length, so its
+# Content-Length holds): one whose days all lie in the past would fail as out of date.
+forecast_reply=$work/openmeteo-berlin.http
+today_dates=
+for i in $(seq 0 9); do today_dates+="${today_dates:+,}\"$(date -d "+$i days" +%F)\""; done
+sed "s/\"time\":\[[^]]*\]/\"time\":[$today_dates]/" "$here/../fixtures/services/openmeteo-berlin.http" \
+  > "$forecast_reply"
 sed '1,/^\r$/d' "$forecast_reply" > "$work/openmeteo/forecast.json"
 cat > "$work/openmeteo.conf" <<EOF
   log_format request '\$scheme \$host "\$request" \$status';

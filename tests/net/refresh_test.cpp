@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -521,6 +522,44 @@ TEST_F(Refresh, ServiceErrorRepliesFail) {
   }
 }
 
+// The services' days must be consecutive dates from the first on, and not all past: a reply
+// that breaks either fails with its reason, and the last good forecast stays, on screen, in
+// the record and with its date.
+TEST_F(Refresh, ServiceDaysOutOfOrderOrPastFail) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const std::string broken = "The service's days are not consecutive dates in ascending order: ";
+  const std::string om = kOpenMeteo, wttr = kWttrIn;
+  struct Case {
+    std::string url;
+    std::string log; // a pattern
+  } cases[] = {
+      {om + "&dates=reversed", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {om + "&dates=gap", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {wttr + "&dates=reversed", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {om + "&dates=past", "The service's forecast is out of date"},
+      {wttr + "&dates=past", "The service's forecast is out of date"},
+  };
+  ViaProxy(proxy, 2, kOpenMeteo);
+  RunRefresh(2);
+  ASSERT_EQ(StatusText(window), "Done.");
+  LockSettings();
+  ForecastTable good = settings.forecast;
+  uint32_t goodFirstDay = settingsExtension.firstDay;
+  UnlockSettings();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url);
+    ViaProxy(proxy, 2, c.url);
+    Mark();
+    RunRefresh(2);
+    ExpectFailedRunLike(c.log, 4);
+    LockSettings();
+    EXPECT_EQ(memcmp(&settings.forecast, &good, sizeof(good)), 0);
+    EXPECT_EQ(settingsExtension.firstDay, goodFirstDay);
+    UnlockSettings();
+  }
+}
+
 // ---- places and positions -----------------------------------------------------------------
 
 // A place or a position is looked up over https: through the proxy, a tunnel to each of
@@ -580,6 +619,40 @@ std::vector<std::string> RequestLines(const PageServer &server) {
     if (line.rfind("GET ", 0) == 0 || line.rfind("CONNECT ", 0) == 0) lines.push_back(line);
   }
   return lines;
+}
+
+// A reply may store no more body than its limit: 16 MB for a forecast, 1 MB for the place
+// search. A body that runs on without end stops at the limit, and a length over it fails at
+// once; either way the line names the limit and the temporary file is gone. The place
+// search's limit holds while its reply arrives, not after.
+TEST_F(Places, BodiesOverTheirLimitStopThere) {
+  PageServer endless;
+  ASSERT_TRUE(endless.StartWithTls({"--mode", "endless"}));
+  struct Case {
+    const char *what;
+    const PageServer &server;
+    std::string field;
+    std::string log;
+    size_t statuses;
+  } cases[] = {
+      {"an endless page", proxy, "http://www.example.test/source1/endless",
+       "Reply too large: the body is over 16 MB", 3},
+      {"a length of 50 MB", proxy, "http://www.example.test/source1/huge",
+       "Reply too large: the body is over 16 MB", 3},
+      // a name no other test looks up, so that no place is remembered for it
+      {"an endless place search", endless, "Moscow", "Reply too large: the body is over 1 MB",
+       2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ViaProxy(c.server, 1, c.field);
+    Mark();
+    QElapsedTimer t;
+    t.start();
+    RunRefresh(1);
+    ExpectFailedRun(c.log, c.statuses);
+    EXPECT_LT(t.elapsed(), 10000) << "the limit, not a bound, ended the run";
+  }
 }
 
 // A place, a qualified place and a position, typed into any source field, give that place's
@@ -740,14 +813,14 @@ constexpr long kJsonBodyGrowthLimitKb = 12 * 1024;
 constexpr long kJsonBodyGrowthLimitKb = 4 * 1024;
 #endif
 
-// A 200 MB JSON reply goes to the temporary file in pieces and only its first megabyte is
-// ever read: the peak memory of its refresh is that of a refresh of a few kilobytes, side by
-// side, plus at most that megabyte.
+// A JSON reply of 15 MB, just within a forecast's limit, goes to the temporary file in pieces
+// and only its first megabyte is ever read: the peak memory of its refresh is that of a
+// refresh of a few kilobytes, side by side, plus at most that megabyte.
 TEST_F(Refresh, HugeJsonReplyKeepsMemoryFlat) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
   long growth[2];
-  const std::string urls[2] = {kOpenMeteo, std::string(kOpenMeteo) + "&size=200000000"};
+  const std::string urls[2] = {kOpenMeteo, std::string(kOpenMeteo) + "&size=15000000"};
   for (int i = 0; i < 2; ++i) {
     ViaProxy(proxy, 2, urls[i]);
     Mark();
@@ -757,8 +830,8 @@ TEST_F(Refresh, HugeJsonReplyKeepsMemoryFlat) {
     growth[i] = nettest::PeakRssKb() - before;
   }
   RecordProperty("peak_growth_small_kb", (int)growth[0]);
-  RecordProperty("peak_growth_200mb_kb", (int)growth[1]);
-  printf("peak RSS growth of a refresh: small JSON reply %ld KB, 200 MB JSON reply %ld KB\n",
+  RecordProperty("peak_growth_15mb_kb", (int)growth[1]);
+  printf("peak RSS growth of a refresh: small JSON reply %ld KB, 15 MB JSON reply %ld KB\n",
          growth[0], growth[1]);
   EXPECT_LT(growth[1] - growth[0], kJsonBodyGrowthLimitKb);
   EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"JSON reply too large: over 1 MB"});
@@ -899,6 +972,137 @@ TEST_F(Refresh, ABodyCutShortFails) {
   RunRefresh(1);
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
+}
+
+
+// A full disk fails the refresh with its reason as soon as a write fails, rather than when a
+// bound runs out. Needs the small file system of private_net.sh.
+TEST_F(Refresh, FullDiskNamesItsReason) {
+  std::string small = nettest::Env("TARSEL_SMALL_DISK");
+  if (small.empty()) GTEST_SKIP() << "runs under private_net.sh, with a file system of 1 MB";
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 1, "http://www.example.test/source1/endless");
+  std::string temp = nettest::Env("TMPDIR");
+  setenv("TMPDIR", small.c_str(), 1);
+  Mark();
+  QElapsedTimer t;
+  t.start();
+  RunRefresh(1);
+  qint64 ms = t.elapsed();
+  setenv("TMPDIR", temp.c_str(), 1);
+  ExpectFailedRun("fopen() error: rc = 28 (no space left on device)", 3);
+  EXPECT_LT(ms, 10000);
+  std::vector<std::string> left;
+  if (DIR *d = opendir(small.c_str())) {
+    while (struct dirent *e = readdir(d))
+      if (e->d_name[0] != '.') left.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_TRUE(left.empty()) << "the temporary file is removed";
+}
+
+// ---- redirects -----------------------------------------------------------------------------
+
+struct RedirectCase {
+  std::string url;
+  std::string log;   // the run's one line: "GET ..." for a redirect followed
+  bool followed;
+  size_t requests = 1; // sent when the redirect is refused: none to where it pointed
+};
+
+class Redirects : public Refresh {
+ protected:
+  // Runs each case through source 0: a redirect followed ends "Done." with the page's days,
+  // one refused sends nothing to where it pointed.
+  void Expect(const std::vector<RedirectCase> &cases, const PageServer &server,
+              const std::string &proxyHost) {
+    for (const RedirectCase &c : cases) {
+      SCOPED_TRACE(c.url + (proxyHost.empty() ? " directly" : " through the proxy"));
+      Configure(0, c.url, proxyHost, proxyHost.empty() ? 0 : (uint32_t)server.port());
+      server.ClearRequests();
+      Mark();
+      RunRefresh(0);
+      if (c.followed) {
+        EXPECT_EQ(NewLogTexts(), std::vector<std::string>{c.log});
+        EXPECT_EQ(StatusText(window), "Done.");
+        EXPECT_EQ(DayCount(), 10);
+      } else {
+        ExpectFailedRun(c.log, 2 + c.requests);
+        EXPECT_EQ(RequestLines(server).size(), c.requests)
+            << "nothing is sent where the redirect pointed";
+      }
+    }
+  }
+};
+
+std::string RedirectTo(const std::string &from, const std::string &to) {
+  return from + "/redirect?to=" + to;
+}
+
+// Through a proxy, which resolves the names itself: an address in the URL is judged as it
+// stands, "localhost" is this host, and any other name is a host on the Internet. A location
+// with another scheme is refused whatever follows its colon.
+TEST_F(Redirects, ThroughTheProxy) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const std::string web = "http://www.example.test";
+  const std::string refused = "Redirect from the Internet to a private address refused: ";
+  Expect({
+      {RedirectTo(web, "http://127.0.0.1:8080/source0"),
+       refused + "http://127.0.0.1:8080/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://192.168.0.1/source0"),
+       refused + "http://192.168.0.1/source0 (192.168.0.1)", false},
+      {RedirectTo(web, "http://LocalHost/source0"),
+       refused + "http://LocalHost/source0 (LocalHost)", false},
+      {RedirectTo(web, "http://printer.localhost/source0"),
+       refused + "http://printer.localhost/source0 (printer.localhost)", false},
+      {RedirectTo(web, "http://localhost./source0"),
+       refused + "http://localhost./source0 (localhost.)", false},
+      {RedirectTo(web, "http://0x7f000001/source0"),
+       refused + "http://0x7f000001/source0 (0x7f000001)", false},
+      {RedirectTo(web, "javascript:30013/source0"),
+       "Redirect to a URL that is not http or https refused: javascript:30013/source0", false},
+      {RedirectTo(web, "http:30013/source0"),
+       "Redirect to a URL that cannot be fetched: http:30013/source0", false},
+      {RedirectTo(web, "/source0"), "GET " + web + "/source0", true},
+      {RedirectTo(web, "http://other.example.test/source0"),
+       "GET http://other.example.test/source0", true},
+      {RedirectTo("http://127.0.0.1", "http://localhost/source0"), "GET http://localhost/source0",
+       true},
+      {RedirectTo("http://10.0.0.1", "http://127.0.0.1/source0"), "GET http://127.0.0.1/source0",
+       true},
+      {RedirectTo("http://127.0.0.1", "http://www.example.test/source0"),
+       "GET http://www.example.test/source0", true},
+  }, proxy, "127.0.0.1");
+}
+
+// Directly, the check is on the address the connection goes to, after the look-up: a name
+// that resolves to loopback is loopback. The server on the address outside the private
+// ranges that private_net.sh puts on loopback stands in for one on the Internet.
+TEST_F(Redirects, DirectFromThePublicAddress) {
+  std::string publicAddress = nettest::Env("TARSEL_PUBLIC_ADDRESS");
+  if (publicAddress.empty()) GTEST_SKIP() << "runs under private_net.sh, with a public address";
+  PageServer server;
+  ASSERT_TRUE(server.Start({"--bind", "0.0.0.0"}));
+  const std::string port = ":" + std::to_string(server.port());
+  const std::string web = "http://" + publicAddress + port;
+  const std::string local = "http://127.0.0.1" + port;
+  const std::string refused = "Redirect from the Internet to a private address refused: ";
+  Expect({
+      {RedirectTo(web, local + "/source0"), refused + local + "/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://localhost" + port + "/source0"),
+       refused + "http://localhost" + port + "/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://10.1.2.3" + port + "/source0"),
+       refused + "http://10.1.2.3" + port + "/source0 (10.1.2.3)", false},
+      {RedirectTo(web, "/source0"), "GET " + web + "/source0", true},
+      {RedirectTo(local, local + "/source0"), "GET " + local + "/source0", true},
+      {RedirectTo(local, web + "/source0"), "GET " + web + "/source0", true},
+  }, server, "");
+  // A chain that goes out to the Internet and back is refused on its way back.
+  Expect({{RedirectTo(local, RedirectTo(web, local + "/source0")),
+           refused + local + "/source0 (127.0.0.1)", false, 2}},
+         server, "");
 }
 
 // ---- bounded waits ---------------------------------------------------------------------
@@ -1054,7 +1258,8 @@ TEST_F(Refresh, ClosingDuringASilentServerEndsWithinASecond) {
 TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
-  ViaProxy(proxy, 1, "http://www.example.test/source1/huge");
+  // 15 MB, just within a forecast's limit.
+  ViaProxy(proxy, 1, "http://www.example.test/source1?size=15000000");
   long before = nettest::RssKb();
   static long peak;
   peak = before;
@@ -1066,7 +1271,7 @@ TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {
   }, nullptr, 60000));
   pmtest::RunUntilIdle();
   RecordProperty("rss_growth_kb", (int)(peak - before));
-  EXPECT_LT(peak - before, 16 * 1024) << "50 MB passed through in 2 KB pieces";
+  EXPECT_LT(peak - before, 16 * 1024) << "15 MB passed through in 2 KB pieces";
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
   EXPECT_TRUE(TempFiles().empty());

@@ -25,13 +25,16 @@
 //   /drip       the normal reply, one byte at a time, --drip-ms (default 10) apart
 //   /garbage    256 KB of random bytes, no HTTP at all
 //   /huge       the page padded to 50 MB
+//   /endless    the page's start, then filler without end: no length, no chunks, no close
+//   /redirect   a 302 to the URL in the query's "to=" (decoded), whatever it is
 //   /status/N   status N with a small HTML error page; with /sourceS after it, status N
 //               with that source's forecast page
 // Requests for Open-Meteo's forecast API and place search and wttr.in's j1 format (by host,
 // or by the path /v1/forecast or /v1/search and the query format=j1) get those services' JSON replies, dated today (see
 // services.h), the body padded with blanks to "size=N"; as the services' front ends do, the
 // connection is then held open until the peer closes it; with "interim=1" in the query an
-// interim "100 Continue" reply comes first.
+// interim "100 Continue" reply comes first; "dates=reversed", "dates=past" or "dates=gap"
+// date the days in reverse order, all before today, or with a day left out.
 // A query "size=N" pads the page to N bytes, "drip=MS" sets the drip pace.
 // A CONNECT, as a proxy gets for an https URL, opens a tunnel in which pagesrv itself speaks
 // TLS with the --tls-cert certificate (and --tls-key, its key), then answers the requests
@@ -80,8 +83,8 @@ std::mutex logMutex;
 void Usage() {
   fprintf(stderr,
           "usage: pagesrv [--port N] [--port-file FILE] [--bind ADDR] [--log FILE]\n"
-          "               [--mode normal|close|reset|hang|drip|garbage|huge|status:N|\n"
-          "                       keepalive|chunked|short|stall]\n"
+          "               [--mode normal|close|reset|hang|drip|garbage|huge|endless|\n"
+          "                       status:N|keepalive|chunked|short|stall]\n"
           "               [--source 0|1|2] [--size BYTES] [--drip-ms MS] [--seed N]\n"
           "               [--charset cp1251|cp866] [--tls-cert FILE --tls-key FILE]\n");
   exit(2);
@@ -293,6 +296,34 @@ bool ServePage(int fd, const Target &t, int dripMs, size_t size, int status = 20
   return body.Put(page.tail) && (framing.half || body.End());
 }
 
+// A reply with no end: a header without a length, the page's start, then filler until the
+// peer goes away.
+void ServeEndless(int fd, const Target &t) {
+  time_t now = time(nullptr);
+  struct tm today;
+  localtime_r(&now, &today);
+  pagesrv::Day days[10];
+  pagesrv::MakeDays(SourceOf(t), today, opt.seed, opt.charset, days);
+  pagesrv::Page page = pagesrv::MakePage(SourceOf(t), days, 0);
+  static const char header[] =
+      "HTTP/1.0 200 OK\r\nServer: pagesrv\r\nContent-Type: text/html\r\n\r\n";
+  if (!SendAll(fd, header, strlen(header)) || !SendAll(fd, page.head.data(), page.head.size()))
+    return;
+  std::string chunk(65536, ' ');
+  for (size_t off = 0;; off += chunk.size()) {
+    pagesrv::Filler(off, chunk.size(), &chunk[0]);
+    if (!SendAll(fd, chunk.data(), chunk.size())) return;
+  }
+}
+
+// A 302 to wherever the query's "to=" says.
+void ServeRedirect(int fd, const Target &t) {
+  std::string to = pagesrv::QueryParam(t.query, "to");
+  std::string header = "HTTP/1.0 302 Found\r\nServer: pagesrv\r\nLocation: " + to +
+                       "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  SendAll(fd, header.data(), header.size());
+}
+
 void ServeStatus(int fd, int status) {
   char body[512];
   snprintf(body, sizeof(body),
@@ -386,6 +417,8 @@ void Serve(int fd, const std::string &tunnelHost) {
     else if (PathHas(t.path, "drip")) mode = "drip";
     else if (PathHas(t.path, "garbage")) mode = "garbage";
     else if (PathHas(t.path, "huge")) mode = "huge";
+    else if (PathHas(t.path, "endless")) mode = "endless";
+    else if (PathHas(t.path, "redirect")) mode = "redirect";
     else if (t.path.rfind("/status/", 0) == 0) mode = "status:" + t.path.substr(8);
   }
   int dripMs = (int)QueryNumber(t.query, "drip", mode == "drip" ? opt.dripMs : 0);
@@ -412,6 +445,10 @@ void Serve(int fd, const std::string &tunnelHost) {
     ServeGarbage(fd);
   } else if (mode == "huge") {
     ServePage(fd, t, dripMs, 50u * 1024 * 1024);
+  } else if (mode == "endless") {
+    ServeEndless(fd, t);
+  } else if (mode == "redirect") {
+    ServeRedirect(fd, t);
   } else if (mode.rfind("status:", 0) == 0) {
     int status = atoi(mode.c_str() + 7);
     if (PathHas(t.path, "source0") || PathHas(t.path, "source1") || PathHas(t.path, "source2"))

@@ -213,7 +213,6 @@ void FinishGoodRun(FetchRun *run) {
   snprintf(line, size, "GET %s", run->pageText);
   if (run->reply.statusLine[0] && !ReplyStatusIsSuccess(&run->reply)) {
     size_t n = strlen(line);
-    snprintf(line + n, size - n, " (%s)",
-             run->reply.statusLine);
+    snprintf(line + n, size - n, " (%s)", run->reply.statusLine);
   }
 }

@@ -16,22 +16,22 @@ static const char *const moduleNames[2] = {"SO32DLL", "TCP32DLL"};
 // The first eight come from SO32DLL, the rest from TCP32DLL.
 static int ModuleOf(int index) { return index < 8 ? 0 : 1; }
 
-static void StoreProc(TcpIpProcs &tcpIpProcs, int index, PFN pfn) {
+static void StoreProc(TcpIpProcs &procs, int index, PFN pfn) {
   void *p = (void *)pfn;
   switch (index) {
-  case 0: tcpIpProcs.sock_init = (int (*)(void))p; break;
-  case 1: tcpIpProcs.socket = (int (*)(int, int, int))p; break;
-  case 2: tcpIpProcs.bind = (int (*)(int, void *, int))p; break;
-  case 3: tcpIpProcs.connect = (int (*)(int, void *, int))p; break;
-  case 4: tcpIpProcs.send = (int (*)(int, const char *, int, int))p; break;
-  case 5: tcpIpProcs.recv = (int (*)(int, char *, int, int))p; break;
-  case 6: tcpIpProcs.soclose = (int (*)(int))p; break;
-  case 7: tcpIpProcs.sock_errno = (int (*)(void))p; break;
-  case 8: tcpIpProcs.gethostbyname = (void *(*)(const char *))p; break;
-  case 9: tcpIpProcs.inet_ntoa = (char *(*)(ULONG))p; break;
-  case 10: tcpIpProcs.inet_addr = (ULONG(*)(const char *))p; break;
-  case 11: tcpIpProcs.bswap = (ULONG(*)(ULONG))p; break;
-  case 12: tcpIpProcs.tcp_h_errno = (int (*)(void))p; break;
+  case 0: procs.sock_init = (int (*)(void))p; break;
+  case 1: procs.socket = (int (*)(int, int, int))p; break;
+  case 2: procs.bind = (int (*)(int, void *, int))p; break;
+  case 3: procs.connect = (int (*)(int, void *, int))p; break;
+  case 4: procs.send = (int (*)(int, const char *, int, int))p; break;
+  case 5: procs.recv = (int (*)(int, char *, int, int))p; break;
+  case 6: procs.soclose = (int (*)(int))p; break;
+  case 7: procs.sock_errno = (int (*)(void))p; break;
+  case 8: procs.gethostbyname = (void *(*)(const char *))p; break;
+  case 9: procs.inet_ntoa = (char *(*)(ULONG))p; break;
+  case 10: procs.inet_addr = (ULONG(*)(const char *))p; break;
+  case 11: procs.bswap = (ULONG(*)(ULONG))p; break;
+  case 12: procs.tcp_h_errno = (int (*)(void))p; break;
   }
 }
 

@@ -354,7 +354,7 @@ TEST_F(Refresh, ThreadThatCannotStart) {
   WinSetDlgItemText(window, IDC_STATUS, "earlier text");
   pmtest::FailNext("DosCreateThread", 164);
   Command(IDM_SOURCE2);
-  EXPECT_FALSE(Running()) << "refreshRunning is 0 again at once";
+  EXPECT_FALSE(Running()) << "no refresh runs, at once";
   pmtest::RunUntilIdle();
   EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"DosCreateThread() error: rc = 164 (too many threads)"});
   EXPECT_TRUE(events.empty()) << "no UM_SHOW_STATUS follows";

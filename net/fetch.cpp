@@ -25,6 +25,7 @@ static void BeginRun(FetchRun *run, const RefreshRequest *request, RefreshResult
   run->request = request;
   run->result = result;
   run->sock = -1;
+  run->bodyLimit = FORECAST_BODY_LIMIT;
   result->outcome = REFRESH_FAILED;
   CopyText(run->url, request->fieldText, sizeof(run->url));
 }
@@ -71,7 +72,8 @@ static int FetchForecast(FetchRun *run) {
   RefreshPhases &t = run->result->phases;
   return SplitPageUrl(run) && ShowProgress(run, IDS_CONNECTING) &&
          FetchPage(run, IDS_LOADING) && ParsePage(run) && PhaseEnded(&t.parsed) &&
-         RequireForecast(run) && PostProcessDays(run) && PhaseEnded(&t.processed);
+         RequireForecast(run) && RequireCurrentDays(run) && PostProcessDays(run) &&
+         PhaseEnded(&t.processed);
 }
 
 void RunRefresh(const RefreshRequest *request, RefreshResult *result) {

@@ -95,6 +95,16 @@ void DateFromDays(long long days, int *year, int *month, int *day) {
   *year = (int)(yearOfEra + era * 400 + (*month <= 2));
 }
 
+long long DaysFromDate(int year, int month, int day) {
+  // The inverse of DateFromDays, over the same eras.
+  long long y = month <= 2 ? year - 1 : year;
+  long long era = (y >= 0 ? y : y - 399) / 400;
+  long long yearOfEra = y - era * 400;
+  long long dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
 static bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 uint32_t DateNumber(int year, int month, int day) {

@@ -25,8 +25,9 @@ const char *WordsForCode(const CodeWords *table, size_t rows, long code);
 
 // A date "YYYY-MM-DD" (anything may follow, as the time of an ISO date-time does).
 bool ReadIsoDate(const char *text, int *year, int *month, int *day);
-// The civil date of a count of days since 1970-01-01.
+// The civil date of a count of days since 1970-01-01, and back.
 void DateFromDays(long long days, int *year, int *month, int *day);
+long long DaysFromDate(int year, int month, int day);
 // The label of a day, "Thu, Dec 24", in English whatever the locale; empty for a date that
 // is not a real one.
 void WriteDayLabel(char *dayName, int year, int month, int day);

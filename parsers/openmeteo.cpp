@@ -128,10 +128,12 @@ int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days) {
   return n;
 }
 
-uint32_t OpenMeteoFirstDate(json_object *root) {
+uint32_t OpenMeteoDayDate(json_object *root, size_t i) {
   json_object *times = JsonArrayMember(JsonMember(root, "daily"), "time");
-  if (!times || json_object_array_length(times) == 0) return 0;
+  if (!times || i >= json_object_array_length(times)) return 0;
   int year, month, day;
-  ReadDate(json_object_array_get_idx(times, 0), UtcOffset(root), &year, &month, &day);
+  ReadDate(json_object_array_get_idx(times, i), UtcOffset(root), &year, &month, &day);
   return DateNumber(year, month, day);
 }
+
+uint32_t OpenMeteoFirstDate(json_object *root) { return OpenMeteoDayDate(root, 0); }

@@ -130,12 +130,14 @@ int16_t ReadWttrInDays(json_object *root, ForecastDay *days) {
   return n;
 }
 
-uint32_t WttrInFirstDate(json_object *root) {
+uint32_t WttrInDayDate(json_object *root, size_t i) {
   json_object *weather = JsonArrayMember(root, "weather");
-  if (!weather || json_object_array_length(weather) == 0) return 0;
-  json_object *when = JsonMember(json_object_array_get_idx(weather, 0), "date");
+  if (!weather || i >= json_object_array_length(weather)) return 0;
+  json_object *when = JsonMember(json_object_array_get_idx(weather, i), "date");
   if (!json_object_is_type(when, json_type_string)) return 0;
   int year = 0, month = 0, date = 0;
   ReadIsoDate(json_object_get_string(when), &year, &month, &date);
   return DateNumber(year, month, date);
 }
+
+uint32_t WttrInFirstDate(json_object *root) { return WttrInDayDate(root, 0); }

@@ -64,15 +64,21 @@ class Worker : public ::testing::Test {
 
   void SetUp() override {
     dos::SetModuleDirectory(nettest::BinDir().c_str());
+    // A place is looked up over https, through the page server's tunnel with the demo's
+    // certificate; the demo's authority is trusted for these tests alone.
+    std::string certs = nettest::DemoCertificates();
+    ASSERT_FALSE(certs.empty()) << "the demo's certificates could not be made";
+    setenv("SSL_CERT_FILE", (certs + "/demo-ca.pem").c_str(), 1);
     window = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, ProgressProc, NULLHANDLE, IDD_MAIN, nullptr);
     ASSERT_NE(window, NULLHANDLE);
-    ASSERT_TRUE(proxy.Start());
+    ASSERT_TRUE(proxy.StartWithTls());
   }
 
   void TearDown() override {
     WinDestroyWindow(window);
     pmtest::RunUntilIdle();
     dos::SetModuleDirectory(nullptr);
+    unsetenv("SSL_CERT_FILE");
   }
 
   // A request as the main thread makes one: through the page server as the proxy.
@@ -132,7 +138,7 @@ TEST_F(Worker, RequestsGiveTheirResults) {
       {"a live service, dated", Request(1, kOpenMeteo), REFRESH_DONE,
        "GET http://api\\.open-meteo\\.com/v1/forecast\\?.*", "", 10, true, fetched},
       {"a place, searched first", Request(0, "Berlin"), REFRESH_DONE,
-       "GET http://api\\.open-meteo\\.com/v1/forecast\\?latitude=52\\.5244&longitude=13\\.4105.*",
+       "GET https?://api\\.open-meteo\\.com/v1/forecast\\?latitude=52\\.5244&longitude=13\\.4105.*",
        "Berlin: Berlin, Land Berlin, Germany (52.5244, 13.4105)", 10, true, searched},
       {"a source out of range reads no days", Request(SOURCE_COUNT, kPage1), REFRESH_FAILED,
        "The page held no forecast days", "", 0, false, fetched},

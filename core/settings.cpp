@@ -1,5 +1,6 @@
 // The settings record and tarsel.ini, its raw image: beside the executable in a portable
 // folder, in the user's settings folder for an installed program (see SettingsPathFor).
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,6 +49,20 @@ void RepairSettings(SettingsRecord *rec) {
   Terminate(rec->proxyUser, sizeof(rec->proxyUser));
   Terminate(rec->proxyPassword, sizeof(rec->proxyPassword));
   Terminate(rec->statusText, sizeof(rec->statusText));
+  ClampWindowPlace(rec);
+}
+
+void ClampWindowPlace(SettingsRecord *rec) {
+  if (rec->windowX < -WINDOW_PLACE_MAX) rec->windowX = -WINDOW_PLACE_MAX;
+  if (rec->windowX > WINDOW_PLACE_MAX) rec->windowX = WINDOW_PLACE_MAX;
+  if (rec->windowY < -WINDOW_PLACE_MAX) rec->windowY = -WINDOW_PLACE_MAX;
+  if (rec->windowY > WINDOW_PLACE_MAX) rec->windowY = WINDOW_PLACE_MAX;
+}
+
+int ShowableTemperature(float celsius) {
+  // Half a tenth beyond the bound still shows as the bound itself.
+  const float bound = TEMPERATURE_SHOWN_MAX + 0.05f;
+  return isfinite(celsius) && celsius > -bound && celsius < bound;
 }
 
 // CRC-32 (the polynomial of zip and PNG), bit by bit: the block is 24 bytes.
@@ -107,17 +122,34 @@ void DefaultSettings(SettingsRecord *rec) {
   rec->proxyPort = DEFAULT_PROXY_PORT;
 }
 
+// A settings file that is there but could not be opened or read (no read access, not a
+// regular file, a read error) is never written over: what this run holds is not what the file
+// holds. The code says why, at every save of the run.
+static APIRET unreadFile = NO_ERROR;
+
+// The open's codes for a file that is simply not there (the first start), or whose folder is
+// not: nothing to keep.
+static int NoFileThere(APIRET rc) {
+  return rc == ERROR_OPEN_FAILED || rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND;
+}
+
 void LoadSettings(void) {
   HFILE file;
   ULONG action;
   APIRET rc = DosOpen(settingsPath, &file, &action, 0, FILE_ARCHIVED | FILE_READONLY,
                       OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_FLAGS_NOINHERIT | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+  unreadFile = rc == NO_ERROR || NoFileThere(rc) ? NO_ERROR : rc;
   SettingsImage image;
   memset(&image, 0, sizeof(image));
   ULONG got = 0;
   if (rc == NO_ERROR) {
-    if (DosRead(file, &image, sizeof(image), &got) != NO_ERROR) got = 0;
+    // What a failed read delivered still fills the record, as a short file's bytes do.
+    APIRET readRc = DosRead(file, &image, sizeof(image), &got);
+    if (readRc != NO_ERROR) {
+      unreadFile = readRc;
+      got = 0;
+    }
     DosClose(file);
   }
   LockSettings();
@@ -185,12 +217,17 @@ APIRET ClaimSettingsFile(void) {
     if (!name) return ERROR_NOT_ENOUGH_MEMORY;
     rc = CreateFolderOf(name);
     free(name);
-    if (rc == NO_ERROR) rc = DosClaimFile(settingsPath);
+    // A folder that cannot be made holds no claim, of this copy or another.
+    rc = rc == NO_ERROR ? DosClaimFile(settingsPath) : ERROR_PATH_NOT_FOUND;
   }
   return rc;
 }
 
 APIRET SaveSettings(void) {
+  if (unreadFile != NO_ERROR) {
+    ReportSaveFailure(unreadFile);
+    return unreadFile;
+  }
   HFILE file;
   APIRET rc = OpenForSave(&file);
   // An installed program's first save: its folder in the user's settings folder, and maybe

@@ -103,14 +103,30 @@ void DefaultSettings(SettingsRecord *rec);
 void LoadSettings(void);
 APIRET SaveSettings(void);
 // Claims the settings file for this process, so that no other copy runs on it: NO_ERROR,
-// ERROR_SHARING_VIOLATION while another copy holds it, or another code when no claim can be
-// made there (a read-only folder). An installed program's settings folder is made first if
-// it is not there yet, as its first save would make it.
+// ERROR_SHARING_VIOLATION while another copy holds it, the code of a lock file that cannot be
+// trusted (DosClaimFile's), or another code when no claim can be made there (a read-only
+// folder; ERROR_PATH_NOT_FOUND when a missing folder cannot be made). An installed program's
+// settings folder is made first if it is not there yet, as its first save would make it.
 APIRET ClaimSettingsFile(void);
 
-// Makes a record read from a file sound: counts, classes, source and view in range, and every
-// text field terminated inside its field. Everything else is kept as read.
+// Makes a record read from a file sound: counts, classes, source and view in range, every
+// text field terminated inside its field, and the window's place clamped. Everything else is
+// kept as read; the temperatures too, which the view shows only when they are plausible.
 void RepairSettings(SettingsRecord *rec);
+
+// The farthest a stored window place may lie from the desktop's origin, either way. Far more
+// than any desktop spans (a place off the desktop is applied as it stands), and little enough
+// that the placement's sums with the window's size and frame cannot overflow.
+#define WINDOW_PLACE_MAX 1000000
+// Brings windowX and windowY into -WINDOW_PLACE_MAX..WINDOW_PLACE_MAX.
+void ClampWindowPlace(SettingsRecord *rec);
+
+// The view shows a day's high or low only when it is a number from -100 to +100 degrees
+// Celsius as the view rounds it, to a tenth (so 212 F, which the parsers store as 100.006,
+// is in); NaN, an infinity or 1e30 from a damaged file or page are shown as unknown and kept
+// in the record as they came.
+#define TEMPERATURE_SHOWN_MAX 100.0f
+int ShowableTemperature(float celsius);
 
 // The main thread and the retrieval worker share the record. The fields both touch
 // (source, url, proxyHost, proxyPort, charsetCodepage, celsius, the forecast, statusText,

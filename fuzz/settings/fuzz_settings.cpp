@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 #include "core/dates.h"
 #include "core/settings.h"
 #include "res/resids.h"
@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   for (const auto &url : r.url)
     if (!Terminated(url, sizeof(url))) abort();
+  // The window's place is one the placement's sums can hold.
+  if (r.windowX < -WINDOW_PLACE_MAX || r.windowX > WINDOW_PLACE_MAX) abort();
+  if (r.windowY < -WINDOW_PLACE_MAX || r.windowY > WINDOW_PLACE_MAX) abort();
   if (!Terminated(r.proxyHost, sizeof(r.proxyHost)) || !Terminated(r.proxyUser, sizeof(r.proxyUser)) ||
       !Terminated(r.proxyPassword, sizeof(r.proxyPassword)) ||
       !Terminated(r.statusText, sizeof(r.statusText)))
@@ -83,5 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const size_t kept = sizeof(r.showIcon) + sizeof(r.charsetCodepage);
   static_assert(offsetof(SettingsRecord, charsetCodepage) == offsetof(SettingsRecord, showIcon) + 4);
   if (size >= icon + kept && memcmp(rec + icon, data + icon, kept) != 0) abort();
+  // The temperatures come through as the file stored them, whatever they are.
+  const size_t days = offsetof(SettingsRecord, forecast);
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
+    const size_t high = days + i * sizeof(ForecastDay) + offsetof(ForecastDay, high);
+    if (size >= high + 8 && memcmp(rec + high, data + high, 8) != 0) abort();
+  }
   return 0;
 }

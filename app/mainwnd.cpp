@@ -134,7 +134,7 @@ static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
 // whose thread could not start has left its line in the log.
 static void RefreshFrom(HWND hwnd, int source) {
   switch (StartRefresh(hwnd, source)) {
-  case REFRESH_BUSY: ShowErrorText("Refresh is running now!"); break;
+  case REFRESH_BUSY: ShowErrorId(IDS_REFRESHRUNNING); break;
   case REFRESH_NOT_STARTED: WinInvalidateRect(hwnd, nullptr, FALSE); break;
   default: break;
   }

@@ -244,7 +244,9 @@ void FinishGoodRun(FetchRun *run) {
   size_t size = sizeof(run->result->logLine);
   run->result->outcome = REFRESH_DONE;
   // The URL the days came from: the stored one, or the last a redirect named.
-  snprintf(line, size, "GET %s", run->pageText);
+  char format[STRING_SIZE];
+  if (!LoadStr(IDS_GETURL, format)) format[0] = '\0';
+  snprintf(line, size, format, run->pageText);
   if (run->reply.statusLine[0] && !ReplyStatusIsSuccess(&run->reply)) {
     size_t n = strlen(line);
     snprintf(line + n, size - n, " (%s)", run->reply.statusLine);

@@ -5,10 +5,10 @@
 #include "app/cmdline.h"
 #include "app/mainwnd.h"
 #include "app/onecopy.h"
+#include "app/refresh.h"
 #include "app/tarsel.h"
 #include "app/testseam.h"
 #include "core/settings.h"
-#include "app/refresh.h"
 #include "res/resids.h"
 
 // The display can go away under the program: the X server ends, or its connection breaks,

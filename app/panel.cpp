@@ -71,7 +71,7 @@ void SourceName(HWND menu, char *name, size_t size) {
   LockSettings();
   uint16_t source = settings.source;
   UnlockSettings();
-  USHORT item = source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2;
+  USHORT item = SourceMenuItem(source);
   char text[STRING_SIZE];
   text[0] = '\0';
   MENUITEM refresh;

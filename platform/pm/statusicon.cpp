@@ -4,7 +4,8 @@
 // has registered with the session's StatusNotifierWatcher, and docks into an XEmbed system
 // tray elsewhere. Whether a host is there is watched here: the watcher's name on the bus and
 // its host signals tell of the D-Bus kind as they happen, and the X tray's selection is
-// looked at every few seconds while an icon exists. The owner window hears of every change.
+// looked at every few seconds while an icon exists and no D-Bus host does. The owner window
+// hears of every change.
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -47,6 +48,7 @@ struct StatusIcon {
 std::vector<std::unique_ptr<StatusIcon>> icons; // by slot; null where free
 std::vector<uint16_t> generations;
 QObject *hostWatch = nullptr; // lives while any icon does
+QTimer *trayPoll = nullptr;   // runs only while no D-Bus host is there
 bool hostKnown = false;       // what the owners were last told
 
 HSTATUSICON MakeHandle(size_t index) {
@@ -80,9 +82,17 @@ bool DBusHostPresent() {
   return reply.arguments().first().value<QDBusVariant>().variant().toBool();
 }
 
+// Either kind of host; the X tray is looked at every few seconds only while there is no
+// D-Bus host, which is heard of as it changes and costs no wake-up.
 bool HostPresent() {
-  if (DBusHostPresent()) return true;
-  return XTrayOwned();
+  bool dbus = DBusHostPresent();
+  if (trayPoll) {
+    if (dbus)
+      trayPoll->stop();
+    else if (!trayPoll->isActive())
+      trayPoll->start();
+  }
+  return dbus || XTrayOwned();
 }
 
 void TellOwners(bool present) {
@@ -119,7 +129,6 @@ void StartHostWatch() {
   if (hostWatch) return;
   auto *watch = new HostWatch(QApplication::instance());
   hostWatch = watch;
-  hostKnown = HostPresent();
   if (SessionBusUp()) {
     auto *watcher = new QDBusServiceWatcher(QString::fromLatin1(kWatcherService),
                                             QDBusConnection::sessionBus(),
@@ -131,13 +140,10 @@ void StartHostWatch() {
                                             QString::fromLatin1(kWatcherService),
                                             QString::fromLatin1(signal), watch, SLOT(Changed()));
   }
-  auto *poll = new QTimer(watch);
-  poll->setInterval(kTrayPollMs);
-  QObject::connect(poll, &QTimer::timeout, watch, [] {
-    // Only the X tray needs looking at; a D-Bus host is heard of as it changes.
-    if (!SessionBusUp() || !NameOnBus(kWatcherService)) CheckHost();
-  });
-  poll->start();
+  trayPoll = new QTimer(watch);
+  trayPoll->setInterval(kTrayPollMs);
+  QObject::connect(trayPoll, &QTimer::timeout, watch, CheckHost);
+  hostKnown = HostPresent();
 }
 
 void StopHostWatch() {
@@ -145,6 +151,7 @@ void StopHostWatch() {
     if (icon) return;
   delete hostWatch;
   hostWatch = nullptr;
+  trayPoll = nullptr;
 }
 
 void OnActivated(HSTATUSICON hsi, QSystemTrayIcon::ActivationReason reason) {

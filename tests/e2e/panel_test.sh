@@ -168,7 +168,8 @@ stop_host
 # ---- an XEmbed tray ------------------------------------------------------------------------
 trayer --edge top --align right --widthtype request --height 32 --expand false \
   --transparent false --tint 0xdddddd >"$work/trayer.log" 2>&1 &
-pids+=($!)
+trayer=$!
+pids+=($trayer)
 tray=$(find_window '^panel$' 100) || fail "trayer did not start"
 sleep 0.5
 start_tarsel
@@ -190,8 +191,13 @@ xdotool click 1
 wait_visible || fail "a click on the tray icon did not show the window"
 shot root 6-shown-from-the-tray
 ok "XEmbed tray: the icon docks, the close hides the window, a click shows it"
+# The tray goes away: the hidden window comes back (the tray is looked at every 2 s).
 "$xclose" "$wid"
 wait_hidden || fail "the close did not hide the window"
+kill "$trayer"
+wait "$trayer" 2>/dev/null
+wait_visible || fail "the window did not come back when the XEmbed tray went away"
+ok "an XEmbed tray that goes brings the window back"
 kill -TERM "$tarsel"
 for _ in $(seq 200); do alive || break; sleep 0.05; done
 alive && fail "SIGTERM did not end the program"

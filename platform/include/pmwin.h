@@ -757,6 +757,8 @@ BOOL APIENTRY WinIsWindowVisible(HWND hwnd);
 BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
 BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow);
 BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
+// The frame that has the keyboard now, NULLHANDLE when none of the program's has.
+HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
 HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
 ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index);
 BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask);
@@ -819,9 +821,6 @@ BOOL APIENTRY WinSetStatusIconMenu(HSTATUSICON hsi, HWND hwndMenu);
 // it was handed to the service; FALSE, and nothing happens, where there is no such service.
 // The call does not wait for the service's answer. Main thread only.
 BOOL APIENTRY WinNotify(HAB hab, PCSZ pszTitle, PCSZ pszText);
-
-// The frame that has the keyboard now, NULLHANDLE when none of the program's has.
-HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);
 
 // Message boxes.
 ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,

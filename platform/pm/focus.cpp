@@ -20,3 +20,10 @@ extern "C" BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus) {
     w->widget->setFocus(Qt::OtherFocusReason);
   return TRUE;
 }
+
+extern "C" HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop) {
+  if (hwndDesktop != HWND_DESKTOP || !OnMainThread()) return NULLHANDLE;
+  QWidget *active = QApplication::activeWindow();
+  HWND hwnd = active ? active->property("pm_hwnd").toUInt() : NULLHANDLE;
+  return IsValidHandle(hwnd) ? hwnd : NULLHANDLE;
+}

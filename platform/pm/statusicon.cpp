@@ -291,11 +291,4 @@ extern "C" BOOL APIENTRY WinNotify(HAB hab, PCSZ pszTitle, PCSZ pszText) {
   return QDBusConnection::sessionBus().send(notify) ? TRUE : FALSE;
 }
 
-extern "C" HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop) {
-  if (hwndDesktop != HWND_DESKTOP || !OnMainThread()) return NULLHANDLE;
-  QWidget *active = QApplication::activeWindow();
-  HWND hwnd = active ? active->property("pm_hwnd").toUInt() : NULLHANDLE;
-  return IsValidHandle(hwnd) ? hwnd : NULLHANDLE;
-}
-
 #include "statusicon.moc"

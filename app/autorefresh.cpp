@@ -24,8 +24,8 @@ void NoteRefreshTried(void) { lastTriedMs = UtcNowMs(); }
 
 static int64_t RefreshDue(void) {
   LockSettings();
-  int64_t lastGoodMs = settingsExtension.lastRefresh * 1000;
-  uint32_t interval = settingsExtension.refreshInterval;
+  int64_t lastGoodMs = forecast.fetched * 1000;
+  uint32_t interval = settings.refreshInterval;
   UnlockSettings();
   return NextRefreshDue(lastGoodMs, lastTriedMs, interval, refreshMinuteMs);
 }

@@ -158,9 +158,9 @@ enum ShowReason {
 // keeps saying so.
 static void ShowForecastAge(HWND hwnd, int shown, ShowReason reason) {
   LockSettings();
-  int stored = settings.forecast.dayCount;
-  int64_t lastRefresh = settingsExtension.lastRefresh;
-  int32_t failed = settings.lastRefreshFailed;
+  int stored = forecast.dayCount;
+  int64_t lastRefresh = forecast.fetched;
+  int32_t failed = refreshStatus.failed;
   UnlockSettings();
   char text[STRING_SIZE];
   if (stored > 0 && shown == 0) {
@@ -185,7 +185,7 @@ static void ShowForecast(HWND hwnd, ShowReason reason) {
   int shown = FillForecastView();
   ShowForecastAge(hwnd, shown, reason);
   LockSettings();
-  int dated = settingsExtension.firstDay != 0;
+  int dated = FirstDayDate(&forecast) != 0;
   UnlockSettings();
   ScheduleMidnight(hwnd, dated && shown > 0);
   // The next refresh by itself waits a whole interval after this one ended, good or not.
@@ -198,7 +198,7 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   case WM_INITDLG:
     forecastShown = 0;
     BeginRefreshSchedule();
-    LoadSettings();
+    LoadSettings(&refreshStatus);
     SetupForecastView(hwnd);
     CreateEventLog();
     LoadConditionIcons();
@@ -233,7 +233,7 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     WinStopTimer(hab, hwnd, TID_AUTOREFRESH);
     WinStopTimer(hab, hwnd, TID_MIDNIGHT);
     RecordWindowPos(hwnd);
-    SaveSettings();
+    SaveSettings(&refreshStatus);
     WinDismissDlg(hwnd, 1);
     return 0;
 
@@ -241,7 +241,7 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // The session is about to end: what the close would save is saved now, in case the end
     // comes without a close. A running refresh goes on; its result is saved at the close.
     RecordWindowPos(hwnd);
-    SaveSettings();
+    SaveSettings(&refreshStatus);
     return 0;
 
   case UM_SHOW_FORECAST:
@@ -263,9 +263,9 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return 0;
 
   case UM_SHOW_STATUS: {
-    char text[sizeof(settings.statusText)];
+    char text[sizeof(refreshStatus.text)];
     LockSettings();
-    memcpy(text, settings.statusText, sizeof(text));
+    memcpy(text, refreshStatus.text, sizeof(text));
     UnlockSettings();
     text[sizeof(text) - 1] = '\0';
     WinSetDlgItemText(hwnd, IDC_STATUS, text);

@@ -25,12 +25,17 @@ static int32_t DaysFromCivil(int32_t y, uint32_t m, uint32_t d) {
 
 static int LeapYear(uint32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-int ValidDate(uint32_t date) {
-  uint32_t y = date / 10000, m = date / 100 % 100, d = date % 100;
-  if (y < 1900 || y > 9999 || m < 1 || m > 12 || d < 1) return 0;
+uint32_t CalendarDate(int64_t y, int64_t m, int64_t d) {
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return 0;
   static const uint8_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  uint32_t length = lengths[m - 1] + (m == 2 && LeapYear(y) ? 1 : 0);
-  return d <= length;
+  int64_t length = lengths[m - 1] + (m == 2 && LeapYear((uint32_t)y) ? 1 : 0);
+  if (d > length) return 0;
+  return (uint32_t)(y * 10000 + m * 100 + d);
+}
+
+int ValidDate(uint32_t date) {
+  uint32_t y = date / 10000;
+  return y >= 1900 && CalendarDate(y, date / 100 % 100, date % 100) == date;
 }
 
 int32_t DayNumber(uint32_t date) {
@@ -124,5 +129,20 @@ int FormatLocalTime(int64_t utcSeconds, char *text, size_t size) {
       !NameFromList(IDS_MONTHS, local->tm_mon, month) || !LoadStr(IDS_LOCALTIME, format))
     return 0;
   snprintf(text, size, format, weekday, month, local->tm_mday, local->tm_hour, local->tm_min);
+  return 1;
+}
+
+int FormatDayLabel(uint32_t date, char *text, size_t size) {
+  text[0] = '\0';
+  uint32_t y = date / 10000, m = date / 100 % 100, d = date % 100;
+  if (date == 0 || CalendarDate(y, m, d) != date) return 0;
+  // 1970-01-01 was a Thursday.
+  int32_t days = DayNumber(date);
+  int weekdayIndex = (int)(((days % 7) + 11) % 7);
+  char weekday[4], month[4], format[STRING_SIZE];
+  if (!NameFromList(IDS_WEEKDAYS, weekdayIndex, weekday) ||
+      !NameFromList(IDS_MONTHS, (int)m - 1, month) || !LoadStr(IDS_DAYLABEL, format))
+    return 0;
+  snprintf(text, size, format, weekday, month, (int)d);
   return 1;
 }

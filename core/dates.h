@@ -4,7 +4,10 @@
 
 // A date as the number YYYYMMDD, from the year 1900 to 9999; 0 where none is known.
 int ValidDate(uint32_t yyyymmdd);
-// Days since 1970-01-01 of a valid date, and back.
+// The number YYYYMMDD of a real day of the years 1 to 9999 (a service may date its days
+// so); 0 for anything else.
+uint32_t CalendarDate(int64_t year, int64_t month, int64_t day);
+// Days since 1970-01-01 of a date of the years 1 to 9999, and back.
 int32_t DayNumber(uint32_t yyyymmdd);
 uint32_t DateOfDayNumber(int32_t days);
 
@@ -26,3 +29,6 @@ int64_t NextLocalMidnightMs(void);
 // "Thu, Dec 24, 14:32": a UTC time in seconds shown in local time. 0 when it cannot be
 // shown; `text` is then empty.
 int FormatLocalTime(int64_t utcSeconds, char *text, size_t size);
+// A day's short label, "Thu, Dec 24", with the string table's weekday and month names, for
+// a date of CalendarDate. 0 when it cannot be made; `text` is then empty.
+int FormatDayLabel(uint32_t yyyymmdd, char *text, size_t size);

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "core/dates.h"
+
 void ClearDay(Day *day) {
   memset(day, 0, sizeof(*day));
   day->conditionClass = CONDITION_OTHER;
@@ -13,8 +15,20 @@ void ClearDay(Day *day) {
   day->sunrise = day->sunset = -1;
 }
 
+// Its slots are empty ones, which the file's record keeps as zeros.
 void ClearForecast(Forecast *forecast) {
   memset(forecast, 0, sizeof(*forecast));
-  for (Day &day : forecast->days) ClearDay(&day);
+  for (Day &day : forecast->days) EmptyDay(&day);
   forecast->now.isDay = -1;
+}
+
+void EmptyDay(Day *day) {
+  ClearDay(day);
+  day->conditionClass = 0;
+  day->high = day->low = 0;
+}
+
+uint32_t FirstDayDate(const Forecast *forecast) {
+  uint32_t date = forecast->days[0].date;
+  return ValidDate(date) ? date : 0;
 }

@@ -1,9 +1,9 @@
 // The refresh: StartRefresh on the main thread, FetchThread on the retrieval worker.
 //
-// The worker shares the settings record with the main thread and the configuration dialog.
-// It copies what it reads (source, the URL, the proxy, the charset code page) under the
-// record's lock when it starts, so a change confirmed during a run applies to the next one;
-// it works on its own record and publishes statusText, the forecast and lastRefreshFailed
+// The worker shares the settings with the main thread and the configuration dialog. It
+// copies what it reads (source, the URL, the proxy, the charset code page) under the
+// settings' lock when it starts, so a change confirmed during a run applies to the next one;
+// it works on its own copy and publishes the status, the forecast and whether it failed
 // under the lock, just before each message that makes the main window read them.
 //
 // The main window never kills the worker. When it closes during a run it asks the worker to
@@ -30,6 +30,7 @@ ULONG refreshTimeLimitMs = REFRESH_TIME_LIMIT_MS;
 RefreshPhases lastRefreshPhases;
 volatile int32_t refreshRunning;
 TID workerTid;
+RefreshStatus refreshStatus;
 
 static int32_t RefreshRunning(void) { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE); }
 static void SetRefreshRunning(int32_t value) {
@@ -51,18 +52,18 @@ void StartRefresh(HWND hwnd, ULONG command) {
   if (rc == NO_ERROR) return;
 
   LockSettings();
-  settings.lastRefreshFailed = 1;
+  refreshStatus.failed = 1;
   UnlockSettings();
   SetRefreshRunning(0);
   char text[TEXT_SIZE];
   if (!FormatFailure(text, sizeof(text), IDS_CREATETHREAD, ReturnCodeWords(rc), (unsigned long)rc))
     return;
   LockSettings();
-  memcpy(settings.statusText, text, sizeof(text));
+  memcpy(refreshStatus.text, text, sizeof(text));
   UnlockSettings();
   LogEvent(text);
   LockSettings();
-  settings.statusText[0] = '\0';
+  refreshStatus.text[0] = '\0';
   UnlockSettings();
   WinInvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -74,7 +75,7 @@ static void BeginRun(FetchRun *run, HWND hwnd) {
   memset(run, 0, sizeof(*run));
   run->hwnd = hwnd;
   run->sock = -1;
-  SettingsRecord &work = run->work;
+  FetchWork &work = run->work;
   LockSettings();
   work.source = settings.source;
   if (work.source < SOURCE_COUNT)
@@ -82,7 +83,7 @@ static void BeginRun(FetchRun *run, HWND hwnd) {
   memcpy(work.proxyHost, settings.proxyHost, sizeof(work.proxyHost));
   work.proxyPort = settings.proxyPort;
   work.charsetCodepage = settings.charsetCodepage;
-  settings.lastRefreshFailed = 1;
+  refreshStatus.failed = 1;
   UnlockSettings();
   work.proxyHost[sizeof(work.proxyHost) - 1] = '\0';
   if (work.source < SOURCE_COUNT) CopyText(run->url, work.url[work.source], sizeof(run->url));
@@ -106,21 +107,20 @@ static void EndRun(FetchRun *run) {
   FreeTcpIp();
 
   if (!DosThreadStopRequested()) {
-    SettingsRecord &work = run->work;
+    FetchWork &work = run->work;
     LogEvent(work.statusText);
     // Only a good run replaces the days, with their date and age, in one step under the
     // lock; a failed one leaves the last good forecast on screen and in the file.
     int64_t now = UtcNowMs() / 1000;
     LockSettings();
     if (work.lastRefreshFailed) {
-      CopyText(settings.statusText, "Error.", sizeof(settings.statusText));
+      CopyText(refreshStatus.text, "Error.", sizeof(refreshStatus.text));
     } else {
-      memcpy(&settings.forecast, &work.forecast, sizeof(settings.forecast));
-      settingsExtension.lastRefresh = now;
-      settingsExtension.firstDay = run->firstDay;
-      CopyText(settings.statusText, "Done.", sizeof(settings.statusText));
+      work.forecast.fetched = now;
+      forecast = work.forecast;
+      CopyText(refreshStatus.text, "Done.", sizeof(refreshStatus.text));
     }
-    settings.lastRefreshFailed = work.lastRefreshFailed;
+    refreshStatus.failed = work.lastRefreshFailed;
     UnlockSettings();
     PhaseEnded(&run->phases.posted);
     lastRefreshPhases = run->phases;
@@ -142,7 +142,7 @@ static int FetchForecast(FetchRun *run) {
 void APIENTRY FetchThread(ULONG hwndNotify) {
   FetchRun run;
   BeginRun(&run, (HWND)hwndNotify);
-  if (TakeTransferBuffer(&run) && LoadTcpIp(run.work)) {
+  if (TakeTransferBuffer(&run) && LoadTcpIp(run.work.statusText)) {
     if (ReadSource(&run) && FindPlace(&run) && FetchForecast(&run)) FinishGoodRun(&run);
   }
   EndRun(&run);

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "os2.h"
+#include "core/settings.h"
 
 // A refresh's bounds: any one wait on the network (the name look-up, the connect, each wait
 // for reply bytes) gives up after this long without progress, and the whole refresh after
@@ -31,6 +32,10 @@ extern RefreshPhases lastRefreshPhases;
 // worker as its very last act. workerTid is that worker's thread.
 extern volatile int32_t refreshRunning;
 extern TID workerTid;
+
+// What the last refresh said, and whether it failed: what the status line shows, and what
+// the settings file keeps in its record. Read and written under LockSettings.
+extern RefreshStatus refreshStatus;
 
 void StartRefresh(HWND hwnd, ULONG command);
 void APIENTRY FetchThread(ULONG hwndNotify);

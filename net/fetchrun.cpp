@@ -13,7 +13,7 @@
 // Makes the worker's current status text the one the main window shows next.
 static void PublishStatus(FetchRun *run) {
   LockSettings();
-  memcpy(settings.statusText, run->work.statusText, sizeof(settings.statusText));
+  memcpy(refreshStatus.text, run->work.statusText, sizeof(refreshStatus.text));
   UnlockSettings();
   WinPostMsg(run->hwnd, UM_SHOW_STATUS, 0, 0);
 }

@@ -20,9 +20,21 @@
 // Redirects one refresh follows at most.
 #define MAX_REDIRECTS 5
 
+// The run's copy of the settings it reads, taken as it starts, and what it brings back.
+struct FetchWork {
+  uint16_t source;
+  char url[SOURCE_COUNT][sizeof(settings.url[0])];
+  char proxyHost[sizeof(settings.proxyHost)];
+  uint32_t proxyPort;
+  uint32_t charsetCodepage;
+  Forecast forecast;             // the days the reply gave
+  char statusText[STATUS_TEXT_SIZE];
+  int32_t lastRefreshFailed;
+};
+
 struct FetchRun {
   HWND hwnd;                   // the main window, which receives the posts
-  SettingsRecord work;         // the run's copy of the settings it reads, and its results
+  FetchWork work;              // the run's copy of the settings it reads, and its results
   char fieldText[sizeof(settings.url[0])]; // the source field as stored: a URL, a position
                                            // or a place
   SourceField field;           // what the field holds
@@ -44,7 +56,6 @@ struct FetchRun {
   FILE *page;                  // the reply's temporary file, while it is open
   char tempName[TEXT_SIZE];    // its name; "" once it is deleted or before it exists
   ReplyReader reply;           // how far the reply has come, and its status line
-  uint32_t firstDay;           // the first day's date as YYYYMMDD when the reply gave it; 0
   RefreshPhases phases;        // when each phase of the run ended
 };
 

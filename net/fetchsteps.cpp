@@ -154,8 +154,8 @@ int ParsePage(FetchRun *run) {
   // The source 0 parser reads the page from the start once per day it finds.
   setvbuf(run->page, nullptr, _IOFBF, 65536);
   if (!ShowProgress(run, IDS_PARSING)) return 0;
-  SettingsRecord &work = run->work;
-  memset(work.forecast.days, 0, sizeof(work.forecast.days));
+  FetchWork &work = run->work;
+  ClearForecast(&work.forecast);
   if (work.source >= SOURCE_COUNT) return 1;
   // The run's days are the reader's alone until the run ends; a reader that fails gives its
   // reason for the log, and the status line keeps "Parsing..." until "Error.".
@@ -165,7 +165,6 @@ int ParsePage(FetchRun *run) {
     return 0;
   }
   work.forecast.dayCount = outcome.dayCount;
-  run->firstDay = outcome.firstDay;
   return 1;
 }
 
@@ -173,7 +172,7 @@ int ParsePage(FetchRun *run) {
 // would otherwise end "Done." over an empty window. The log says why: the status line of a
 // reply that was not a success, or that the page held no forecast.
 int RequireForecast(FetchRun *run) {
-  SettingsRecord &work = run->work;
+  FetchWork &work = run->work;
   if (work.forecast.dayCount > 0) return 1;
   if (run->reply.statusLine[0] && !ReplyStatusIsSuccess(&run->reply))
     CopyText(work.statusText, run->reply.statusLine, sizeof(work.statusText));
@@ -185,9 +184,9 @@ int RequireForecast(FetchRun *run) {
 // The day texts into the program's code page when the pages have one of their own, then each
 // day's condition class.
 int PostProcessDays(FetchRun *run) {
-  ULONG rc = TranslateDays(&run->work);
+  ULONG rc = TranslateDays(&run->work.forecast, run->work.charsetCodepage);
   if (rc != 0) return FailWith(run, IDS_QUERYCTRYINFO, ReturnCodeWords(rc), (unsigned long)rc);
-  ClassifyDays(&run->work);
+  ClassifyDays(&run->work.forecast);
   return 1;
 }
 

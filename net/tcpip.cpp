@@ -40,17 +40,17 @@ static void StoreProc(int index, PFN pfn) {
   }
 }
 
-int LoadTcpIp(SettingsRecord &rec) {
+int LoadTcpIp(char *statusText) {
   char scratch[256];
   if (so32Module && tcp32Module) return 1;
   if (DosLoadModule(scratch, sizeof(scratch), moduleNames[0], &so32Module) != NO_ERROR) {
     so32Module = NULLHANDLE;
-    LoadStr(IDS_NOTCPIP, rec.statusText);
+    LoadStr(IDS_NOTCPIP, statusText);
     return 0;
   }
   if (DosLoadModule(scratch, sizeof(scratch), moduleNames[1], &tcp32Module) != NO_ERROR) {
     tcp32Module = NULLHANDLE;
-    LoadStr(IDS_NOTCPIP, rec.statusText);
+    LoadStr(IDS_NOTCPIP, statusText);
     return 0;
   }
   int missing = -1;
@@ -65,7 +65,7 @@ int LoadTcpIp(SettingsRecord &rec) {
   }
   if (missing < 0) return 1;
   FreeTcpIp();
-  FormatFailure(rec.statusText, sizeof(rec.statusText), IDS_NOPROCEDURE, nullptr,
+  FormatFailure(statusText, STATUS_TEXT_SIZE, IDS_NOPROCEDURE, nullptr,
                 procNames[missing], moduleNames[ModuleOf(missing)]);
   return 0;
 }

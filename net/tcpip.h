@@ -1,6 +1,6 @@
 // Run-time binding of the two TCP/IP modules.
 #pragma once
-#include "core/settings.h"
+#include "core/settings.h" // STATUS_TEXT_SIZE
 
 // The resolver's host entry; its fifth member is the address list.
 struct hostent32 {
@@ -57,5 +57,7 @@ struct TcpIpProcs {
 };
 
 extern TcpIpProcs tcpIpProcs;
-int LoadTcpIp(SettingsRecord &rec);
+// Loads the two modules and their procedures once; 1 when they are there, else 0 with the
+// reason in statusText, a buffer of STATUS_TEXT_SIZE bytes.
+int LoadTcpIp(char *statusText);
 void FreeTcpIp(void);

@@ -109,7 +109,7 @@ json_object *ParseBody(json_tokener *tokener, const char *body, size_t length,
 
 // A parsed body: an error reply or a non-2xx status fails; otherwise its shape names the
 // reader, or it is no forecast and goes to the page parser.
-void ReadParsedBody(json_object *root, const ReplyHeader *header, ForecastDay *days,
+void ReadParsedBody(json_object *root, const ReplyHeader *header, Day *days,
                     ServiceResult *result) {
   if (FailWithReason(result, header, root)) return;
   if (header->status < 200 || header->status > 299) {
@@ -119,17 +119,15 @@ void ReadParsedBody(json_object *root, const ReplyHeader *header, ForecastDay *d
   } else if (IsOpenMeteoForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadOpenMeteoDays(root, days);
-    result->firstDay = OpenMeteoFirstDate(root);
   } else if (IsWttrInForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadWttrInDays(root, days);
-    result->firstDay = WttrInFirstDate(root);
   }
 }
 
 // A JSON body, from the stream's position on: read whole when it is within the limit, parsed,
 // and handed on.
-void ReadJsonBody(FILE *reply, const ReplyHeader *header, ForecastDay *days,
+void ReadJsonBody(FILE *reply, const ReplyHeader *header, Day *days,
                   ServiceResult *result) {
   size_t length = 0;
   char *body = ReadServiceBody(reply, &length);
@@ -160,11 +158,10 @@ char *ReadServiceBody(FILE *reply, size_t *length) {
   return body;
 }
 
-void ReadServiceReply(FILE *reply, const ReplyHeader *header, ForecastDay *days,
+void ReadServiceReply(FILE *reply, const ReplyHeader *header, Day *days,
                       ServiceResult *result) {
   result->outcome = SERVICE_NOT_JSON;
   result->count = 0;
-  result->firstDay = 0;
   result->failure[0] = '\0';
 
   // The body is read from where the reader saw it start, after any interim reply; a status
@@ -179,7 +176,7 @@ void ReadServiceReply(FILE *reply, const ReplyHeader *header, ForecastDay *days,
 }
 
 ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int source,
-                               ForecastDay *days) {
+                               Day *days) {
   ServiceResult service;
   ReadServiceReply(reply, header, days, &service);
   ParseOutcome outcome;
@@ -190,7 +187,6 @@ ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int sourc
     memcpy(outcome.failure, service.failure, sizeof(outcome.failure));
   } else if (service.outcome == SERVICE_DAYS) {
     outcome.dayCount = service.count;
-    outcome.firstDay = service.firstDay;
   } else if (source == 0) {
     outcome = ParseSource0Page(reply, days);
   } else if (source == 1) {

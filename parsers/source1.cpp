@@ -20,7 +20,7 @@ enum {
   MARKER_COUNT
 };
 
-ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days) {
+ParseOutcome ParseSource1Page(FILE *page, Day *days) {
   char loaded[MARKER_COUNT][STRING_SIZE]; // strings 110 to 119
   char line[LINE_SIZE];
   int16_t n = 0;
@@ -54,7 +54,7 @@ ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days) {
     if (IN_LINE(FORECAST_CLOSE)) goto highs;
     const char *at = IN_LINE(LABEL);
     if (!at) continue;
-    CopyDayLabel(days[n].dayName, at + mk[LABEL].length);
+    CopyDayLabel(days[n].label, at + mk[LABEL].length);
     // Whatever this read yields: at the end of the input the label's line is tested again.
     {
       int got = ReadLine(&reader, line);

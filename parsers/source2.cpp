@@ -8,7 +8,7 @@
 
 enum { OPENING_CELL, LABEL, TEMPERATURE, CONDITION, MARKER_COUNT };
 
-ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days) {
+ParseOutcome ParseSource2Page(FILE *page, Day *days) {
   char loaded[MARKER_COUNT][STRING_SIZE]; // strings 120 to 123
   char line[LINE_SIZE];
   int16_t n = 0, i = 0, j = 0, k = 0;
@@ -28,7 +28,7 @@ ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days) {
     if ((length = ReadLine(&reader, line)) < 0) goto highs;
     if (n >= FORECAST_DAYS) goto highs;
     if (!(at = FindMarker(&mk[LABEL], line, length))) goto highs;
-    CopyDayLabel(days[n].dayName, at + mk[LABEL].length);
+    CopyDayLabel(days[n].label, at + mk[LABEL].length);
     ++n;
   }
 highs:

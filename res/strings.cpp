@@ -46,6 +46,7 @@ const STRINGRESOURCE appStrings[] = {
     S(62, "%s, %s %d, %02d:%02d"),
     S(63, "Forecast of %s"),
     S(64, "The forecast is out of date"),
+    S(65, "%s, %s %d"),
     S(80, "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: "
           "%s:%d\r\nAccept: */*\r\n\r\n"),
     S(81, "Connecting..."),

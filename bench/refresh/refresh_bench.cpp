@@ -85,7 +85,7 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     char status[256] = "";
     WinQueryDlgItemText(hwnd, IDC_STATUS, sizeof(status), status);
     LockSettings();
-    int days = settings.forecast.dayCount;
+    int days = forecast.dayCount;
     UnlockSettings();
     // The worker wrote its phase times before the post that brought this message.
     const RefreshPhases p = lastRefreshPhases;

@@ -13,6 +13,7 @@
 
 #include "app/tarsel.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
 #include "res/resids.h"
 
 namespace {
@@ -26,14 +27,17 @@ template <size_t N> void FillText(char (&field)[N], const char *text) {
   field[N - 1] = '\0';
 }
 
-// Saves the shared record under `name` in the folder, the way the program saves it.
+RefreshStatus status;
+
+// Saves the shared settings and forecast under `name` in the folder, the way the program
+// saves them.
 bool Save(const char *name) {
   std::string path = folder + "/" + name;
   std::string sysPath = path;
   for (char &c : sysPath)
     if (c == '/') c = '\\';
   settingsPath = sysPath.data();
-  bool ok = SaveSettings() == NO_ERROR;
+  bool ok = SaveSettings(&status) == NO_ERROR;
   settingsPath = nullptr;
   if (!ok) fprintf(stderr, "settings-seeds: could not save %s\n", path.c_str());
   return ok;
@@ -44,7 +48,7 @@ void LoadDefaults() {
   for (char &c : missing)
     if (c == '/') c = '\\';
   settingsPath = missing.data();
-  LoadSettings();
+  LoadSettings(&status);
   settingsPath = nullptr;
 }
 
@@ -69,10 +73,10 @@ int main(int argc, char *argv[]) {
   settings.showIcon = 1;
   settings.charsetCodepage = 1251;
   settings.celsius = 0;
-  settings.forecast.dayCount = FORECAST_DAYS;
+  forecast.dayCount = FORECAST_DAYS;
   for (int i = 0; i < FORECAST_DAYS; ++i) {
-    ForecastDay &d = settings.forecast.days[i];
-    FillText(d.dayName, i % 2 ? "Wednesday " : "Mon ");
+    Day &d = forecast.days[i];
+    FillText(d.label, i % 2 ? "Wednesday " : "Mon ");
     FillText(d.condition, i % 3 ? "Scattered Showers " : "Partly Cloudy ");
     d.conditionClass = i % CONDITION_CLASS_COUNT;
     d.high = 30.5f - i;
@@ -84,25 +88,28 @@ int main(int argc, char *argv[]) {
   FillText(settings.proxyUser, "user");
   settings.windowX = 220;
   settings.windowY = -40;
-  FillText(settings.statusText, "Done. ");
-  settingsExtension = {1766620800, 20251225, REFRESH_INTERVAL_MAX};
+  FillText(status.text, "Done. ");
+  forecast.fetched = 1766620800;
+  forecast.days[0].date = 20251225;
+  settings.refreshInterval = REFRESH_INTERVAL_MAX;
   if (!Save("full.ini")) return 1;
 
   // A refresh that failed after three days had been kept.
   LoadDefaults();
   settings.source = 1;
-  settings.forecast.dayCount = 3;
+  forecast.dayCount = 3;
   for (int i = 0; i < 3; ++i) {
-    ForecastDay &d = settings.forecast.days[i];
-    snprintf(d.dayName, sizeof d.dayName, "Day %d", i + 1);
+    Day &d = forecast.days[i];
+    snprintf(d.label, sizeof d.label, "Day %d", i + 1);
     snprintf(d.condition, sizeof d.condition, "Snow");
     d.conditionClass = CONDITION_SNOW;
     d.high = -1.0f;
     d.low = -8.5f;
   }
-  snprintf(settings.statusText, sizeof settings.statusText, "connect() error: rc = 61");
-  settings.lastRefreshFailed = 1;
-  settingsExtension = {1766534400, 0, 30};
+  snprintf(status.text, sizeof status.text, "connect() error: rc = 61");
+  status.failed = 1;
+  forecast.fetched = 1766534400;
+  settings.refreshInterval = 30;
   if (!Save("failed.ini")) return 1;
 
   // The record alone, without the block after it.

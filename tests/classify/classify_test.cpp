@@ -38,22 +38,29 @@ struct CodePage : ::testing::Test {
   }
 };
 
-void SetDay(SettingsRecord *rec, int i, const char *name, const char *condition) {
-  ForecastDay &d = rec->forecast.days[i];
-  memset(d.dayName, 0, sizeof d.dayName);
+// What the worker translates and classifies: its days and the pages' code page.
+struct Days {
+  Forecast forecast;
+  uint32_t charsetCodepage;
+};
+
+void SetDay(Days *rec, int i, const char *name, const char *condition) {
+  Day &d = rec->forecast.days[i];
+  memset(d.label, 0, sizeof d.label);
   memset(d.condition, 0, sizeof d.condition);
   // Cut to the field, and always ended by the NUL that the memset left.
-  memcpy(d.dayName, name, strnlen(name, sizeof d.dayName - 1));
+  memcpy(d.label, name, strnlen(name, sizeof d.label - 1));
   memcpy(d.condition, condition, strnlen(condition, sizeof d.condition - 1));
 }
 
 int ClassOf(const char *condition, const char *label = "Mon") {
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   SetDay(&rec, 0, label, condition);
   rec.forecast.days[0].conditionClass = 99;
   rec.forecast.dayCount = 1;
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
   return rec.forecast.days[0].conditionClass;
 }
 
@@ -91,18 +98,19 @@ TEST_F(CodePage, CapitalRussianTextNeedsTheRussianCaseMap) {
 
 TEST_F(CodePage, OnlyTheConditionIsSearchedAndOnlyTheCountedDays) {
   EXPECT_EQ(ClassOf("Fog", "Sunny"), 6);
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   SetDay(&rec, 0, "Mon", "Rain");
   SetDay(&rec, 1, "Tue", "Snow");
   rec.forecast.days[1].conditionClass = 42;
   rec.forecast.dayCount = 1;
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
   EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
   EXPECT_EQ(+rec.forecast.days[1].conditionClass, 42);
   rec.forecast.dayCount = 0;
   rec.forecast.days[0].conditionClass = 42;
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
   EXPECT_EQ(+rec.forecast.days[0].conditionClass, 42);
 }
 
@@ -161,40 +169,42 @@ TEST_F(CodePage, UpperCaseByTheProcessCodePagesFullMap) {
 
 TEST_F(CodePage, TranslatesFrom1251Into866InPlaceWithLimits15And20) {
   ASSERT_TRUE(pmtest::SetProcessCodePage(866));
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   rec.charsetCodepage = 1251;
   SetDay(&rec, 0, k1251Ponedelnik, k1251DozhdSoSnegom);
   // 15 and 21 characters: the translation's buffer lengths, 15 and 20, hold 14 and 19 of them
   // and their NUL.
   SetDay(&rec, 1, "\xc2\xee\xf1\xea\xf0\xe5\xf1\xe5\xed\xfc\xe5-\xcf\xee\xed", k1251Peremennaya);
   rec.forecast.dayCount = 2;
-  EXPECT_EQ(TranslateDays(&rec), 0u);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k866Ponedelnik);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
+  EXPECT_STREQ(rec.forecast.days[0].label, k866Ponedelnik);
   EXPECT_STREQ(rec.forecast.days[0].condition, k866DozhdSoSnegom);
-  EXPECT_STREQ(rec.forecast.days[1].dayName, "\x82\xae\xe1\xaa\xe0\xa5\xe1\xa5\xad\xec\xa5-\x8f\xae");
+  EXPECT_STREQ(rec.forecast.days[1].label, "\x82\xae\xe1\xaa\xe0\xa5\xe1\xa5\xad\xec\xa5-\x8f\xae");
   EXPECT_EQ(std::string(rec.forecast.days[1].condition), std::string(k866Peremennaya, 19));
-  EXPECT_EQ(rec.forecast.days[1].dayName[15], '\0');
+  EXPECT_EQ(rec.forecast.days[1].label[15], '\0');
   EXPECT_EQ(rec.forecast.days[1].condition[20], '\0');
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
   EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
   EXPECT_EQ(+rec.forecast.days[1].conditionClass, 1);
 }
 
 TEST_F(CodePage, NoTranslationWithoutCodePageOrDays) {
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   SetDay(&rec, 0, k1251Ponedelnik, k1251DozhdSoSnegom);
   rec.forecast.dayCount = 1;
-  EXPECT_EQ(TranslateDays(&rec), 0u);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
+  EXPECT_STREQ(rec.forecast.days[0].label, k1251Ponedelnik);
   // With no days the country information is not even asked for: the injected failure is
   // still pending afterwards.
   rec.charsetCodepage = 1251;
   rec.forecast.dayCount = 0;
   pmtest::FailNext("DosQueryCtryInfo", 396);
-  EXPECT_EQ(TranslateDays(&rec), 0u);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
+  EXPECT_STREQ(rec.forecast.days[0].label, k1251Ponedelnik);
   COUNTRYCODE cc = {0, 0};
   COUNTRYINFO ci;
   ULONG got;
@@ -202,14 +212,15 @@ TEST_F(CodePage, NoTranslationWithoutCodePageOrDays) {
 }
 
 TEST_F(CodePage, FailedCountryQueryIsReturnedBeforeAnyTextIsTouched) {
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   rec.charsetCodepage = 1251;
   SetDay(&rec, 0, k1251Ponedelnik, k1251DozhdSoSnegom);
   rec.forecast.dayCount = 1;
   pmtest::FailNext("DosQueryCtryInfo", 396);
-  EXPECT_EQ(TranslateDays(&rec), 396u);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 396u);
+  EXPECT_STREQ(rec.forecast.days[0].label, k1251Ponedelnik);
   EXPECT_STREQ(rec.forecast.days[0].condition, k1251DozhdSoSnegom);
 }
 
@@ -227,15 +238,16 @@ TEST_F(CodePage, RussianPageIn1251ParsedTranslatedAndClassified) {
   ASSERT_NE(f, nullptr);
   fwrite(page.data(), 1, page.size(), f);
   rewind(f);
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   rec.charsetCodepage = 1251;
   rec.forecast.dayCount = ParseSource2Page(f, rec.forecast.days).dayCount;
   fclose(f);
   ASSERT_EQ(+rec.forecast.dayCount, 2);
-  EXPECT_EQ(TranslateDays(&rec), 0u);
-  ClassifyDays(&rec);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k866Ponedelnik);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
+  ClassifyDays(&rec.forecast);
+  EXPECT_STREQ(rec.forecast.days[0].label, k866Ponedelnik);
   EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
   EXPECT_EQ(+rec.forecast.days[1].conditionClass, 0);
   // Untranslated, the 1251 bytes hold none of the 866 keywords.

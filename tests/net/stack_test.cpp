@@ -223,14 +223,14 @@ class Stack : public ::testing::Test {
  protected:
   void SetUp() override {
     dos::SetModuleDirectory(nettest::BinDir().c_str());
-    memset(&rec, 0, sizeof(rec));
-    ASSERT_EQ(LoadTcpIp(rec), 1) << rec.statusText;
+    memset(statusText, 0, sizeof(statusText));
+    ASSERT_EQ(LoadTcpIp(statusText), 1) << statusText;
   }
   void TearDown() override {
     FreeTcpIp();
     dos::SetModuleDirectory(nullptr);
   }
-  SettingsRecord rec;
+  char statusText[STATUS_TEXT_SIZE];
 };
 
 TEST_F(Stack, AddressUtilities) {

@@ -35,9 +35,9 @@ MRESULT EXPENTRY BareMainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void SetDay(int i, const char *name, const char *condition, int cls, float high, float low) {
-  ForecastDay &d = settings.forecast.days[i];
+  Day &d = forecast.days[i];
   memset(&d, 0, sizeof(d));
-  strncpy(d.dayName, name, sizeof(d.dayName) - 1);
+  strncpy(d.label, name, sizeof(d.label) - 1);
   strncpy(d.condition, condition, sizeof(d.condition) - 1);
   d.conditionClass = cls;
   d.high = high;
@@ -62,6 +62,7 @@ protected:
     pmtest::RecordMessageBoxes();
     pmtest::TakeMessageBoxes();
     memset(&settings, 0, sizeof(settings));
+    ClearForecast(&forecast);
     settings.celsius = 1;
     hwndMain = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, BareMainProc, NULLHANDLE, IDD_MAIN, nullptr);
     ASSERT_NE(hwndMain, 0u);
@@ -99,7 +100,7 @@ TEST_F(View, SetupGivesFourColumnsAndStartsInDetailView) {
 TEST_F(View, ViewsAreMadeWhenFirstPicked) {
   using pmtest::ContainerView;
   SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   EXPECT_EQ(pmtest::ContainerViewsMade(cnr), std::vector<ContainerView>{ContainerView::Detail});
   SetAttributes(cnr, kViews[1]);
@@ -151,7 +152,7 @@ TEST_F(View, TextsInBothUnits) {
     SCOPED_TRACE(std::string(c.day) + (c.celsius ? " C " : " F ") + c.hi);
     settings.celsius = c.celsius;
     SetDay(0, c.day, "Cloudy", 1, c.high, c.low);
-    settings.forecast.dayCount = 1;
+    forecast.dayCount = 1;
     Fill();
     auto recs = pmtest::ContainerRecords(cnr);
     ASSERT_EQ(recs.size(), 1u);
@@ -164,12 +165,12 @@ TEST_F(View, TextsInBothUnits) {
     EXPECT_EQ(recs[0].record->cb, sizeof(RECORDCORE));
   }
   // The stored temperatures stay in Celsius whatever is shown.
-  EXPECT_FLOAT_EQ((float)settings.forecast.days[0].high, -0.04f);
+  EXPECT_FLOAT_EQ((float)forecast.days[0].high, -0.04f);
 }
 
 TEST_F(View, TheViewsShowTheFormattedTexts) {
   SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   std::string label = "Mon: 12.5" + kC + " ... 3.0" + kC;
   struct Case {
@@ -191,7 +192,7 @@ TEST_F(View, EachClassShowsItsConditionIcon) {
   for (int n = 0; n < 7; ++n) SetDay(n, "Day", "Text", n, 1.0f, 0.0f);
   SetDay(7, "Bad", "Text", 9, 1.0f, 0.0f);  // a class no icon stands for
   SetDay(8, "Bad", "Text", -1, 1.0f, 0.0f);
-  settings.forecast.dayCount = 9;
+  forecast.dayCount = 9;
   Fill();
   auto recs = pmtest::ContainerRecords(cnr);
   ASSERT_EQ(recs.size(), 9u);
@@ -213,7 +214,7 @@ TEST_F(View, EachClassShowsItsConditionIcon) {
 
 TEST_F(View, IconsAreDrawnAtTheSizeOfEachView) {
   SetDay(0, "Mon", "Rain", 2, 5.0f, 1.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   struct Case {
     ULONG attr;
@@ -231,10 +232,10 @@ TEST_F(View, IconsAreDrawnAtTheSizeOfEachView) {
 
 TEST_F(View, DayCountZeroIsEmptyInEveryView) {
   SetDay(0, "Mon", "Rain", 2, 5.0f, 1.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   ASSERT_EQ(pmtest::ContainerRecords(cnr).size(), 1u);
-  settings.forecast.dayCount = 0;
+  forecast.dayCount = 0;
   Fill();
   for (ULONG attr : kViews) {
     SetAttributes(cnr, attr);
@@ -247,7 +248,7 @@ TEST_F(View, DayCountZeroIsEmptyInEveryView) {
 TEST_F(View, TenDaysInTableOrderAndRefillsReplaceThem) {
   const char *names[] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9"};
   for (int i = 0; i < 10; ++i) SetDay(i, names[i], "Fog", 6, (float)i, 0.0f);
-  settings.forecast.dayCount = 10;
+  forecast.dayCount = 10;
   for (int round = 0; round < 2; ++round) {
     Fill();
     auto recs = pmtest::ContainerRecords(cnr);
@@ -255,32 +256,32 @@ TEST_F(View, TenDaysInTableOrderAndRefillsReplaceThem) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(recs[i].fields[0], names[i]);
   }
   // A damaged count never reaches past the ten days.
-  settings.forecast.dayCount = 12;
+  forecast.dayCount = 12;
   Fill();
   EXPECT_EQ(pmtest::ContainerRecords(cnr).size(), 10u);
-  settings.forecast.dayCount = -3;
+  forecast.dayCount = -3;
   Fill();
   EXPECT_TRUE(pmtest::ContainerRecords(cnr).empty());
 }
 
 TEST_F(View, RecordsShowCopiesNotTheTableTheWorkerWrites) {
   SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   // A refresh clears and rewrites the table while the records are shown.
   LockSettings();
   SetDay(0, "Xyz", "Garbage", 4, 99.0f, 99.0f);
-  settings.forecast.dayCount = 0;
+  forecast.dayCount = 0;
   UnlockSettings();
   auto recs = pmtest::ContainerRecords(cnr);
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].fields, (std::vector<std::string>{"Mon", "12.5" + kC, "3.0" + kC, "Sunny"}));
   EXPECT_EQ(recs[0].record->pszText, dayTexts[0].label);
   // Texts that fill their field to the last byte are ended inside their copy.
-  ForecastDay &d = settings.forecast.days[0];
-  memset(d.dayName, 'A', sizeof(d.dayName));
+  Day &d = forecast.days[0];
+  memset(d.label, 'A', sizeof(d.label));
   memset(d.condition, 'B', sizeof(d.condition));
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   recs = pmtest::ContainerRecords(cnr);
   ASSERT_EQ(recs.size(), 1u);
@@ -290,7 +291,7 @@ TEST_F(View, RecordsShowCopiesNotTheTableTheWorkerWrites) {
 
 TEST_F(View, AllocationFailingAtDayKShowsOneBoxAndKeepsTheDaysBefore) {
   for (int i = 0; i < 10; ++i) SetDay(i, ("D" + std::to_string(i)).c_str(), "Fog", 6, 1.0f, 0.0f);
-  settings.forecast.dayCount = 10;
+  forecast.dayCount = 10;
   for (int k : {0, 3, 9}) {
     SCOPED_TRACE(k);
     pmtest::FailNext(("CM_ALLOCRECORD:" + std::to_string(k)).c_str(), PMERR_INSUFFICIENT_MEMORY);
@@ -312,7 +313,7 @@ TEST_F(View, AllocationFailingAtDayKShowsOneBoxAndKeepsTheDaysBefore) {
 
 TEST_F(View, AllocationFailureWithoutItsStringStopsSilently) {
   for (int i = 0; i < 4; ++i) SetDay(i, "Day", "Fog", 6, 1.0f, 0.0f);
-  settings.forecast.dayCount = 4;
+  forecast.dayCount = 4;
   pmtest::FailNext("CM_ALLOCRECORD:2", 7);
   pmtest::FailNext("WinLoadString:34");
   Fill();
@@ -323,7 +324,7 @@ TEST_F(View, AllocationFailureWithoutItsStringStopsSilently) {
 TEST_F(View, TheContextMenuIsAskedForByMouseAndKeyboard) {
   SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
   SetDay(1, "Tue", "Rain", 2, 10.0f, 2.0f);
-  settings.forecast.dayCount = 2;
+  forecast.dayCount = 2;
   Fill();
   pmtest::SpyOn(hwndMain);
   auto recs = pmtest::ContainerRecords(cnr);
@@ -368,7 +369,7 @@ TEST_F(View, NoTextIsCutInAnyView) {
   const char *conds[] = {"Sunny", "Mostly Cloudy", "Rain", "Scattered Showers", "T-Storms",
                          "Snow", "Fog", "Partly Cloudy", "Rain/Snow", "Clear"};
   for (int i = 0; i < 10; ++i) SetDay(i, names[i], conds[i], i % 7, -12.5f - i, -30.0f - i);
-  settings.forecast.dayCount = 10;
+  forecast.dayCount = 10;
   for (int celsius : {1, 0}) {
     settings.celsius = celsius;
     Fill();

@@ -11,9 +11,11 @@
 
 #include "app/tarsel.h"
 #include "app/view.h"
+#include "core/dates.h"
 #include "core/settings.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
+#include "pmtest_nls.h"
 #include "res/resids.h"
 
 namespace {
@@ -381,6 +383,31 @@ TEST_F(View, NoTextIsCutInAnyView) {
       EXPECT_EQ(pmtest::ContainerShownTexts(cnr).size(), 10u);
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// A day a service dated has no label of its own: the view names it by its date, in the
+// string table's names, from today on; a label of the day's own is shown as it is.
+TEST_F(View, DatedDaysAreNamedByTheirDateFromTodayOn) {
+  pmtest::SetDateTime(2026, 12, 24, 9, 0, 0);
+  for (int i = 0; i < 4; ++i) {
+    SetDay(i, "", "Light rain", 2, 4.0f, 1.0f);
+    forecast.days[i].date = DateOfDayNumber(DayNumber(20261223) + i);
+    forecast.days[i].weatherCode = 61;
+  }
+  strcpy(forecast.days[3].label, "Boxing Day");
+  forecast.dayCount = 4;
+  Fill();
+  auto recs = pmtest::ContainerRecords(cnr);
+  pmtest::ReleaseDateTime();
+  ASSERT_EQ(recs.size(), 3u) << "the day before today is over";
+  EXPECT_EQ(recs[0].fields[0], "Thu, Dec 24");
+  EXPECT_EQ(recs[1].fields[0], "Fri, Dec 25");
+  EXPECT_EQ(recs[2].fields[0], "Boxing Day");
+  EXPECT_STREQ(recs[0].record->pszText, ("Thu, Dec 24: 4.0" + kC + " ... 1.0" + kC).c_str());
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <string>
 
 #include "app/tarsel.h"
@@ -116,6 +118,32 @@ int main(int argc, char *argv[]) {
   std::string recordOnly = folder + "/record-only.ini";
   if (!Save("record-only.ini") || truncate(recordOnly.c_str(), sizeof(SettingsRecord)) != 0) {
     perror(recordOnly.c_str());
+    return 1;
+  }
+
+  // A file of a later program: a chunk of another tag and a later TRSX after the program's.
+  std::string chunks = folder + "/chunks.ini";
+  if (!Save("chunks.ini")) return 1;
+  FILE *f = fopen(chunks.c_str(), "ab");
+  if (!f) {
+    perror(chunks.c_str());
+    return 1;
+  }
+  const char payload[] = "north-east";
+  for (const auto &[tag, version] : {std::pair{"WIND", 1}, std::pair{"TRSX", 2}}) {
+    unsigned char chunk[sizeof(ChunkHeader) + sizeof(payload) + CHUNK_CRC_SIZE];
+    ChunkHeader h;
+    memcpy(h.tag, tag, sizeof(h.tag));
+    h.version = (uint16_t)version;
+    h.length = (uint16_t)(sizeof(payload) + CHUNK_CRC_SIZE);
+    memcpy(chunk, &h, sizeof(h));
+    memcpy(chunk + sizeof(h), payload, sizeof(payload));
+    uint32_t crc = Crc32(chunk, sizeof(h) + sizeof(payload));
+    memcpy(chunk + sizeof(h) + sizeof(payload), &crc, sizeof(crc));
+    fwrite(chunk, sizeof(chunk), 1, f);
+  }
+  if (fclose(f) != 0) {
+    perror(chunks.c_str());
     return 1;
   }
 

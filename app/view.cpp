@@ -15,10 +15,6 @@
 HPOINTER conditionIcons[CONDITION_CLASS_COUNT];
 DayTexts dayTexts[FORECAST_DAYS];
 
-static const char kCelsiusUnit[] = "\xF8"
-                                   "C";
-static const char kFahrenheitUnit[] = "\xF8"
-                                      "F";
 
 void LoadConditionIcons(void) {
   for (int i = 0; i < CONDITION_CLASS_COUNT; ++i)
@@ -26,16 +22,16 @@ void LoadConditionIcons(void) {
 }
 
 int SetupForecastView(HWND hwnd) {
-  static char titleDate[] = "Date", titleHigh[] = "Hi", titleLow[] = "Lo",
-              titleCondition[] = "Cloudy";
+  // The container keeps pointers to the titles, so they live as long as the program.
+  static char titles[4][STRING_SIZE];
   static const struct {
-    char *title;
+    ULONG titleId;
     ULONG offset;
   } columns[4] = {
-      {titleDate, offsetof(ForecastRecord, pszDate)},
-      {titleHigh, offsetof(ForecastRecord, pszHigh)},
-      {titleLow, offsetof(ForecastRecord, pszLow)},
-      {titleCondition, offsetof(ForecastRecord, pszCondition)},
+      {IDS_TITLE_DATE, offsetof(ForecastRecord, pszDate)},
+      {IDS_TITLE_HIGH, offsetof(ForecastRecord, pszHigh)},
+      {IDS_TITLE_LOW, offsetof(ForecastRecord, pszLow)},
+      {IDS_TITLE_CONDITION, offsetof(ForecastRecord, pszCondition)},
   };
 
   PFIELDINFO first =
@@ -45,7 +41,8 @@ int SetupForecastView(HWND hwnd) {
     field->cb = sizeof(FIELDINFO);
     field->flData = CFA_STRING | CFA_HORZSEPARATOR | CFA_SEPARATOR | CFA_LEFT;
     field->flTitle = CFA_LEFT;
-    field->pTitleData = columns[i].title;
+    if (!LoadStr(columns[i].titleId, titles[i])) titles[i][0] = '\0';
+    field->pTitleData = titles[i];
     field->offStruct = columns[i].offset;
   }
   if (first) {
@@ -59,7 +56,8 @@ int SetupForecastView(HWND hwnd) {
                       MPFROMP(&insert));
   }
 
-  static char title[] = "Weather forecast";
+  static char title[STRING_SIZE];
+  if (!LoadStr(IDS_VIEWTITLE, title)) title[0] = '\0';
   CNRINFO info;
   memset(&info, 0, sizeof(info));
   info.pszCnrTitle = title;
@@ -96,8 +94,8 @@ int FillForecastView(void) {
   // Days before today are over; only a reader that knew the first day's date lets them be
   // told (the page layouts name weekdays alone).
   int past = PastDayCount(firstDay, LocalToday(), count);
-  char unit[sizeof(kFahrenheitUnit)];
-  OwnText(celsius ? kCelsiusUnit : kFahrenheitUnit, unit, sizeof(unit));
+  char unit[STRING_SIZE];
+  if (!LoadStr(celsius ? IDS_UNIT_C : IDS_UNIT_F, unit)) unit[0] = '\0';
   int shown = 0;
   for (int i = past; i < count; ++i, ++shown) {
     ForecastRecord *rec = (ForecastRecord *)WinSendMsg(

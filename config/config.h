@@ -16,7 +16,6 @@ void CollectPages(void);
 // Names source button `source` (0 to 2) on the hosts page after what its field holds now: the
 // host, place or position it fetches, or the button's own name for its own site.
 void NameSourceButton(int source);
-void TrimBlanks(char *text);
 // Fills the code page combo box of the options page: the empty entry, then "cp<n>" for each
 // of `count` code pages, selecting the one equal to `selected`. A null list (it could not be
 // allocated) leaves the empty entry alone.

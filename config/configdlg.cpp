@@ -12,20 +12,20 @@ struct NotebookPageDef {
   ULONG templateId;
   PFNWP proc;
   USHORT style;
-  const char *tabText;    // null: the page has no tab of its own
-  const char *statusText; // null: no status text is set
+  ULONG tabText;    // string id; 0: the page has no tab of its own
+  ULONG statusText; // string id; 0: no status text is set
   HWND *handle;
 };
 
 static const NotebookPageDef notebookPages[] = {
-    {IDD_HOSTSPAGE, PageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, "~Settings",
-     "Page 1 of 2", &hwndHostsPage},
-    {IDD_OPTIONSPAGE, PageDlgProc, BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, nullptr, "Page 2 of 2",
+    {IDD_HOSTSPAGE, PageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE,
+     IDS_TAB_SETTINGS, IDS_PAGE1OF2, &hwndHostsPage},
+    {IDD_OPTIONSPAGE, PageDlgProc, BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, 0, IDS_PAGE2OF2,
      &hwndOptionsPage},
-    {IDD_LOGPAGE, LogPageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, "~Log",
-     nullptr, &hwndLogPage},
-    {IDD_ABOUTPAGE, PageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, "~About",
-     nullptr, &hwndAboutPage},
+    {IDD_LOGPAGE, LogPageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, IDS_TAB_LOG,
+     0, &hwndLogPage},
+    {IDD_ABOUTPAGE, PageDlgProc, BKA_MAJOR | BKA_STATUSTEXTON | BKA_AUTOPAGESIZE, IDS_TAB_ABOUT,
+     0, &hwndAboutPage},
 };
 
 BOOL OpenConfigDialog(HWND hwndOwner, HPOINTER icon) {
@@ -47,9 +47,11 @@ BOOL BuildNotebook(HWND hwnd) {
   for (const NotebookPageDef &def : notebookPages) {
     ULONG pageId = LONGFROMMR(
         WinSendMsg(book, BKM_INSERTPAGE, MPFROMLONG(0), MPFROM2SHORT(def.style, BKA_LAST)));
-    if (def.statusText)
-      WinSendMsg(book, BKM_SETSTATUSLINETEXT, MPFROMLONG(pageId), MPFROMP(def.statusText));
-    if (def.tabText) WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(pageId), MPFROMP(def.tabText));
+    char text[STRING_SIZE];
+    if (def.statusText && LoadStr(def.statusText, text))
+      WinSendMsg(book, BKM_SETSTATUSLINETEXT, MPFROMLONG(pageId), MPFROMP(text));
+    if (def.tabText && LoadStr(def.tabText, text))
+      WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(pageId), MPFROMP(text));
 
     PVOID pageTemplate = nullptr;
     if (DosGetResource(NULLHANDLE, RT_DIALOG, def.templateId, &pageTemplate) != NO_ERROR)

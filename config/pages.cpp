@@ -10,8 +10,6 @@
 #include "net/sourcename.h"
 #include "res/resids.h"
 
-static const char unitCelsius[] = "\xF8" "Celsium";
-static const char unitFahrenheit[] = "\xF8" "Fahrenheit";
 
 // Wipes a buffer that held the password; the compiler may not drop the stores.
 static void Wipe(void *buffer, size_t size) {
@@ -19,14 +17,6 @@ static void Wipe(void *buffer, size_t size) {
   while (size--) *p++ = 0;
 }
 
-void TrimBlanks(char *text) {
-  char *start = text;
-  while (*start == ' ' || *start == '\t') ++start;
-  memmove(text, start, strlen(start) + 1);
-  size_t n = strlen(text);
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
-  text[n] = '\0';
-}
 
 void FillCodePageList(HWND hwndPage, const ULONG *codePages, ULONG count, ULONG selected) {
   WinSendDlgItemMsg(hwndPage, IDC_CHARSET, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(""));
@@ -123,10 +113,11 @@ void FillPages(void) {
   FillCodePageList(options, codePages, codePages ? count : 0, snapshot.charsetCodepage);
   free(codePages);
 
-  WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END),
-                    MPFROMP(OwnText(unitCelsius, text, sizeof(text))));
-  WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END),
-                    MPFROMP(OwnText(unitFahrenheit, text, sizeof(text))));
+  static const ULONG unitNames[] = {IDS_UNITNAME_C, IDS_UNITNAME_F};
+  for (ULONG unit : unitNames) {
+    if (!LoadStr(unit, text)) text[0] = '\0';
+    WinSendDlgItemMsg(options, IDC_UNITS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
+  }
   WinSendDlgItemMsg(options, IDC_UNITS, LM_SELECTITEM, MPFROMSHORT(snapshot.celsius == 0 ? 1 : 0),
                     MPFROMLONG(TRUE));
 

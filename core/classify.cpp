@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "core/eventlog.h"
+#include "core/search.h"
 #include "core/texts.h"
 
 namespace {
@@ -95,8 +96,8 @@ char *FindText(char *text, const char *pattern, int ignoreCase) {
   if (m > n) return nullptr;
 
   char *textCopy = nullptr, *patternCopy = nullptr;
-  const unsigned char *t = (const unsigned char *)text;
-  const unsigned char *p = (const unsigned char *)pattern;
+  const char *t = text;
+  const char *p = pattern;
   if (ignoreCase) {
     textCopy = DupString(text);
     patternCopy = DupString(pattern);
@@ -108,29 +109,17 @@ char *FindText(char *text, const char *pattern, int ignoreCase) {
     }
     UpperCase(textCopy);
     UpperCase(patternCopy);
-    t = (const unsigned char *)textCopy;
-    p = (const unsigned char *)patternCopy;
+    t = textCopy;
+    p = patternCopy;
   }
 
-  size_t skip[256];
-  for (size_t &s : skip) s = m;
-  for (size_t i = 0; i + 1 < m; ++i) skip[p[i]] = m - 1 - i;
-
-  bool matched = false;
-  size_t e = m;
-  while (e <= n) {
-    size_t k = m;
-    while (k > 0 && p[k - 1] == t[e - m + k - 1]) --k;
-    if (k == 0) {
-      matched = true;
-      break;
-    }
-    e += skip[t[e - 1]];
-  }
+  SearchPattern search;
+  SearchPatternInit(&search, p);
+  const char *found = SearchFind(&search, t, (int)n);
 
   free(textCopy);
   free(patternCopy);
-  return matched ? text + (e - m) : nullptr;
+  return found ? text + (found - t) : nullptr;
 }
 
 void UpperCase(char *text) {

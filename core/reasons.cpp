@@ -6,18 +6,30 @@
 #include <string.h>
 
 #include "core/texts.h"
+#include "res/resids.h"
 
 namespace {
 
 struct ErrorWords {
   long code;
-  const char *words;
+  ULONG id; // the words in the string table
 };
+
+// The words of string `id`, loaded once for each thread that asks. The callers hand the words
+// on as they would a literal text, so they stay put for as long as the thread runs; the
+// string table does not change while the program runs.
+const char *WordsOf(ULONG id) {
+  constexpr int kCount = IDS_W_LAST - IDS_W_FIRST + 1;
+  static thread_local char words[kCount][STRING_SIZE];
+  char *text = words[id - IDS_W_FIRST];
+  if (text[0] == '\0' && !LoadStr(id, text)) text[0] = '\0';
+  return text;
+}
 
 const char *Find(const ErrorWords *table, size_t count, long code) {
   for (size_t i = 0; i < count; ++i)
-    if (table[i].code == code) return table[i].words;
-  return "unknown error";
+    if (table[i].code == code) return WordsOf(table[i].id);
+  return WordsOf(IDS_W_UNKNOWN);
 }
 
 } // namespace
@@ -48,36 +60,36 @@ int FormatFailure(char *line, size_t size, ULONG id, const char *words, ...) {
 
 const char *ErrorNumberWords(int code) {
   static const ErrorWords table[] = {
-      {ECONNREFUSED, "connection refused"},
-      {ETIMEDOUT, "timed out"},
-      {ECONNRESET, "connection reset by the server"},
-      {ECONNABORTED, "connection aborted"},
-      {EPIPE, "connection closed by the server"},
-      {ENOTCONN, "not connected"},
-      {EHOSTUNREACH, "no route to host"},
-      {EHOSTDOWN, "host is down"},
-      {ENETUNREACH, "network unreachable"},
-      {ENETDOWN, "network is down"},
-      {ENETRESET, "connection dropped by the network"},
-      {EADDRINUSE, "address in use"},
-      {EADDRNOTAVAIL, "address not available"},
-      {EAFNOSUPPORT, "address family not supported"},
-      {EINTR, "interrupted"},
-      {EINVAL, "invalid argument"},
-      {EBADF, "bad descriptor"},
-      {ENOBUFS, "no buffer space"},
-      {ENOMEM, "not enough memory"},
-      {EMFILE, "too many open files"},
-      {ENFILE, "too many open files in the system"},
-      {EACCES, "permission denied"},
-      {EPERM, "operation not permitted"},
-      {ENOENT, "no such file or directory"},
-      {ENOTDIR, "not a directory"},
-      {ENAMETOOLONG, "file name too long"},
-      {ENOSPC, "no space left on the device"},
-      {EDQUOT, "disk quota exceeded"},
-      {EROFS, "read-only file system"},
-      {EIO, "input/output error"},
+      {ECONNREFUSED, IDS_W_ECONNREFUSED},
+      {ETIMEDOUT, IDS_W_ETIMEDOUT},
+      {ECONNRESET, IDS_W_ECONNRESET},
+      {ECONNABORTED, IDS_W_ECONNABORTED},
+      {EPIPE, IDS_W_EPIPE},
+      {ENOTCONN, IDS_W_ENOTCONN},
+      {EHOSTUNREACH, IDS_W_EHOSTUNREACH},
+      {EHOSTDOWN, IDS_W_EHOSTDOWN},
+      {ENETUNREACH, IDS_W_ENETUNREACH},
+      {ENETDOWN, IDS_W_ENETDOWN},
+      {ENETRESET, IDS_W_ENETRESET},
+      {EADDRINUSE, IDS_W_EADDRINUSE},
+      {EADDRNOTAVAIL, IDS_W_EADDRNOTAVAIL},
+      {EAFNOSUPPORT, IDS_W_EAFNOSUPPORT},
+      {EINTR, IDS_W_EINTR},
+      {EINVAL, IDS_W_EINVAL},
+      {EBADF, IDS_W_EBADF},
+      {ENOBUFS, IDS_W_ENOBUFS},
+      {ENOMEM, IDS_W_ENOMEM},
+      {EMFILE, IDS_W_EMFILE},
+      {ENFILE, IDS_W_ENFILE},
+      {EACCES, IDS_W_EACCES},
+      {EPERM, IDS_W_EPERM},
+      {ENOENT, IDS_W_ENOENT},
+      {ENOTDIR, IDS_W_ENOTDIR},
+      {ENAMETOOLONG, IDS_W_ENAMETOOLONG},
+      {ENOSPC, IDS_W_ENOSPC},
+      {EDQUOT, IDS_W_EDQUOT},
+      {EROFS, IDS_W_EROFS},
+      {EIO, IDS_W_EIO},
   };
   return Find(table, sizeof(table) / sizeof(table[0]), code);
 }
@@ -85,31 +97,31 @@ const char *ErrorNumberWords(int code) {
 const char *HostErrorWords(int code) {
   // The resolver's four codes.
   static const ErrorWords table[] = {
-      {1, "host not found"},
-      {2, "timed out, try again"},
-      {3, "name server failure"},
-      {4, "no address for this name"},
+      {1, IDS_W_HOST1},
+      {2, IDS_W_HOST2},
+      {3, IDS_W_HOST3},
+      {4, IDS_W_HOST4},
   };
   return Find(table, sizeof(table) / sizeof(table[0]), code);
 }
 
 const char *ReturnCodeWords(ULONG rc) {
   static const ErrorWords table[] = {
-      {ERROR_FILE_NOT_FOUND, "file not found"},
-      {ERROR_PATH_NOT_FOUND, "no such folder"},
-      {ERROR_TOO_MANY_OPEN_FILES, "too many open files"},
-      {ERROR_ACCESS_DENIED, "access denied"},
-      {ERROR_WRITE_FAULT, "write fault"},
-      {ERROR_OPEN_FAILED, "cannot be opened"},
-      {ERROR_DISK_FULL, "disk full"},
-      {ERROR_FILENAME_EXCED_RANGE, "name too long"},
-      {ERROR_ALREADY_EXISTS, "already exists"},
-      {ERROR_NOT_ENOUGH_MEMORY, "not enough memory"},
-      {ERROR_INVALID_PARAMETER, "invalid parameter"},
-      {ERROR_MAX_THRD_REACHED, "too many threads"},
-      {ERROR_NLS_NO_COUNTRY_FILE, "no country information"},
-      {ERROR_NLS_TABLE_TRUNCATED, "country information cut short"},
-      {ERROR_NLS_INVALID_CODEPAGE, "code page not supported"},
+      {ERROR_FILE_NOT_FOUND, IDS_W_FILENOTFOUND},
+      {ERROR_PATH_NOT_FOUND, IDS_W_PATHNOTFOUND},
+      {ERROR_TOO_MANY_OPEN_FILES, IDS_W_TOOMANYOPENFILES},
+      {ERROR_ACCESS_DENIED, IDS_W_ACCESSDENIED},
+      {ERROR_WRITE_FAULT, IDS_W_WRITEFAULT},
+      {ERROR_OPEN_FAILED, IDS_W_OPENFAILED},
+      {ERROR_DISK_FULL, IDS_W_DISKFULL},
+      {ERROR_FILENAME_EXCED_RANGE, IDS_W_FILENAMEEXCEDRANGE},
+      {ERROR_ALREADY_EXISTS, IDS_W_ALREADYEXISTS},
+      {ERROR_NOT_ENOUGH_MEMORY, IDS_W_NOTENOUGHMEMORY},
+      {ERROR_INVALID_PARAMETER, IDS_W_INVALIDPARAMETER},
+      {ERROR_MAX_THRD_REACHED, IDS_W_MAXTHRDREACHED},
+      {ERROR_NLS_NO_COUNTRY_FILE, IDS_W_NLSNOCOUNTRYFILE},
+      {ERROR_NLS_TABLE_TRUNCATED, IDS_W_NLSTABLETRUNCATED},
+      {ERROR_NLS_INVALID_CODEPAGE, IDS_W_NLSINVALIDCODEPAGE},
   };
   return Find(table, sizeof(table) / sizeof(table[0]), (long)rc);
 }

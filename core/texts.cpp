@@ -1,7 +1,7 @@
 // The string table, the error box and the program's own literal texts.
 #include "core/texts.h"
 
-#include <stdio.h>
+#include "res/resids.h"
 
 HAB hab;
 HMQ hmq;
@@ -10,8 +10,23 @@ char *LoadStr(ULONG id, char *buffer) {
   return WinLoadString(hab, NULLHANDLE, id, STRING_SIZE, buffer) > 0 ? buffer : nullptr;
 }
 
+void TrimSpan(const char **begin, const char **end) {
+  while (*begin < *end && IsBlank(**begin)) ++*begin;
+  while (*end > *begin && IsBlank((*end)[-1])) --*end;
+}
+
+void TrimBlanks(char *text) {
+  const char *begin = text, *end = text + strlen(text);
+  TrimSpan(&begin, &end);
+  size_t n = (size_t)(end - begin);
+  memmove(text, begin, n);
+  text[n] = '\0';
+}
+
 void ShowErrorText(const char *text) {
-  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, "Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+  char title[STRING_SIZE];
+  if (!LoadStr(IDS_ERRORTITLE, title)) title[0] = '\0';
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, title, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
 }
 
 void ShowErrorId(ULONG id) {
@@ -20,11 +35,3 @@ void ShowErrorId(ULONG id) {
   ShowErrorText(buffer);
 }
 
-char *OwnText(const char *text, char *buffer, ULONG size) {
-  static const ULONG ownCodePage = 850;
-  if (size == 0) return buffer;
-  ULONG cp = WinQueryCp(hmq);
-  if (cp == ownCodePage || !WinCpTranslateString(hab, ownCodePage, text, cp, size, buffer))
-    snprintf(buffer, size, "%s", text);
-  return buffer;
-}

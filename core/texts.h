@@ -20,9 +20,6 @@ extern HMQ hmq;
 char *LoadStr(ULONG id, char *buffer);   // buffer of STRING_SIZE bytes; null when no text
 void ShowErrorText(const char *text);
 void ShowErrorId(ULONG id);
-// A literal text of the program, written in code page 850 as its resources are, in the code
-// page the window shows texts in; cut to fit `size` bytes. Returns buffer.
-char *OwnText(const char *text, char *buffer, ULONG size);
 
 // The program's one bounded copy: the text at `src`, up to its terminator and at most
 // `length` bytes, into `dst` of `size` bytes, cut to fit and always terminated. It never
@@ -36,6 +33,13 @@ inline void CopyTextPart(char *dst, size_t size, const char *src, size_t length)
   memcpy(dst, src, n);
   dst[n] = '\0';
 }
+
+// A blank: a space or a tab, what the program trims from the ends of a text.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// The text between `*begin` and `*end` without the blanks around it.
+void TrimSpan(const char **begin, const char **end);
+// The text at `text` without the blanks around it, in place.
+void TrimBlanks(char *text);
 
 // The same for the whole text at `src`.
 inline void CopyText(char *dst, const char *src, size_t size) {

@@ -75,6 +75,7 @@ static void BeginRun(FetchRun *run, HWND hwnd) {
   memset(run, 0, sizeof(*run));
   run->hwnd = hwnd;
   run->sock = -1;
+  run->bodyLimit = FORECAST_BODY_LIMIT;
   FetchWork &work = run->work;
   LockSettings();
   work.source = settings.source;
@@ -136,7 +137,8 @@ static int FetchForecast(FetchRun *run) {
   RefreshPhases &t = run->phases;
   return SplitPageUrl(run) && ShowProgress(run, IDS_CONNECTING) &&
          FetchPage(run, IDS_LOADING) && ParsePage(run) && PhaseEnded(&t.parsed) &&
-         RequireForecast(run) && PostProcessDays(run) && PhaseEnded(&t.processed);
+         RequireForecast(run) && RequireCurrentDays(run) && PostProcessDays(run) &&
+         PhaseEnded(&t.processed);
 }
 
 void APIENTRY FetchThread(ULONG hwndNotify) {

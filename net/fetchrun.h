@@ -19,6 +19,10 @@
 #define TEXT_SIZE 256
 // Redirects one refresh follows at most.
 #define MAX_REDIRECTS 5
+// The most body a forecast's reply may store in its temporary file: a real page or service
+// reply is a few hundred kilobytes, and an endless body must not fill the disk. (The header
+// has its own limit, REPLY_HEADER_LIMIT.)
+#define FORECAST_BODY_LIMIT (16 * 1024 * 1024)
 
 // The run's copy of the settings it reads, taken as it starts, and what it brings back.
 struct FetchWork {
@@ -43,6 +47,8 @@ struct FetchRun {
   UrlParts pageUrl;            // it split: scheme, host, port and path
   int redirects;               // followed so far
   UrlParts visited[MAX_REDIRECTS + 1]; // the URLs fetched so far, in order
+  int hostLocal;               // the last page host looked up is on this host or a private
+                               // network (see CheckRedirectTarget)
   int proxy;                   // nonzero when the request goes through the proxy
   int tunnel;                  // ... and through a tunnel the proxy opens (https)
   char target[TEXT_SIZE];      // what is connected to: the page host or the proxy
@@ -56,6 +62,8 @@ struct FetchRun {
   FILE *page;                  // the reply's temporary file, while it is open
   char tempName[TEXT_SIZE];    // its name; "" once it is deleted or before it exists
   ReplyReader reply;           // how far the reply has come, and its status line
+  uint64_t bodyLimit;          // the most body this exchange's reply may store: the
+                               // forecast's, or the place search's while it runs
   RefreshPhases phases;        // when each phase of the run ended
 };
 
@@ -94,6 +102,7 @@ int ReceiveReply(FetchRun *run, ULONG progressId);
 void DropReplyFile(FetchRun *run);
 int ParsePage(FetchRun *run);
 int RequireForecast(FetchRun *run);
+int RequireCurrentDays(FetchRun *run);
 int PostProcessDays(FetchRun *run);
 void FinishGoodRun(FetchRun *run);
 

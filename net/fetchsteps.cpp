@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "core/classify.h"
+#include "core/dates.h"
 #include "core/reasons.h"
 #include "core/texts.h"
 #include "net/fetchrun.h"
@@ -28,6 +29,8 @@ static int FailSocketCall(FetchRun *run, ULONG id) {
 // (a bad port, another scheme, no host) fails here, before anything is sent anywhere.
 int SplitPageUrl(FetchRun *run) {
   CopyText(run->pageText, run->url, sizeof(run->pageText));
+  // A new exchange: its redirects are counted, and checked, from its own first URL.
+  run->redirects = 0;
   switch (SplitUrlText(run->url, &run->pageUrl)) {
   case URL_OK: run->visited[0] = run->pageUrl; return 1;
   case URL_BAD_PORT: return FailWith(run, IDS_URLBADPORT, nullptr, run->url);
@@ -117,9 +120,30 @@ static int FailReply(FetchRun *run, int result) {
   }
 }
 
+// Fails the run when the reply's body would pass the exchange's limit: at once when its
+// length says so, else once that much has arrived. `*keep` is cut to what still fits, so the
+// file never holds more body than the limit (and a header of at most REPLY_HEADER_LIMIT).
+static int CheckBodyLimit(FetchRun *run, size_t *keep) {
+  const ReplyReader &reply = run->reply;
+  uint64_t limit = run->bodyLimit;
+  uint64_t over = reply.bodyBytes > limit ? reply.bodyBytes - limit : 0;
+  if (reply.framing == REPLY_BY_LENGTH && reply.contentLength > limit) over = *keep;
+  if (over == 0) return 1;
+  *keep -= over < *keep ? (size_t)over : *keep;
+  return FailWith(run, IDS_REPLYTOOLARGE, nullptr, (int)(limit / (1024 * 1024)));
+}
+
+// Writes the reply's next bytes to its file; a failed write (a full disk) fails the run with
+// its reason at once, rather than reading on until a bound runs out.
+static int StoreReplyBytes(FetchRun *run, size_t n) {
+  if (n > 0 && fwrite(run->transfer, 1, n, run->page) != n) return FailFile(run);
+  return 1;
+}
+
 // The reply goes into a fresh temporary file as it arrives: its header as it came, its body
 // without chunk framing. Reading stops where the reply ends, at its length or its last
-// chunk, without waiting for the server to close; without either, the close ends it.
+// chunk, without waiting for the server to close; without either, the close ends it. A body
+// over the exchange's limit stops the reading there.
 int ReceiveReply(FetchRun *run, ULONG progressId) {
   if (DosCreateTempFile(run->tempName, sizeof(run->tempName), &run->page) != NO_ERROR)
     return FailFile(run);
@@ -137,7 +161,8 @@ int ReceiveReply(FetchRun *run, ULONG progressId) {
     }
     size_t keep;
     result = ReplyTake(&run->reply, run->transfer, (size_t)n, &keep);
-    fwrite(run->transfer, 1, keep, run->page);
+    int fits = CheckBodyLimit(run, &keep);
+    if (!StoreReplyBytes(run, keep) || !fits) return 0;
   }
   // A page cut short, by the server or by a full disk, would parse as fewer days and pass
   // for a good run.
@@ -179,6 +204,15 @@ int RequireForecast(FetchRun *run) {
   else if (!LoadStr(IDS_NOFORECAST, work.statusText))
     work.statusText[0] = '\0';
   return 0;
+}
+
+// A reply whose dated days all lie before today would replace a good forecast with one the
+// view shows nothing of: it fails, and the last good forecast stays. Pages that name weekdays
+// alone carry no date and pass.
+int RequireCurrentDays(FetchRun *run) {
+  int16_t count = run->work.forecast.dayCount;
+  if (PastDayCount(FirstDayDate(&run->work.forecast), LocalToday(), count) < count) return 1;
+  return FailWith(run, IDS_FORECASTSTALE, nullptr);
 }
 
 // The day texts into the program's code page when the pages have one of their own, then each

@@ -43,10 +43,12 @@ static int FailSocket(FetchRun *run, ULONG id, int code) {
 }
 
 // Why TLS failed, in words, with the host and the module's detail (a date, the names the
-// certificate is for, the library's own reason).
+// certificate is for, the library's own reason). The names are the server's choice, so the
+// detail is made safe for the log as a status line is.
 static int FailTls(FetchRun *run, int code) {
-  char detail[TLS_DETAIL_SIZE] = "";
-  if (run->tls) tlsProcs.error(run->tls, detail, (int)sizeof(detail));
+  char text[TLS_DETAIL_SIZE] = "", detail[TLS_DETAIL_SIZE];
+  if (run->tls) tlsProcs.error(run->tls, text, (int)sizeof(text));
+  CopyPeerText(detail, sizeof(detail), text, sizeof(text));
   const char *host = run->pageUrl.host;
   switch (code) {
   case TLS_E_TRANSPORT: return FailSocket(run, run->transportFailure, run->transportCode);
@@ -77,6 +79,9 @@ int OpenTunnel(FetchRun *run) {
 
   ReplyReader answer;
   ReplyBegin(&answer);
+  char closed[STRING_SIZE], notHttp[STRING_SIZE];
+  if (!LoadStr(IDS_PROXYCLOSED, closed)) closed[0] = '\0';
+  if (!LoadStr(IDS_PROXYNOTHTTP, notHttp)) notHttp[0] = '\0';
   const char *refusal = nullptr;
   while (!refusal && answer.framing == REPLY_FRAMING_UNKNOWN) {
     char c;
@@ -84,12 +89,12 @@ int OpenTunnel(FetchRun *run) {
     if (!ReceiveFromServer(run, &c, 1, &n)) return 0;
     size_t keep;
     if (n == 0)
-      refusal = "the proxy closed the connection without an answer";
+      refusal = closed;
     else if (ReplyTake(&answer, &c, 1, &keep) > REPLY_COMPLETE)
-      refusal = "the proxy's answer is not HTTP";
+      refusal = notHttp;
   }
   if (!refusal && ReplyStatusIsSuccess(&answer)) return 1;
-  if (!refusal) refusal = answer.statusLine[0] ? answer.statusLine : "the proxy's answer is not HTTP";
+  if (!refusal) refusal = answer.statusLine[0] ? answer.statusLine : notHttp;
   return FailWith(run, IDS_TUNNELREFUSED, nullptr, page.host, page.port, refusal);
 }
 

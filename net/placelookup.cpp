@@ -148,7 +148,9 @@ int ReadPlaceReply(FetchRun *run, GeoReply *reply) {
   if (fits)
     ReadGeocodingReply(body, length, run->reply.status, run->reply.statusLine, reply);
   free(body);
-  if (!fits) return FailWith(run, IDS_PLACESEARCH, nullptr, SERVICE_TOO_LARGE);
+  char tooLarge[STRING_SIZE];
+  if (!fits)
+    return FailWith(run, IDS_PLACESEARCH, nullptr, LoadStr(IDS_JSONTOOLARGE, tooLarge) ? tooLarge : "");
   return 1;
 }
 
@@ -180,7 +182,12 @@ int SearchPlace(FetchRun *run, GeoPlace *place) {
     CopyText(name, run->field.name, sizeof name);
   if (!FormatGeocodingUrl(name, run->url, sizeof(run->url)))
     return FailWith(run, IDS_URLTOOLONG, nullptr, run->fieldText);
-  if (!(SplitPageUrl(run) && ShowProgress(run, IDS_FINDINGPLACE) && FetchPage(run, 0))) return 0;
+  // The search's reply is read whole from its file, so no more of it is stored than can be
+  // read.
+  run->bodyLimit = SERVICE_BODY_LIMIT;
+  int fetched = SplitPageUrl(run) && ShowProgress(run, IDS_FINDINGPLACE) && FetchPage(run, 0);
+  run->bodyLimit = FORECAST_BODY_LIMIT;
+  if (!fetched) return 0;
   GeoReply *reply = (GeoReply *)malloc(sizeof(GeoReply));
   if (!reply) return FailWith(run, IDS_NOMEMORY, nullptr);
   int found = ReadPlaceReply(run, reply) && ChoosePlace(run, reply, place);

@@ -6,8 +6,8 @@
 struct GeoPlace;
 
 // The URLs of the two services; tests and pagesrv know them by these hosts.
-#define GEOCODING_URL "http://geocoding-api.open-meteo.com/v1/search"
-#define FORECAST_URL "http://api.open-meteo.com/v1/forecast"
+#define GEOCODING_URL "https://geocoding-api.open-meteo.com/v1/search"
+#define FORECAST_URL "https://api.open-meteo.com/v1/forecast"
 
 // The forecast URL for a position, its coordinates with 4 decimals whatever the locale's
 // decimal sign. 0 when it does not fit.

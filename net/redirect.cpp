@@ -3,13 +3,16 @@
 // A 301, 302, 303, 307 or 308 with a Location sends the refresh on to the URL it names,
 // resolved against the URL that was fetched: at most MAX_REDIRECTS times, never back to a
 // URL already fetched, and never from https down to http, where the request and the reply
-// would cross the network in clear. The stored URL stays as it is; the log names the URL the
-// days came from.
+// would cross the network in clear. A location with another scheme is refused, and so is a
+// redirect from a host on the Internet to one on this host or a private network, which would
+// let any server on the Internet send requests to the user's own services. The stored URL
+// stays as it is; the log names the URL the days came from.
 #include <string.h>
 #include <strings.h>
 
 #include "core/texts.h"
 #include "net/fetchrun.h"
+#include "net/tcpip.h"
 #include "net/tls.h"
 #include "res/resids.h"
 
@@ -32,6 +35,8 @@ int SameUrl(const UrlParts *a, const UrlParts *b) {
 // page URL moved on, or 0 with the reason.
 int MoveOn(FetchRun *run) {
   char next[sizeof(run->pageText)];
+  if (ReadLocationScheme(run->reply.location) == URL_OTHER_SCHEME)
+    return FailWith(run, IDS_REDIRECTSCHEME, nullptr, run->reply.location);
   if (!ResolveUrl(&run->pageUrl, run->reply.location, next, sizeof(next)))
     return FailWith(run, IDS_REDIRECTBAD, nullptr, run->reply.location);
   UrlParts parts;
@@ -49,6 +54,42 @@ int MoveOn(FetchRun *run) {
   return 1;
 }
 
+// Whether the page host is on this host or a private network. Directly, that is the address
+// the look-up found, which is the one the connection goes to, so a name cannot resolve one way
+// for the check and another for the connection. Through a proxy the proxy resolves the name,
+// and the program cannot know its answer: an address written in the URL is judged as it
+// stands, "localhost" and names under ".localhost" (with or without the root's final dot) are
+// this host, and any other name is taken for one on the Internet.
+int PageHostIsLocal(const FetchRun *run) {
+  const char *host = run->proxy ? run->pageUrl.host : run->addressText;
+  ULONG address = tcpIpProcs.inet_addr(host);
+  if (address != INADDR_NONE) return IsLocalAddress(address);
+  if (!run->proxy) return 0;
+  size_t n = strlen(host);
+  if (n > 0 && host[n - 1] == '.') --n;
+  char name[sizeof(run->pageUrl.host)];
+  CopyTextPart(name, sizeof(name), host, n);
+  host = name;
+  static const char kLocal[] = "localhost";
+  static const char kUnderLocal[] = ".localhost";
+  return strcasecmp(host, kLocal) == 0 ||
+         (n > sizeof(kUnderLocal) - 1 &&
+          strcasecmp(host + n - (sizeof(kUnderLocal) - 1), kUnderLocal) == 0);
+}
+
+// Once the page host is looked up, before anything is sent to it: a redirect from a host on
+// the Internet to one on this host or a private network is refused. From one local host to
+// another (a page server on 127.0.0.1, a router's page) it is followed, as is the stored URL
+// itself, wherever it points.
+int CheckRedirectTarget(FetchRun *run) {
+  int local = PageHostIsLocal(run);
+  if (run->redirects > 0 && local && !run->hostLocal)
+    return FailWith(run, IDS_REDIRECTTOPRIVATE, nullptr, run->pageText,
+                    run->proxy ? run->pageUrl.host : run->addressText);
+  run->hostLocal = local;
+  return 1;
+}
+
 // An https URL needs the TLS module; without it nothing is sent, not even to the proxy.
 int BindTlsIfNeeded(FetchRun *run) {
   if (run->pageUrl.scheme != URL_HTTPS) return 1;
@@ -60,7 +101,8 @@ int BindTlsIfNeeded(FetchRun *run) {
 int FetchPage(FetchRun *run, ULONG progressId) {
   for (;;) {
     // Each hop's times replace the last: the phases are those of the page's own reply.
-    if (!(BindTlsIfNeeded(run) && LookUpTarget(run) && ConnectToTarget(run) && OpenTunnel(run) &&
+    if (!(BindTlsIfNeeded(run) && LookUpTarget(run) && CheckRedirectTarget(run) &&
+          ConnectToTarget(run) && OpenTunnel(run) &&
           StartTls(run) && PhaseEnded(&run->phases.connected) && SendRequest(run) &&
           ReceiveReply(run, progressId) && PhaseEnded(&run->phases.received)))
       return 0;

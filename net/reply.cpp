@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "core/texts.h"
+
 namespace {
 
 enum Phase {
@@ -25,13 +27,6 @@ const uint64_t kMaxSize = (uint64_t)1 << 60;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
-int IsSpace(char c) { return c == ' ' || c == '\t'; }
-
-// The text of [begin, end) without blanks at either end.
-void Trim(const char **begin, const char **end) {
-  while (*begin < *end && IsSpace(**begin)) ++*begin;
-  while (*end > *begin && IsSpace((*end)[-1])) --*end;
-}
 
 int NameIs(const char *name, size_t length, const char *wanted) {
   if (strlen(wanted) != length) return 0;
@@ -59,9 +54,9 @@ void Hold(ReplyReader *r, char c) {
 // Content-Type's media type, without its parameters, in small letters; one too long for any
 // real type is no type.
 void TakeMediaType(ReplyReader *r, const char *begin, const char *end) {
-  Trim(&begin, &end);
+  TrimSpan(&begin, &end);
   const char *p = begin;
-  while (p < end && *p != ';' && !IsSpace(*p)) ++p;
+  while (p < end && *p != ';' && !IsBlank(*p)) ++p;
   size_t n = (size_t)(p - begin);
   if (n >= sizeof(r->mediaType)) n = 0;
   for (size_t i = 0; i < n; ++i) r->mediaType[i] = Lower(begin[i]);
@@ -71,7 +66,7 @@ void TakeMediaType(ReplyReader *r, const char *begin, const char *end) {
 // A redirect's Location, as the server wrote it, for the worker to resolve; one with a control
 // byte in it, or too long for the line buffer, is no location.
 void TakeLocation(ReplyReader *r, const char *begin, const char *end) {
-  Trim(&begin, &end);
+  TrimSpan(&begin, &end);
   size_t n = (size_t)(end - begin);
   r->location[0] = '\0';
   if (n >= sizeof(r->location)) return;
@@ -85,13 +80,7 @@ void TakeLocation(ReplyReader *r, const char *begin, const char *end) {
 void TakeStatusLine(ReplyReader *r) {
   const char *begin, *end;
   HeldLine(r, &begin, &end);
-  size_t n = (size_t)(end - begin);
-  if (n >= sizeof(r->statusLine)) n = sizeof(r->statusLine) - 1;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = (unsigned char)begin[i];
-    r->statusLine[i] = c < 0x20 || c == 0x7F ? '?' : (char)c;
-  }
-  r->statusLine[n] = '\0';
+  CopyPeerText(r->statusLine, sizeof(r->statusLine), begin, (size_t)(end - begin));
   // "HTTP/1.1 404 Not Found": the three digits after the first blank.
   const char *p = strchr(r->statusLine, ' ');
   r->status = 0;
@@ -107,7 +96,7 @@ int TakeLength(ReplyReader *r, const char *begin, const char *end) {
     const char *comma = (const char *)memchr(begin, ',', (size_t)(end - begin));
     const char *itemEnd = comma ? comma : end;
     const char *item = begin;
-    Trim(&item, &itemEnd);
+    TrimSpan(&item, &itemEnd);
     if (item == itemEnd) return REPLY_BAD_LENGTH;
     uint64_t value = 0;
     for (const char *p = item; p < itemEnd; ++p) {
@@ -128,7 +117,7 @@ int TakeLength(ReplyReader *r, const char *begin, const char *end) {
 void TakeTransferEncoding(ReplyReader *r, const char *begin, const char *end) {
   const char *last = end;
   while (last > begin && last[-1] != ',') --last;
-  Trim(&last, &end);
+  TrimSpan(&last, &end);
   r->transferEncoding = 1;
   r->chunked = NameIs(last, (size_t)(end - last), "chunked");
 }
@@ -196,7 +185,7 @@ int TakeChunkSize(ReplyReader *r) {
     if (size > kMaxSize) return REPLY_BAD_CHUNK;
   }
   if (p == begin) return REPLY_BAD_CHUNK;
-  while (p < end && IsSpace(*p)) ++p;
+  while (p < end && IsBlank(*p)) ++p;
   if (p < end && *p != ';') return REPLY_BAD_CHUNK;
   if (size == 0) {
     r->phase = kTrailer;
@@ -270,6 +259,16 @@ int TakeLineByte(ReplyReader *r, char c, int *keep) {
 }
 
 } // namespace
+
+void CopyPeerText(char *out, size_t size, const char *text, size_t length) {
+  if (size == 0) return;
+  size_t n = 0;
+  for (; n < length && n + 1 < size && text[n] != '\0'; ++n) {
+    unsigned char c = (unsigned char)text[n];
+    out[n] = c < 0x20 || c == 0x7F ? '?' : (char)c;
+  }
+  out[n] = '\0';
+}
 
 void ReplyBegin(ReplyReader *r) {
   memset(r, 0, sizeof(*r));

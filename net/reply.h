@@ -55,6 +55,12 @@ int ReplyTake(ReplyReader *r, char *buf, size_t n, size_t *keep);
 // REPLY_CUT_SHORT when its length or its chunks promised more (or the failure already met).
 int ReplyAtClose(const ReplyReader *r);
 
+// Text a peer chose (a status line, a certificate's name) made safe for the log, as the
+// status line always is: the first `length` bytes of `text`, up to a NUL and cut to `size`
+// bytes, with every control byte (below 0x20, and 0x7F) made a '?', so that no peer can end
+// a log line or write a terminal's escapes into it.
+void CopyPeerText(char *out, size_t size, const char *text, size_t length);
+
 // True when the reply had a status line with a code from 200 to 299.
 int ReplyStatusIsSuccess(const ReplyReader *r);
 

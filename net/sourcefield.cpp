@@ -5,9 +5,10 @@
 #include <charconv>
 #include <string.h>
 
+#include "core/texts.h"
+
 namespace {
 
-bool Blank(char c) { return c == ' ' || c == '\t'; }
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -15,11 +16,6 @@ bool HostCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || Digit(c) || c == '-' || c == '.';
 }
 
-// The text between `begin` and `end` without the blanks around it.
-void Trim(const char **begin, const char **end) {
-  while (*begin < *end && Blank(**begin)) ++*begin;
-  while (*end > *begin && Blank((*end)[-1])) --*end;
-}
 
 void CopyPart(char *out, const char *begin, const char *end) {
   size_t n = (size_t)(end - begin);
@@ -39,7 +35,7 @@ bool LooksLikeHost(const char *begin, const char *end) {
   if (!dot || p == begin || *begin == '.') return false;
   if (p < end && *p == ':')
     while (++p < end)
-      if (Blank(*p) || *p == ',') return false;
+      if (IsBlank(*p) || *p == ',') return false;
   return p == end;
 }
 
@@ -47,7 +43,7 @@ bool LooksLikeHost(const char *begin, const char *end) {
 // ("52.52", "-0.1", "13"). The C library's readers follow the locale's decimal sign, which
 // under de_DE is a comma; from_chars always reads a point.
 bool Coordinate(const char *begin, const char *end, double *out) {
-  Trim(&begin, &end);
+  TrimSpan(&begin, &end);
   const char *p = begin;
   if (p < end && (*p == '+' || *p == '-')) ++p;
   int count = 0;
@@ -65,7 +61,7 @@ bool Coordinate(const char *begin, const char *end, double *out) {
 int ReadSourceField(const char *text, SourceField *field) {
   memset(field, 0, sizeof(*field));
   const char *begin = text, *end = text + strnlen(text, FIELD_TEXT_SIZE - 1);
-  Trim(&begin, &end);
+  TrimSpan(&begin, &end);
   if (begin == end) return field->kind = FIELD_EMPTY;
 
   if (memchr(begin, '/', (size_t)(end - begin)) || LooksLikeHost(begin, end))
@@ -82,11 +78,11 @@ int ReadSourceField(const char *text, SourceField *field) {
 
   const char *nameEnd = comma ? comma : end;
   const char *nameBegin = begin;
-  Trim(&nameBegin, &nameEnd);
+  TrimSpan(&nameBegin, &nameEnd);
   CopyPart(field->name, nameBegin, nameEnd);
   if (comma) {
     const char *qualifierBegin = comma + 1, *qualifierEnd = end;
-    Trim(&qualifierBegin, &qualifierEnd);
+    TrimSpan(&qualifierBegin, &qualifierEnd);
     CopyPart(field->qualifier, qualifierBegin, qualifierEnd);
   }
   return field->kind = FIELD_PLACE;

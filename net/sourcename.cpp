@@ -30,10 +30,9 @@ bool SourceHostName(int source, const char *url, char *name, size_t size) {
   int kind = ReadSourceField(url, &field);
   if (kind == FIELD_EMPTY) return false;
   if (kind != FIELD_URL) {
-    const char *text = url + strspn(url, " \t");
-    size_t length = strlen(text);
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) --length;
-    return MarkName(text, length, name, size);
+    const char *begin = url, *end = url + strlen(url);
+    TrimSpan(&begin, &end);
+    return MarkName(begin, (size_t)(end - begin), name, size);
   }
   // The host as a refresh finds it: after an optional "http://" or "https://", up to the
   // first '/'; the port, a query or a fragment written straight after it is no part of the

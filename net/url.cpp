@@ -115,6 +115,34 @@ int ReadUrlScheme(const char *url, size_t *length) {
   return found;
 }
 
+int ReadLocationScheme(const char *location) {
+  size_t n = SchemeLength(location);
+  if (n == 0) return URL_NO_SCHEME;
+  if (SameWord(location, n, "https")) return URL_HTTPS;
+  if (SameWord(location, n, "http")) return URL_HTTP;
+  return URL_OTHER_SCHEME;
+}
+
+int IsLocalAddress(uint32_t address) {
+  unsigned char b[4];
+  memcpy(b, &address, sizeof(b));
+  // The bytes in network order: the first is the top of the address.
+  uint32_t a = (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | b[3];
+  static const struct {
+    uint32_t network, mask;
+  } local[] = {
+      {0x7F000000UL, 0xFF000000UL}, // 127/8
+      {0x00000000UL, 0xFF000000UL}, // 0/8
+      {0x0A000000UL, 0xFF000000UL}, // 10/8
+      {0xAC100000UL, 0xFFF00000UL}, // 172.16/12
+      {0xC0A80000UL, 0xFFFF0000UL}, // 192.168/16
+      {0xA9FE0000UL, 0xFFFF0000UL}, // 169.254/16
+  };
+  for (const auto &range : local)
+    if ((a & range.mask) == range.network) return 1;
+  return 0;
+}
+
 const char *UrlSchemeName(int scheme) { return scheme == URL_HTTPS ? "https" : "http"; }
 
 int SplitUrlText(const char *url, UrlParts *parts) {
@@ -166,7 +194,12 @@ int ResolveUrl(const UrlParts *base, const char *location, char *out, size_t siz
   size_t used = 0;
   size_t n = strlen(location);
   if (n == 0) return 0;
-  if (SchemeLength(location)) return Append(out, size, &used, location, n);
+  if (SchemeLength(location)) {
+    // Only an http or https URL with its host stands as it is; "http:30013/x" names no host.
+    size_t prefix;
+    if (ReadUrlScheme(location, &prefix) < 0) return 0;
+    return Append(out, size, &used, location, n);
+  }
   if (location[0] == '/' && location[1] == '/') {
     const char *scheme = UrlSchemeName(base->scheme);
     return Append(out, size, &used, scheme, strlen(scheme)) && Append(out, size, &used, ":", 1) &&

@@ -3,6 +3,7 @@
 // request line) reads the same split.
 #pragma once
 #include <stddef.h>
+#include <stdint.h>
 
 #define URL_HTTP 0
 #define URL_HTTPS 1
@@ -54,9 +55,21 @@ const char *UrlSchemeName(int scheme);
 // was named; cut to `size` bytes. Returns 0 when it did not fit.
 int FormatUrl(const UrlParts *parts, char *out, size_t size);
 
-// The URL that a redirect's Location names, seen from the page at `base`: an absolute URL
-// as it stands, "//host/path" with the base's scheme, "/path" on the base's host and port,
+// The scheme a redirect's Location names: URL_HTTP or URL_HTTPS when it starts "http:" or
+// "https:" (in any case), URL_OTHER_SCHEME when it starts with any other scheme and its colon,
+// whatever follows ("javascript:30013/x", "ftp://h/"), and URL_NO_SCHEME for a reference
+// relative to the page ("/x", "x:y/z" is not one: it names the scheme "x").
+int ReadLocationScheme(const char *location);
+
+// The URL that a redirect's Location names, seen from the page at `base`: an absolute
+// "http://" or "https://" URL as it stands (a location with any other scheme, or with
+// "http:" not followed by "//", is refused), "//host/path" with the base's scheme, "/path" on the base's host and port,
 // "?query" on the base's path, and any other text relative to the base path's folder (with
 // "." and ".." segments taken out). Writes the result, whole, into `out`; returns 0 when it
 // did not fit or `location` is empty.
 int ResolveUrl(const UrlParts *base, const char *location, char *out, size_t size);
+
+// True for an IPv4 address (in network byte order, as the stack hands it out) on this host
+// or a private network: loopback 127/8, "this network" 0/8 (which reaches this host), the
+// private ranges 10/8, 172.16/12 and 192.168/16, and link-local 169.254/16.
+int IsLocalAddress(uint32_t address);

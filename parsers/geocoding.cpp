@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/texts.h"
 #include "parsers/jsonreply.h"
+#include "res/resids.h"
 
 namespace {
 
@@ -53,6 +55,12 @@ void Fail(GeoReply *reply, const char *text) {
   snprintf(reply->failure, sizeof(reply->failure), "%s", text);
 }
 
+// The failure whose text is string `id`.
+void FailId(GeoReply *reply, ULONG id) {
+  char text[STRING_SIZE];
+  Fail(reply, LoadStr(id, text) ? text : "");
+}
+
 // The service's error object: its reason after the status line, as the log shows it.
 bool FailWithReason(GeoReply *reply, json_object *root, const char *statusLine) {
   json_object *reason = JsonMember(root, "reason");
@@ -73,13 +81,13 @@ void ReadResults(GeoReply *reply, json_object *root, int status, const char *sta
     return;
   }
   if (!json_object_is_type(root, json_type_object)) {
-    Fail(reply, "The place search's reply is no JSON object");
+    FailId(reply, IDS_GEONOTOBJECT);
     return;
   }
   json_object *results = JsonMember(root, "results");
   if (!results) return; // nothing found: the service leaves the list out
   if (!json_object_is_type(results, json_type_array)) {
-    Fail(reply, "The place search's results are no list");
+    FailId(reply, IDS_GEONOTLIST);
     return;
   }
   size_t available = json_object_array_length(results);
@@ -89,7 +97,7 @@ void ReadResults(GeoReply *reply, json_object *root, int status, const char *sta
   if (reply->count > 0)
     reply->outcome = GEO_FOUND;
   else if (available > 0)
-    Fail(reply, "No place in the search's reply has a valid position");
+    FailId(reply, IDS_GEONOPOSITION);
 }
 
 bool Blanks(const char *text, size_t length) {
@@ -106,7 +114,7 @@ void ReadGeocodingReply(const char *body, size_t length, int status, const char 
   reply->outcome = GEO_NONE;
   json_tokener *tokener = json_tokener_new();
   if (!tokener) {
-    Fail(reply, "Not enough memory for the place search's reply");
+    FailId(reply, IDS_GEONOMEMORY);
     return;
   }
   json_tokener_set_flags(tokener, JSON_TOKENER_STRICT);
@@ -127,8 +135,11 @@ void ReadGeocodingReply(const char *body, size_t length, int status, const char 
     Fail(reply, statusLine);
   } else {
     char line[sizeof(reply->failure)];
-    snprintf(line, sizeof(line), "The place search's reply is unreadable: %s",
-             error == json_tokener_continue ? "cut short" : json_tokener_error_desc(error));
+    char format[STRING_SIZE], cutShort[STRING_SIZE];
+    if (!LoadStr(IDS_GEOUNREADABLE, format)) format[0] = '\0';
+    if (!LoadStr(IDS_CUTSHORT, cutShort)) cutShort[0] = '\0';
+    snprintf(line, sizeof(line), format,
+             error == json_tokener_continue ? cutShort : json_tokener_error_desc(error));
     Fail(reply, line);
   }
   json_object_put(root);

@@ -163,33 +163,6 @@ void LineReaderFinish(LineReader *reader) {
   reader->loneCrValid = false;
 }
 
-void MarkerInit(Marker *marker, const char *text) {
-  int m = (int)strlen(text);
-  marker->text = text;
-  marker->length = m;
-  memset(marker->skip, m > 255 ? 255 : m, sizeof marker->skip);
-  for (int i = 0; i < m - 1; ++i) {
-    int s = m - 1 - i;
-    marker->skip[(unsigned char)text[i]] = (unsigned char)(s > 255 ? 255 : s);
-  }
-}
-
-const char *FindMarker(const Marker *marker, const char *text, int length) {
-  int m = marker->length;
-  if (m == 0) return text;
-  if (m > length) return nullptr;
-  const unsigned char *s = (const unsigned char *)text;
-  const unsigned char last = (unsigned char)marker->text[m - 1];
-  int i = m - 1;
-  while (i < length) {
-    unsigned char c = s[i];
-    if (c == last && memcmp(s + i - (m - 1), marker->text, (size_t)(m - 1)) == 0)
-      return text + i - (m - 1);
-    i += marker->skip[c];
-  }
-  return nullptr;
-}
-
 void CopyDayLabel(char *dayName, const char *field) {
   // strncpy, not a plain bounded copy: the rest of the field is zeroed as it always was.
   strncpy(dayName, field, sizeof(Day::label) - 1);

@@ -4,6 +4,7 @@
 #pragma once
 #include <stdio.h>
 #include "core/forecast.h" // FahrenheitToCelsius, the rule every page in Fahrenheit is read by
+#include "core/search.h"
 
 #define LINE_SIZE 1024
 
@@ -21,12 +22,8 @@ struct LineReader {
   char buf[16384];
 };
 
-// A search pattern with its skip table, built once per marker.
-struct Marker {
-  const char *text;
-  int length;
-  unsigned char skip[256];
-};
+// A page marker: the program's search pattern, built once per marker.
+typedef SearchPattern Marker;
 
 void LineReaderInit(LineReader *reader, FILE *file);
 // Reads the next piece into line (LINE_SIZE bytes). Returns the length of the piece as a C
@@ -45,9 +42,11 @@ void LineReaderFinish(LineReader *reader);
 
 // `text` must stay valid and unchanged while the marker is used. Markers hold no CR, LF, NUL
 // or 0x1A.
-void MarkerInit(Marker *marker, const char *text);
+inline void MarkerInit(Marker *marker, const char *text) { SearchPatternInit(marker, text); }
 // First occurrence of the marker in the `length` bytes at `text`, or null.
-const char *FindMarker(const Marker *marker, const char *text, int length);
+inline const char *FindMarker(const Marker *marker, const char *text, int length) {
+  return SearchFind(marker, text, length);
+}
 
 // The parsing rules every parser shares.
 void CopyDayLabel(char *dayName, const char *field); // a day's label field, cut at '<'

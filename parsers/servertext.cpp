@@ -5,7 +5,7 @@
 
 ULONG ProgramCodePage(void) {
   ULONG cp = WinQueryCp(hmq);
-  return cp ? cp : 850;
+  return cp ? cp : CP_RESOURCES;
 }
 
 void ServerTextToProgram(const char *text, size_t length, char *out, size_t size) {

@@ -7,9 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/dates.h"
 #include "core/replyheader.h"
+#include "core/texts.h"
 #include "parsers/jsonreply.h"
 #include "parsers/servertext.h"
+#include "res/resids.h"
+
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
 namespace {
 
@@ -51,6 +56,12 @@ void Fail(ServiceResult *result, const char *text) {
   snprintf(result->failure, sizeof result->failure, "%s", text);
 }
 
+// The failure whose text is string `id`.
+void FailId(ServiceResult *result, ULONG id) {
+  char text[STRING_SIZE];
+  Fail(result, LoadStr(id, text) ? text : "");
+}
+
 // A body that does not parse. One that looks like JSON is broken or cut short; any other is
 // the service's own sentence (wttr.in's "Unknown location; ...") and its first line is the
 // reason, or the status line when it has none.
@@ -58,8 +69,11 @@ void FailUnreadable(ServiceResult *result, const ReplyHeader *header, const char
                     size_t length, json_tokener_error error) {
   char text[256];
   if (length > 0 && (body[0] == '{' || body[0] == '[')) {
-    snprintf(text, sizeof text, "JSON reply unreadable: %s",
-             error == json_tokener_continue ? "cut short" : json_tokener_error_desc(error));
+    char format[STRING_SIZE], cutShort[STRING_SIZE];
+    if (!LoadStr(IDS_JSONUNREADABLE, format)) format[0] = '\0';
+    if (!LoadStr(IDS_CUTSHORT, cutShort)) cutShort[0] = '\0';
+    snprintf(text, sizeof text, format,
+             error == json_tokener_continue ? cutShort : json_tokener_error_desc(error));
   } else {
     CopyServerText(text, sizeof text, body, length);
     if (text[0] == '\0') CopyServerText(text, sizeof text, header->statusLine, sizeof text);
@@ -107,6 +121,43 @@ json_object *ParseBody(json_tokener *tokener, const char *body, size_t length,
   return root;
 }
 
+// "2021-01-05" of a date YYYYMMDD.
+void IsoDate(uint32_t date, char *out, size_t size) {
+  snprintf(out, size, "%04u-%02u-%02u", date / 10000 % 10000, date / 100 % 100, date % 100);
+}
+
+// The days read must follow one another a day apart, from the first on: a reply with its days
+// reversed, repeated or with one left out would show wrong labels and wrong past days. Each
+// dated day is checked against the last dated one before it, so an undated day in between
+// keeps its place. False, with the reason, for a reply that breaks this.
+// Only a date from 1900 on counts here, as only such a date is the first day's in the file.
+bool CheckDayDates(ServiceResult *result, const Day *days) {
+  uint32_t last = 0;
+  int lastAt = 0;
+  for (int i = 0; i < result->count; ++i) {
+    uint32_t date = ValidDate(days[i].date) ? days[i].date : 0;
+    if (!date) continue;
+    if (last && DayNumber(date) - DayNumber(last) != i - lastAt) {
+      char format[STRING_SIZE], later[16], earlier[16];
+      IsoDate(date, later, sizeof later);
+      IsoDate(last, earlier, sizeof earlier);
+      if (!LoadStr(IDS_DAYSOUTOFORDER, format)) format[0] = '\0';
+      result->outcome = SERVICE_FAILED;
+      result->count = 0;
+      snprintf(result->failure, sizeof result->failure, format, later, earlier);
+      return false;
+    }
+    last = date;
+    lastAt = i;
+  }
+  return true;
+}
+
+// A failed read leaves the days as it found them, empty.
+void ClearDays(Day *days) {
+  for (int i = 0; i < FORECAST_DAYS; ++i) EmptyDay(&days[i]);
+}
+
 // A parsed body: an error reply or a non-2xx status fails; otherwise its shape names the
 // reader, or it is no forecast and goes to the page parser.
 void ReadParsedBody(json_object *root, const ReplyHeader *header, Day *days,
@@ -119,9 +170,11 @@ void ReadParsedBody(json_object *root, const ReplyHeader *header, Day *days,
   } else if (IsOpenMeteoForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadOpenMeteoDays(root, days);
+    if (!CheckDayDates(result, days)) ClearDays(days);
   } else if (IsWttrInForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadWttrInDays(root, days);
+    if (!CheckDayDates(result, days)) ClearDays(days);
   }
 }
 
@@ -133,9 +186,9 @@ void ReadJsonBody(FILE *reply, const ReplyHeader *header, Day *days,
   char *body = ReadServiceBody(reply, &length);
   json_tokener *tokener = json_tokener_new();
   if (!body || !tokener) {
-    Fail(result, "Not enough memory for the JSON reply");
+    FailId(result, IDS_JSONNOMEMORY);
   } else if (length > SERVICE_BODY_LIMIT) {
-    Fail(result, SERVICE_TOO_LARGE);
+    FailId(result, IDS_JSONTOOLARGE);
   } else {
     json_tokener_error error;
     json_object *root = ParseBody(tokener, body, length, &error);

@@ -5,9 +5,9 @@
 #include "core/forecast.h"
 #include "parsers/parsers.h"
 
-// The largest JSON body that is read; a larger one fails the run with SERVICE_TOO_LARGE.
+// The largest JSON body that is read; a larger one fails the run with string
+// IDS_JSONTOOLARGE, which names this size.
 #define SERVICE_BODY_LIMIT (1024 * 1024)
-#define SERVICE_TOO_LARGE "JSON reply too large: over 1 MB"
 
 // The rest of `reply`, from the stream's position, in a buffer the caller frees, with its
 // length in *length; null when there is not memory for it. A length over SERVICE_BODY_LIMIT
@@ -20,6 +20,9 @@ enum ServiceOutcome {
   SERVICE_FAILED,   // a JSON reply that gives no forecast: `failure` says why
 };
 
+// A reply's days must be consecutive dates in ascending order; one whose dated days are not
+// fails (string IDS_DAYSOUTOFORDER), and a day without a readable date is taken to be where
+// it stands.
 struct ServiceResult {
   ServiceOutcome outcome;
   int16_t count;     // 0 to 10, with SERVICE_DAYS

@@ -6,6 +6,8 @@
 #include "parsers/parsercommon.h"
 #include "parsers/parsers.h"
 
+namespace {
+
 enum {
   FORECAST_OPEN,
   FORECAST_CLOSE,
@@ -20,96 +22,92 @@ enum {
   MARKER_COUNT
 };
 
+// The page as it is read: the line in hand with its length, the markers, and the days so far.
+struct Source1Page {
+  LineReader reader;
+  char line[LINE_SIZE];
+  int length;
+  Marker mk[MARKER_COUNT];
+  Day *days;
+  int16_t count;
+};
+
+// Reads the next line. At the end of the input it returns false and leaves the line in hand
+// and its length as they were, so the last line read is the one tested again.
+bool NextLine(Source1Page *p) {
+  int got = ReadLine(&p->reader, p->line);
+  if (got < 0) return false;
+  p->length = got;
+  return true;
+}
+
+const char *InLine(const Source1Page *p, int marker) {
+  return FindMarker(&p->mk[marker], p->line, p->length);
+}
+
+// The forecast section's opening banner; false when the page has none.
+bool FindForecast(Source1Page *p) {
+  p->length = SkipToMarker(&p->reader, p->line, &p->mk[FORECAST_OPEN]);
+  return p->length >= 0;
+}
+
+// The labels, each with its condition on the next line, up to the section's closing banner,
+// the last day the forecast holds or the end of the input. Each line is read before the count
+// is tested, so the line after the last day is consumed without being looked at.
+void ReadLabels(Source1Page *p) {
+  while (NextLine(p) && p->count < FORECAST_DAYS && !InLine(p, FORECAST_CLOSE)) {
+    const char *at = InLine(p, LABEL);
+    if (!at) continue;
+    Day &day = p->days[p->count];
+    CopyDayLabel(day.label, at + p->mk[LABEL].length);
+    // Whatever this read yields: at the end of the input the label's line is tested again.
+    NextLine(p);
+    at = InLine(p, CONDITION);
+    if (at) CopyCondition(day.condition, at + p->mk[CONDITION].length, '"');
+    ++p->count;
+  }
+}
+
+// One value for each day found, from the lines that hold `marker`, in day order; lines
+// without a value are passed over. Once every day has its value, the next line is read and
+// not examined; at the end of the input the days left keep what they had.
+void ReadValues(Source1Page *p, int marker, float Day::*field) {
+  for (int16_t i = 0; i < p->count; ++i) {
+    int got = SkipToMarker(&p->reader, p->line, &p->mk[marker]);
+    if (got < 0) return;
+    p->length = got;
+    p->days[i].*field = FahrenheitToCelsius(ReadNumber(InLine(p, marker) + p->mk[marker].length));
+  }
+  NextLine(p);
+}
+
+// A section of values, the highs or the lows, up to its closing banner or the end of the
+// input; each opening banner in it starts the days afresh.
+void ReadValueSection(Source1Page *p, int close, int open, int value, float Day::*field) {
+  while (NextLine(p) && !InLine(p, close)) {
+    if (InLine(p, open)) ReadValues(p, value, field);
+  }
+}
+
+} // namespace
+
 ParseOutcome ParseSource1Page(FILE *page, Day *days) {
   char loaded[MARKER_COUNT][STRING_SIZE]; // strings 110 to 119
-  char line[LINE_SIZE];
-  int16_t n = 0;
-  int16_t i;
-  int length = -1;
-  LineReader reader;
-  Marker mk[MARKER_COUNT];
-
   if (ULONG missing = LoadMarkers(110, MARKER_COUNT, loaded)) return MissingString(missing);
-  for (int k = 0; k < MARKER_COUNT; ++k) MarkerInit(&mk[k], loaded[k]);
-  LineReaderInit(&reader, page);
-  line[0] = '\0';
 
-// Each scan reads first and tests after; a line read when a count has been reached is
-// consumed without being looked at.
-#define READ_OR(target)                                     \
-  do {                                                      \
-    int got = ReadLine(&reader, line);                      \
-    if (got < 0) goto target;                               \
-    length = got;                                           \
-  } while (0)
-#define IN_LINE(k) FindMarker(&mk[k], line, length)
+  Source1Page p;
+  for (int k = 0; k < MARKER_COUNT; ++k) MarkerInit(&p.mk[k], loaded[k]);
+  LineReaderInit(&p.reader, page);
+  p.line[0] = '\0';
+  p.length = -1;
+  p.days = days;
+  p.count = 0;
 
-  // Scan 1: the forecast section's opening banner.
-  if ((length = SkipToMarker(&reader, line, &mk[FORECAST_OPEN])) < 0) goto done;
-
-  // Scan 2: labels, each with its condition on the next line.
-  for (;;) {
-    READ_OR(highs);
-    if (n >= FORECAST_DAYS) goto highs;
-    if (IN_LINE(FORECAST_CLOSE)) goto highs;
-    const char *at = IN_LINE(LABEL);
-    if (!at) continue;
-    CopyDayLabel(days[n].label, at + mk[LABEL].length);
-    // Whatever this read yields: at the end of the input the label's line is tested again.
-    {
-      int got = ReadLine(&reader, line);
-      if (got >= 0) length = got;
-    }
-    at = IN_LINE(CONDITION);
-    if (at) CopyCondition(days[n].condition, at + mk[CONDITION].length, '"');
-    ++n;
+  if (FindForecast(&p)) {
+    ReadLabels(&p);
+    ReadValueSection(&p, HIGHS_CLOSE, HIGHS_OPEN, HIGH, &Day::high);
+    ReadValueSection(&p, LOWS_CLOSE, LOWS_OPEN, LOW, &Day::low);
   }
-
-highs:
-  // Scan 3: up to the highs' closing banner; each opening banner starts the days afresh.
-  for (;;) {
-    READ_OR(lows);
-    if (IN_LINE(HIGHS_CLOSE)) goto lows;
-    if (!IN_LINE(HIGHS_OPEN)) continue;
-    // Lines without a value are passed over; once the count is reached, the next line is
-    // read and not examined.
-    for (i = 0;; ++i) {
-      if (i >= n) {
-        READ_OR(next_high_line);
-        break;
-      }
-      int got = SkipToMarker(&reader, line, &mk[HIGH]);
-      if (got < 0) goto next_high_line;
-      length = got;
-      days[i].high = FahrenheitToCelsius(ReadNumber(IN_LINE(HIGH) + mk[HIGH].length));
-    }
-  next_high_line:;
-  }
-
-lows:
-  // Scan 4: the same for the lows, up to their closing banner.
-  for (;;) {
-    READ_OR(done);
-    if (IN_LINE(LOWS_CLOSE)) goto done;
-    if (!IN_LINE(LOWS_OPEN)) continue;
-    // Lines without a value are passed over; once the count is reached, the next line is
-    // read and not examined.
-    for (i = 0;; ++i) {
-      if (i >= n) {
-        READ_OR(next_low_line);
-        break;
-      }
-      int got = SkipToMarker(&reader, line, &mk[LOW]);
-      if (got < 0) goto next_low_line;
-      length = got;
-      days[i].low = FahrenheitToCelsius(ReadNumber(IN_LINE(LOW) + mk[LOW].length));
-    }
-  next_low_line:;
-  }
-
-#undef READ_OR
-#undef IN_LINE
-done:
-  LineReaderFinish(&reader);
-  return DaysFound(n);
+  LineReaderFinish(&p.reader);
+  return DaysFound(p.count);
 }

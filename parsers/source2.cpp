@@ -6,57 +6,76 @@
 #include "parsers/parsercommon.h"
 #include "parsers/parsers.h"
 
+namespace {
+
 enum { OPENING_CELL, LABEL, TEMPERATURE, CONDITION, MARKER_COUNT };
+
+// The page as it is read: the line in hand, the markers, and the days so far.
+struct Source2Page {
+  LineReader reader;
+  char line[LINE_SIZE];
+  Marker mk[MARKER_COUNT];
+  Day *days;
+  int16_t count;
+};
+
+// The opening cell; false when the page has none.
+bool FindTable(Source2Page *p) {
+  return SkipToMarker(&p->reader, p->line, &p->mk[OPENING_CELL]) >= 0;
+}
+
+// One label line after another; the first other line ends them unexamined, and so does the
+// line read after the last day the forecast holds.
+void ReadLabels(Source2Page *p) {
+  for (;;) {
+    int length = ReadLine(&p->reader, p->line);
+    if (length < 0 || p->count >= FORECAST_DAYS) return;
+    const char *at = FindMarker(&p->mk[LABEL], p->line, length);
+    if (!at) return;
+    CopyDayLabel(p->days[p->count].label, at + p->mk[LABEL].length);
+    ++p->count;
+  }
+}
+
+void StoreHigh(Day *day, const char *field) { day->high = (float)ReadNumber(field); }
+void StoreLow(Day *day, const char *field) { day->low = (float)ReadNumber(field); }
+void StoreCondition(Day *day, const char *field) {
+  CopyCondition(day->condition, field, '"');
+}
+
+// One value for each day found, from the lines that hold `marker`, in day order; lines
+// without it are passed over. Once every day has its value, the next line is read and not
+// examined; at the end of the input the days left keep what they had. The highs and the lows
+// share one marker: the first values are the highs, the next ones the lows.
+void ReadDayValues(Source2Page *p, int marker, void (*store)(Day *, const char *)) {
+  for (int16_t i = 0; i < p->count; ++i) {
+    int length = SkipToMarker(&p->reader, p->line, &p->mk[marker]);
+    if (length < 0) return;
+    const char *at = FindMarker(&p->mk[marker], p->line, length);
+    store(&p->days[i], at + p->mk[marker].length);
+  }
+  ReadLine(&p->reader, p->line);
+}
+
+} // namespace
 
 ParseOutcome ParseSource2Page(FILE *page, Day *days) {
   char loaded[MARKER_COUNT][STRING_SIZE]; // strings 120 to 123
-  char line[LINE_SIZE];
-  int16_t n = 0, i = 0, j = 0, k = 0;
-  int length;
-  const char *at;
-  LineReader reader;
-  Marker mk[MARKER_COUNT];
-
   if (ULONG missing = LoadMarkers(120, MARKER_COUNT, loaded)) return MissingString(missing);
-  for (int m = 0; m < MARKER_COUNT; ++m) MarkerInit(&mk[m], loaded[m]);
-  LineReaderInit(&reader, page);
 
-  // Scan 1: the opening cell.
-  if (SkipToMarker(&reader, line, &mk[OPENING_CELL]) < 0) goto done;
-  // Scan 2: one label line after another; the first other line ends them unexamined.
-  for (;;) {
-    if ((length = ReadLine(&reader, line)) < 0) goto highs;
-    if (n >= FORECAST_DAYS) goto highs;
-    if (!(at = FindMarker(&mk[LABEL], line, length))) goto highs;
-    CopyDayLabel(days[n].label, at + mk[LABEL].length);
-    ++n;
+  Source2Page p;
+  for (int m = 0; m < MARKER_COUNT; ++m) MarkerInit(&p.mk[m], loaded[m]);
+  LineReaderInit(&p.reader, page);
+  p.days = days;
+  p.count = 0;
+
+  if (FindTable(&p)) {
+    ReadLabels(&p);
+    ReadDayValues(&p, TEMPERATURE, StoreHigh);
+    ReadDayValues(&p, TEMPERATURE, StoreLow);
+    // The images' alternative texts come only after the lows.
+    ReadDayValues(&p, CONDITION, StoreCondition);
   }
-highs:
-  // Scans 3 to 5 pass over lines without their marker; once a count is reached, the next
-  // line is read and not examined. Scans 3 and 4 share one marker: the first n values are the
-  // highs, the next n the lows.
-  for (; i < n; ++i) {
-    if ((length = SkipToMarker(&reader, line, &mk[TEMPERATURE])) < 0) goto lows;
-    at = FindMarker(&mk[TEMPERATURE], line, length);
-    days[i].high = (float)ReadNumber(at + mk[TEMPERATURE].length);
-  }
-  ReadLine(&reader, line);
-lows:
-  for (; j < n; ++j) {
-    if ((length = SkipToMarker(&reader, line, &mk[TEMPERATURE])) < 0) goto conditions;
-    at = FindMarker(&mk[TEMPERATURE], line, length);
-    days[j].low = (float)ReadNumber(at + mk[TEMPERATURE].length);
-  }
-  ReadLine(&reader, line);
-conditions:
-  // Scan 5: the images' alternative texts, only after the lows.
-  for (; k < n; ++k) {
-    if ((length = SkipToMarker(&reader, line, &mk[CONDITION])) < 0) goto done;
-    at = FindMarker(&mk[CONDITION], line, length);
-    CopyCondition(days[k].condition, at + mk[CONDITION].length, '"');
-  }
-  ReadLine(&reader, line);
-done:
-  LineReaderFinish(&reader);
-  return DaysFound(n);
+  LineReaderFinish(&p.reader);
+  return DaysFound(p.count);
 }

@@ -2,6 +2,9 @@
 # Installs what is missing, builds, and starts Tarsel on its demo set-up: a copy of the
 # program in demo/, a sample page server on a free loopback port, and a settings file in
 # demo/ that names that server as the proxy. Stops the page server when Tarsel closes.
+# A place typed into a source is looked up over https: the page server answers the CONNECT
+# itself, with a certificate from a demo authority made once in demo/, which the demo's run
+# of Tarsel alone trusts, besides the system's own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -18,11 +21,12 @@ bin="$root/${BUILD_DIR:-build}/bin"
 
 demo="$root/demo"
 mkdir -p "$demo"
-cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$demo/"
+cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$bin/TLS32DLL.so" "$demo/"
+scripts/democerts.sh "$demo"
 
 portfile=$(mktemp)
 "$bin/pagesrv" --bind 127.0.0.1 --port 0 --port-file "$portfile" --log "$demo/pagesrv.log" \
-  >/dev/null &
+  --tls-cert "$demo/pagesrv.pem" --tls-key "$demo/pagesrv.key" >/dev/null &
 server=$!
 trap 'kill $server 2>/dev/null || true; rm -f "$portfile"' EXIT
 for _ in $(seq 100); do [ -s "$portfile" ] && break; sleep 0.05; done
@@ -38,4 +42,6 @@ fi
 "$bin/tarsel-ini" "$demo/tarsel.ini" set proxyHost=127.0.0.1 "proxyPort=$port" \
   charsetCodepage=1251 >/dev/null
 echo "Sample pages on 127.0.0.1:$port; right-click the forecast and pick a source under Refresh."
-CODEPAGE=866 "$demo/tarsel"
+# SSL_CERT_FILE adds the demo authority to what OpenSSL trusts, for this run alone: the
+# system's folder of authorities (SSL_CERT_DIR) is still read.
+SSL_CERT_FILE="$demo/demo-ca.pem" CODEPAGE=866 "$demo/tarsel"

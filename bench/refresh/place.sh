@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a typed place costs, through the proxy pagesrv, which answers Open-Meteo's place search
-# and forecast: a refresh of a place looks it up first and then fetches its forecast, two
-# requests; the place found is kept, so the program's next refresh of it sends the forecast's
+# and forecast over https, in a tunnel with TLS as in the demo: a refresh of a place looks it
+# up first and then fetches its forecast, two requests, each with its own handshake; the place found is kept, so the program's next refresh of it sends the forecast's
 # request alone. Side by side, the same two refreshes of the position that the search finds,
 # which never look anything up. Each round is one program run of two refreshes of source 0.
 # Usage: bench/refresh/place.sh [BUILD_DIR] [ROUNDS]
@@ -11,7 +11,7 @@ source "$(dirname "$0")/common.sh"
 
 build=$(realpath "${1:-build}")
 rounds=${2:-20}
-start_pagesrv
+start_tls_pagesrv
 
 # The rounds of the place and of the position take turns, so that the machine's load falls on
 # both alike. Each run's two lines go to $work/<kind>.1 and $work/<kind>.2.

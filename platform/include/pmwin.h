@@ -788,6 +788,9 @@ LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pc
 // Code pages. CP_UTF8 (1208) is UTF-8, which WinCpTranslateString converts to and from any
 // code page of the list; it is not in the list itself.
 #define CP_UTF8 1208
+// The code page the resources are written in, and the process code page of every language
+// that had no other (an addition of this platform).
+#define CP_RESOURCES 850
 ULONG APIENTRY WinQueryCpList(HAB hab, ULONG ccpMax, PULONG prgcp);
 // The code page of a message queue's texts: here always the process code page, which the
 // environment sets (CODEPAGE, else the locale's language).

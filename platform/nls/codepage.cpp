@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "nls/nls.h"
+#include "os2.h"
 
 namespace nls {
 namespace {
@@ -162,12 +163,12 @@ ULONG CodePageForLocale(const char *locale) {
       {"cs", 852}, {"pl", 852}, {"hu", 852}, {"sk", 852}, {"sl", 852}, {"hr", 852}, {"ro", 852},
       {"tr", 857}, {"el", 869}, {"he", 862},
   };
-  if (!locale) return 850;
+  if (!locale) return CP_RESOURCES;
   size_t n = LanguageLength(locale);
   for (const auto &l : kLanguages)
     if (strlen(l.language) == n && strncasecmp(locale, l.language, n) == 0)
-      return IsCodePageSupported(l.cp) ? l.cp : 850;
-  return 850;
+      return IsCodePageSupported(l.cp) ? l.cp : CP_RESOURCES;
+  return CP_RESOURCES;
 }
 
 ULONG CodePageForEnvironment(const char *codepage, const char *lcAll, const char *lcCtype,

@@ -11,8 +11,6 @@
 
 namespace pm {
 
-constexpr ULONG kOwnCodePage = 850;
-
 QString ToQt(const char *text, int length) {
   if (!text) return QString();
   if (length < 0) length = (int)strlen(text);
@@ -38,8 +36,8 @@ std::string FromQt(const QString &text) {
 
 void OwnTextInPlace(char *text, size_t length) {
   ULONG cp = nls::ProcessCodePage();
-  if (cp == kOwnCodePage) return;
-  const unsigned char *table = nls::TranslationTable(kOwnCodePage, cp);
+  if (cp == CP_RESOURCES) return;
+  const unsigned char *table = nls::TranslationTable(CP_RESOURCES, cp);
   if (!table) return;
   for (size_t i = 0; i < length; ++i) text[i] = (char)table[(unsigned char)text[i]];
 }

@@ -3,7 +3,8 @@
 # URLs (Open-Meteo and wttr.in, answered by the sample page server as their proxy). The
 # Refresh submenu names them by their hosts; a refresh from each shows that service's days
 # with their icons, and the settings file keeps them. Then a town is typed into source 0 on
-# the hosts page and refreshed: the place search, then its forecast.
+# the hosts page and refreshed: the place search, then its forecast, each over https through
+# the page server's tunnel.
 # Usage: e2e_services.sh BIN_DIR SCREENSHOT_DIR XCLOSE
 source "$(dirname "$0")/session.sh" "$@"
 
@@ -33,10 +34,12 @@ stored_days() {
   "$bin/tarsel-ini" "$ini" | awk '$1 == "dayCount" { n = $2 } $1 ~ /^day\[[0-9]\]\.conditionClass$/ { c = c " " $2 } END { print n c }'
 }
 
+# The run just made, named $1, must have stored $2 days, having asked host $3 for a URL that
+# starts with $4: by default http://$3/; a path alone is a request inside a tunnel to $3.
 check_run() {
-  local name=$1 days=$2 host=$3
+  local name=$1 days=$2 host=$3 path=${4:-http://$3/}
   close_tarsel
-  grep -q "GET http://$host/" "$work/requests.log" || fail "$name: no request for $host"
+  grep -q "GET $path" "$work/requests.log" || fail "$name: no request for $host"
   [ "$(field statusText)" = "Done." ] || fail "$name: the refresh ended with '$(field statusText)'"
   read -r count classes <<<"$(stored_days)"
   [ "$count" = "$days" ] || fail "$name: $count days stored, not $days"
@@ -68,10 +71,14 @@ settings_ok
 # The submenu opens at source 2, the one last used; source 0 is one down from it.
 refresh_from 1 7-place
 shot "$wid" 8-place-icons
-grep -q "GET http://geocoding-api.open-meteo.com/v1/search?name=Berlin&count=10" "$work/requests.log" ||
-  fail "Berlin: no place search"
-grep -q "GET http://api.open-meteo.com/v1/forecast?latitude=52.5244&longitude=13.4105&" \
-  "$work/requests.log" || fail "Berlin: no forecast for the place found"
-check_run Berlin 10 api.open-meteo.com
+# Each went through a tunnel: the CONNECT, then the request inside it, by its path alone.
+grep -A5 "^CONNECT geocoding-api.open-meteo.com:443 " "$work/requests.log" |
+  grep -q "^GET /v1/search?name=Berlin&count=10" || fail "Berlin: no place search over https"
+grep -A5 "^CONNECT api.open-meteo.com:443 " "$work/requests.log" |
+  grep -q "^GET /v1/forecast?latitude=52.5244&longitude=13.4105&" ||
+  fail "Berlin: no forecast over https for the place found"
+grep -q "GET http://[a-z-]*.open-meteo.com/v1/search" "$work/requests.log" &&
+  fail "Berlin: the place search went out in clear text"
+check_run Berlin 10 api.open-meteo.com /v1/forecast?latitude=52.5244
 [ "$(field 'url[0]')" = Berlin ] || fail "Berlin: url[0] is stored as '$(field 'url[0]')'"
 echo "e2e services: 3 passed, 0 failed"

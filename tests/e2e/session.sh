@@ -2,7 +2,8 @@
 # SCREENSHOT_DIR and the xclose tool as $1 $2 $3 (wmready is taken from beside xclose). It
 # gives: $work (a fresh folder), $app (the program's folder in it, with tarsel, its modules
 # and tarsel.ini naming the page server as proxy), $ini, a display of its own, and the
-# helpers below.
+# helpers below. As in the demo, the page server answers a CONNECT with TLS, with a
+# certificate from the demo's authority, which SSL_CERT_FILE names to the program.
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 bin=$(realpath "$1")
 shots=$2
@@ -43,8 +44,12 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 app=$work/app
 ini=$app/tarsel.ini
-cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$app/"
-"$bin/pagesrv" --bind 127.0.0.1 --port 0 --port-file "$work/port" --log "$work/requests.log" >/dev/null &
+cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$bin/TLS32DLL.so" "$app/"
+sh "$(dirname "${BASH_SOURCE[0]}")/../../scripts/democerts.sh" "$work/democerts" ||
+  fail "no demo certificates"
+export SSL_CERT_FILE=$work/democerts/demo-ca.pem
+"$bin/pagesrv" --bind 127.0.0.1 --port 0 --port-file "$work/port" --log "$work/requests.log" \
+  --tls-cert "$work/democerts/pagesrv.pem" --tls-key "$work/democerts/pagesrv.key" >/dev/null &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 port=$(tr -dc '0-9' < "$work/port")

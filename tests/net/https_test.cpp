@@ -208,6 +208,15 @@ TEST_F(Https, CertificateFaultsSayWhy) {
       {"https://localhost:4435/source0.html", "TLS handshake with localhost failed: .+"},
       // Plain http where TLS was expected.
       {"https://127.0.0.1:8080/source0.html", "TLS handshake with 127\\.0\\.0\\.1 failed: .+"},
+      // Names that would write lines of their own into the log: their control bytes become
+      // '?', as in a status line.
+      {"https://localhost:4437/source0.html",
+       "The certificate of localhost is not trusted: issued by an unknown authority: "
+       "Evil\\?GET http://fake/\\?\\[31m\\?"},
+      {"https://localhost:4438/source0.html",
+       "The certificate of localhost is for another name: evil\\?GET http://fake/"},
+      {"https://localhost:4440/source0.html",
+       "The certificate of localhost is for another name: Line\\?GET http://fake/\\?\\[2J\\?"},
   };
   for (int squid = 0; squid < 2; ++squid) {
     for (const Case &c : cases) {
@@ -373,6 +382,72 @@ TEST_F(HttpsLoopback, WithoutTheTlsModule) {
     ExpectFailedRun("No TLS installed: https sources need the TLS32DLL module", 2);
   }
   EXPECT_EQ(proxy.Requests(), "");
+}
+
+// The demo's page server as the proxy of an https source: it opens the tunnel itself and
+// speaks TLS with the demo's certificate. A page comes through whole, chunked and kept alive;
+// a host the certificate is not for, an authority the program does not trust and a page
+// server given no certificate each fail with the reason, the last one before any TLS.
+TEST_F(HttpsLoopback, TheDemoPageServerTunnels) {
+  const std::string certs = nettest::DemoCertificates();
+  ASSERT_FALSE(certs.empty()) << "the demo's certificates could not be made";
+  const std::string demoAuthority = certs + "/demo-ca.pem";
+  const std::string trustBefore = nettest::Env("SSL_CERT_FILE");
+  PageServer demo, plain;
+  ASSERT_TRUE(demo.StartWithTls());
+  ASSERT_TRUE(plain.Start());
+  const std::string forecast =
+      "https://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41"
+      "&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto&forecast_days=10";
+  struct Case {
+    const PageServer *proxy;
+    bool trusted; // the demo's authority in SSL_CERT_FILE
+    std::string url, failure; // "" for a good run
+  } cases[] = {
+      {&demo, true, "https://localhost/source0/chunked", ""},
+      {&demo, true, forecast, ""},
+      {&demo, true, "https://www.example.test/source0",
+       "The certificate of www.example.test is for another name: "
+       "geocoding-api.open-meteo.com, api.open-meteo.com, wttr.in, localhost"},
+      {&demo, false, forecast,
+       "The certificate of api.open-meteo.com is not trusted: issued by an unknown authority: "
+       "Tarsel Demo Authority"},
+      {&plain, true, forecast,
+       "The proxy refused the tunnel to api.open-meteo.com:443: HTTP/1.1 501 Not Implemented"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url + (c.trusted ? "" : ", untrusted"));
+    if (c.trusted)
+      setenv("SSL_CERT_FILE", demoAuthority.c_str(), 1);
+    else
+      unsetenv("SSL_CERT_FILE");
+    ViaProxy(*c.proxy, 0, c.url);
+    c.proxy->ClearRequests();
+    Mark();
+    RunRefresh(0);
+    if (c.failure.empty()) {
+      EXPECT_EQ(StatusText(window), "Done.");
+      EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"GET " + c.url});
+      EXPECT_EQ(DayCount(), 10);
+      EXPECT_FALSE(ModulesLoaded());
+      EXPECT_TRUE(TempFiles().empty());
+    } else {
+      ExpectFailedRun(c.failure, 2);
+    }
+    // The tunnel's request, then the page's inside it, by its path alone.
+    std::string host = c.url.substr(8, c.url.find('/', 8) - 8);
+    std::string requests = c.proxy->Requests();
+    EXPECT_EQ(requests.rfind("CONNECT " + host + ":443 HTTP/1.0\r\n", 0), 0u) << requests;
+    size_t inner = requests.find("GET " + c.url.substr(8 + host.size()) + " HTTP/1.0\r\n");
+    if (c.failure.empty())
+      EXPECT_NE(inner, std::string::npos) << requests;
+    else
+      EXPECT_EQ(inner, std::string::npos) << "nothing is sent to an unverified server";
+  }
+  if (trustBefore.empty())
+    unsetenv("SSL_CERT_FILE");
+  else
+    setenv("SSL_CERT_FILE", trustBefore.c_str(), 1);
 }
 
 } // namespace

@@ -52,6 +52,25 @@ void TempDir::Link(const std::string &target, const std::string &name) const {
   if (symlink(t.c_str(), (path() + "/" + name).c_str()) != 0) perror("symlink");
 }
 
+std::string DemoCertificates() {
+  static TempDir dir; // removed when the test program ends
+  static bool made = [] {
+    std::string command = std::string("sh '") + TARSEL_SOURCE_DIR + "/scripts/democerts.sh' '" +
+                          dir.path() + "'";
+    return system(command.c_str()) == 0;
+  }();
+  return made ? dir.path() : "";
+}
+
+bool PageServer::StartWithTls(const std::vector<std::string> &args) {
+  std::string certs = DemoCertificates();
+  if (certs.empty()) return false;
+  std::vector<std::string> all = {"--tls-cert", certs + "/pagesrv.pem", "--tls-key",
+                                  certs + "/pagesrv.key"};
+  all.insert(all.end(), args.begin(), args.end());
+  return Start(all);
+}
+
 bool PageServer::Start(const std::vector<std::string> &args, int port) {
   std::string exe = BinDir() + "/pagesrv";
   std::vector<std::string> argv = {exe, "--port", std::to_string(port), "--log",

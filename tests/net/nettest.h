@@ -21,11 +21,18 @@ class TempDir : public testtmp::TempDir {
   void Link(const std::string &target, const std::string &name) const;
 };
 
+// The demo's authority and pagesrv's certificate, made as scripts/run.sh makes them (with
+// scripts/democerts.sh), once for the test program: the folder that holds demo-ca.pem,
+// pagesrv.pem and pagesrv.key, or "" when they could not be made.
+std::string DemoCertificates();
+
 // pagesrv on a free loopback port (or the port asked for), its request log in a private file.
 class PageServer {
  public:
   // Extra arguments as for pagesrv; false when it could not start (e.g. port 80 refused).
   bool Start(const std::vector<std::string> &args = {}, int port = 0);
+  // The same, answering a CONNECT with TLS and the demo's certificate, as in the demo.
+  bool StartWithTls(const std::vector<std::string> &args = {});
   ~PageServer();
   void Stop();
   int port() const { return port_; }

@@ -6,9 +6,10 @@
 # under a second, with the days of the page nginx served.
 # Both servers keep the connection open after their reply, so a worker that reads until the
 # server closes would sit at "Loading..." for nginx's keep-alive time.
-# Places typed into a source field are looked up the same ways: nginx also answers as
-# Open-Meteo's place search and forecast, with their recorded replies, and each place's
-# request lines, status, log lines (read from the Log page) and stored days are checked.
+# Places typed into a source field are looked up the same ways, over https: nginx also
+# answers as Open-Meteo's place search and forecast, over TLS with a certificate for their two
+# hosts, with their recorded replies, and each place's request lines, status, log lines (read
+# from the Log page) and stored days are checked; through squid, each goes through a CONNECT.
 #
 # Runs under private_net.sh, in a network namespace of its own where port 80 is free; each
 # server runs from a configuration, logs and temporary folders inside the test's folder.
@@ -35,7 +36,9 @@ source "$(dirname "$0")/servers.sh"
 sh "$(dirname "$0")/tls_certs.sh" "$work/certs" || fail "no test certificates"
 nginx_tls_server "$work/tls.conf" "$work/certs" "$work/www"
 
-# Open-Meteo's two hosts, the place search and the forecast, are nginx's as well: the test's
+# Open-Meteo's two hosts, the place search and the forecast, are nginx's as well, on port 443
+# with the test authority's certificate for those two names (chosen by the name the program
+# sends in its TLS hello), and on no port in clear text: the test's
 # own hosts file, mounted over /etc/hosts in this private mount namespace (the machine's
 # stays as it is), names them 127.0.0.1 for the program's resolver and for squid, which reads
 # /etc/hosts before it asks a name server. nginx answers with the services' recorded replies:
@@ -46,10 +49,16 @@ printf '127.0.0.1 localhost\n127.0.0.1 geocoding-api.open-meteo.com api.open-met
 mount --bind "$work/hosts" /etc/hosts || fail "the test's hosts file could not be mounted"
 mkdir -p "$work/openmeteo"
 cp "$here/../fixtures/geocoding/"*.json "$work/openmeteo/"
-forecast_reply=$here/../fixtures/services/openmeteo-berlin.http
+# The recorded forecast, its ten days dated from today on (dates of the same length, so its
+# Content-Length holds): one whose days all lie in the past would fail as out of date.
+forecast_reply=$work/openmeteo-berlin.http
+today_dates=
+for i in $(seq 0 9); do today_dates+="${today_dates:+,}\"$(date -d "+$i days" +%F)\""; done
+sed "s/\"time\":\[[^]]*\]/\"time\":[$today_dates]/" "$here/../fixtures/services/openmeteo-berlin.http" \
+  > "$forecast_reply"
 sed '1,/^\r$/d' "$forecast_reply" > "$work/openmeteo/forecast.json"
 cat > "$work/openmeteo.conf" <<EOF
-  log_format request '\$host "\$request" \$status';
+  log_format request '\$scheme \$host "\$request" \$status';
   map \$arg_name \$place_reply {
     Berlin berlin.json;
     S%C3%A3o%20Paulo sao-paulo.json;
@@ -57,8 +66,10 @@ cat > "$work/openmeteo.conf" <<EOF
     default none.json;
   }
   server {
-    listen 127.0.0.1:80;
+    listen 127.0.0.1:443 ssl;
     server_name geocoding-api.open-meteo.com;
+    ssl_certificate $work/certs/openmeteo.pem;
+    ssl_certificate_key $work/certs/openmeteo.key;
     access_log $work/nginx/openmeteo.log request;
     root $work/openmeteo;
     default_type application/json;
@@ -69,8 +80,10 @@ cat > "$work/openmeteo.conf" <<EOF
     }
   }
   server {
-    listen 127.0.0.1:80;
+    listen 127.0.0.1:443 ssl;
     server_name api.open-meteo.com;
+    ssl_certificate $work/certs/openmeteo.pem;
+    ssl_certificate_key $work/certs/openmeteo.key;
     access_log $work/nginx/openmeteo.log request;
     root $work/openmeteo;
     default_type application/json;
@@ -197,7 +210,7 @@ close_settings() {
 # then the forecast's GET).
 place_case() {
   local how=$1 typed=$2 status=$3 name=$4 answer=$5 position=$6 logged=$7
-  local log=$work/nginx/openmeteo.log lines last before protocol search forecast= expected
+  local log=$work/nginx/openmeteo.log lines last before tunnels search forecast= expected
   local days_before got
   use_source 0 "$how" "$typed"
   local cp850
@@ -211,11 +224,12 @@ place_case() {
   if [ "$position" != - ]; then
     forecast="/v1/forecast?latitude=${position%,*}&longitude=${position#*,}"
     forecast+="&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto&forecast_days=10"
-    logged+=$'\n'"GET http://api.open-meteo.com$forecast"
+    logged+=$'\n'"GET https://api.open-meteo.com$forecast"
   fi
   # The run's last request: the forecast's, or the search's when no forecast may follow.
   last=${forecast:-$search}
   lines=$(wc -l < "$log")
+  tunnels=$(grep -cF "CONNECT geocoding-api.open-meteo.com:443 " "$work/squid/access.log")
   before=$(grep -cF -- "$last" "$log")
   start_tarsel
   # F5 refreshes from the current source.
@@ -236,16 +250,15 @@ place_case() {
   [ "$got" = "$logged" ] || fail "$typed: the log says '$got', not '$logged'"
   [ "$(field statusText)" = "$status" ] ||
     fail "$typed: the refresh ended '$(field statusText)', not '$status', after $ms ms"
-  # What nginx was asked, in its order: squid passes the requests on as HTTP/1.1.
-  protocol=HTTP/1.0
-  [ "$how" = squid ] && protocol=HTTP/1.1
-  expected="geocoding-api.open-meteo.com \"GET $search $protocol\" $answer"
-  [ -n "$forecast" ] && expected+=$'\n'"api.open-meteo.com \"GET $forecast $protocol\" 200"
+  # What nginx was asked, in its order, over TLS: through squid too, whose tunnel passes the
+  # program's own requests on as they are.
+  expected="https geocoding-api.open-meteo.com \"GET $search HTTP/1.0\" $answer"
+  [ -n "$forecast" ] && expected+=$'\n'"https api.open-meteo.com \"GET $forecast HTTP/1.0\" 200"
   got=$(tail -n +$((lines + 1)) "$log")
   [ "$got" = "$expected" ] || fail "$typed: nginx was asked"$'\n'"$got"$'\n'"not"$'\n'"$expected"
   if [ "$how" = squid ]; then
-    grep -qF "GET http://geocoding-api.open-meteo.com$search " "$work/squid/access.log" ||
-      fail "$typed: the search did not pass through squid"
+    [ "$(grep -cF "CONNECT geocoding-api.open-meteo.com:443 " "$work/squid/access.log")" -gt "$tunnels" ] ||
+      fail "$typed: the search did not tunnel through squid"
   fi
   if [ -n "$forecast" ]; then
     diff <(stored_days) <("$bin/tarsel-parse" 0 "$forecast_reply") >"$work/days.diff" ||

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -525,74 +527,169 @@ TEST_F(Refresh, ServiceErrorRepliesFail) {
   }
 }
 
+// The services' days must be consecutive dates from the first on, and not all past: a reply
+// that breaks either fails with its reason, and the last good forecast stays, on screen, in
+// the record and with its date.
+TEST_F(Refresh, ServiceDaysOutOfOrderOrPastFail) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const std::string broken = "The service's days are not consecutive dates in ascending order: ";
+  const std::string om = kOpenMeteo, wttr = kWttrIn;
+  struct Case {
+    std::string url;
+    std::string log; // a pattern
+  } cases[] = {
+      {om + "&dates=reversed", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {om + "&dates=gap", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {wttr + "&dates=reversed", broken + R"(\d{4}-\d\d-\d\d follows \d{4}-\d\d-\d\d)"},
+      {om + "&dates=past", "The service's forecast is out of date"},
+      {wttr + "&dates=past", "The service's forecast is out of date"},
+  };
+  ViaProxy(proxy, 2, kOpenMeteo);
+  RunRefresh(2);
+  ASSERT_EQ(StatusText(window), "Done.");
+  LockSettings();
+  Forecast good = forecast;
+  UnlockSettings();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.url);
+    ViaProxy(proxy, 2, c.url);
+    Mark();
+    RunRefresh(2);
+    ExpectFailedRunLike(c.log, 4);
+    LockSettings();
+    EXPECT_EQ(memcmp(&forecast, &good, sizeof(good)), 0) << "days, dates and age kept";
+    UnlockSettings();
+  }
+}
+
 // ---- places and positions -----------------------------------------------------------------
+
+// A place or a position is looked up over https: through the proxy, a tunnel to each of
+// Open-Meteo's two hosts, which the page server opens and answers with TLS itself, with the
+// demo's certificate, as in the demo. The demo's authority is trusted for these tests alone.
+class Places : public Refresh {
+ protected:
+  void SetUp() override {
+    std::string certs = nettest::DemoCertificates();
+    ASSERT_FALSE(certs.empty()) << "the demo's certificates could not be made";
+    setenv("SSL_CERT_FILE", (certs + "/demo-ca.pem").c_str(), 1);
+    Refresh::SetUp();
+    ASSERT_TRUE(proxy.StartWithTls());
+  }
+  void TearDown() override {
+    Refresh::TearDown();
+    unsetenv("SSL_CERT_FILE");
+  }
+  PageServer proxy;
+};
 
 // The forecast URL for a position with 4 decimals, as the refresh writes it.
 std::string ForecastUrl(const char *latitude, const char *longitude) {
-  return std::string("http://api.open-meteo.com/v1/forecast?latitude=") + latitude +
+  return std::string("https://api.open-meteo.com/v1/forecast?latitude=") + latitude +
          "&longitude=" + longitude +
          "&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto"
          "&forecast_days=10";
 }
 
-std::string SearchLine(const std::string &encodedName) {
-  return "GET http://geocoding-api.open-meteo.com/v1/search?name=" + encodedName +
-         "&count=10&language=en&format=json HTTP/1.0";
+// The request lines of an exchange through the proxy's tunnel: the CONNECT, then the GET
+// inside it, which names only the path.
+std::vector<std::string> TunnelLines(const std::string &host, const std::string &path) {
+  return {"CONNECT " + host + ":443 HTTP/1.0", "GET " + path + " HTTP/1.0"};
 }
 
-// The request lines the proxy saw, in order.
+std::vector<std::string> SearchLines(const std::string &encodedName) {
+  return TunnelLines("geocoding-api.open-meteo.com",
+                     "/v1/search?name=" + encodedName + "&count=10&language=en&format=json");
+}
+
+std::vector<std::string> ForecastLines(const char *latitude, const char *longitude) {
+  const std::string url = ForecastUrl(latitude, longitude);
+  return TunnelLines("api.open-meteo.com", url.substr(url.find("/v1/")));
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The request lines the proxy saw, in order, those inside its tunnels too.
 std::vector<std::string> RequestLines(const PageServer &server) {
   std::vector<std::string> lines;
-  std::string all = server.Requests();
-  for (size_t at = 0; (at = all.find("GET ", at)) != std::string::npos;) {
-    size_t end = all.find("\r\n", at);
-    lines.push_back(all.substr(at, end - at));
-    at = end;
+  std::istringstream all(server.Requests());
+  for (std::string line; std::getline(all, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("GET ", 0) == 0 || line.rfind("CONNECT ", 0) == 0) lines.push_back(line);
   }
   return lines;
+}
+
+// A reply may store no more body than its limit: 16 MB for a forecast, 1 MB for the place
+// search. A body that runs on without end stops at the limit, and a length over it fails at
+// once; either way the line names the limit and the temporary file is gone. The place
+// search's limit holds while its reply arrives, not after.
+TEST_F(Places, BodiesOverTheirLimitStopThere) {
+  PageServer endless;
+  ASSERT_TRUE(endless.StartWithTls({"--mode", "endless"}));
+  struct Case {
+    const char *what;
+    const PageServer &server;
+    std::string field;
+    std::string log;
+    size_t statuses;
+  } cases[] = {
+      {"an endless page", proxy, "http://www.example.test/source1/endless",
+       "Reply too large: the body is over 16 MB", 3},
+      {"a length of 50 MB", proxy, "http://www.example.test/source1/huge",
+       "Reply too large: the body is over 16 MB", 3},
+      // a name no other test looks up, so that no place is remembered for it
+      {"an endless place search", endless, "Moscow", "Reply too large: the body is over 1 MB",
+       2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ViaProxy(c.server, 1, c.field);
+    Mark();
+    QElapsedTimer t;
+    t.start();
+    RunRefresh(1);
+    ExpectFailedRun(c.log, c.statuses);
+    EXPECT_LT(t.elapsed(), 10000) << "the limit, not a bound, ended the run";
+  }
 }
 
 // A place, a qualified place and a position, typed into any source field, give that place's
 // ten days: the place search first, then the forecast for what it found. The log names what
 // was found; the status line shows the search's own text before the forecast's.
-TEST_F(Refresh, PlacesAndPositionsGiveTheirForecast) {
-  PageServer proxy;
-  ASSERT_TRUE(proxy.Start());
+TEST_F(Places, PlacesAndPositionsGiveTheirForecast) {
   ASSERT_TRUE(pmtest::SetProcessCodePage(850));
   struct Case {
     std::string field;
-    std::vector<std::string> requests, log;
+    std::vector<std::string> search, forecast, log;
   } cases[] = {
-      {"Berlin",
-       {SearchLine("Berlin"), "GET " + ForecastUrl("52.5244", "13.4105") + " HTTP/1.0"},
+      {"Berlin", SearchLines("Berlin"), ForecastLines("52.5244", "13.4105"),
        {"Berlin: Berlin, Land Berlin, Germany (52.5244, 13.4105)",
         "GET " + ForecastUrl("52.5244", "13.4105")}},
-      {"Springfield, illinois",
-       {SearchLine("Springfield"), "GET " + ForecastUrl("39.8017", "-89.6437") + " HTTP/1.0"},
+      {"Springfield, illinois", SearchLines("Springfield"), ForecastLines("39.8017", "-89.6437"),
        {"Springfield, illinois: Springfield, Illinois, United States (39.8017, -89.6437)",
         "GET " + ForecastUrl("39.8017", "-89.6437")}},
-      {"paris, US",
-       {SearchLine("paris"), "GET " + ForecastUrl("33.6609", "-95.5555") + " HTTP/1.0"},
+      {"paris, US", SearchLines("paris"), ForecastLines("33.6609", "-95.5555"),
        {"paris, US: Paris, Texas, United States (33.6609, -95.5555)",
         "GET " + ForecastUrl("33.6609", "-95.5555")}},
       {"Paris, Ile-de-France",  // the region without its accent
-       {SearchLine("Paris"), "GET " + ForecastUrl("48.8534", "2.3488") + " HTTP/1.0"},
+       SearchLines("Paris"), ForecastLines("48.8534", "2.3488"),
        {"Paris, Ile-de-France: Paris, \xd7le-de-France, France (48.8534, 2.3488)",
         "GET " + ForecastUrl("48.8534", "2.3488")}},
       // São Paulo typed in code page 850 goes out as UTF-8, and comes back to the log in 850.
-      {"S\xc6o Paulo",
-       {SearchLine("S%C3%A3o%20Paulo"), "GET " + ForecastUrl("-23.5475", "-46.6361") + " HTTP/1.0"},
+      {"S\xc6o Paulo", SearchLines("S%C3%A3o%20Paulo"), ForecastLines("-23.5475", "-46.6361"),
        {"S\xc6o Paulo: S\xc6o Paulo, S\xc6o Paulo, Brazil (-23.5475, -46.6361)",
         "GET " + ForecastUrl("-23.5475", "-46.6361")}},
-      {"10115",
-       {SearchLine("10115"), "GET " + ForecastUrl("52.5244", "13.4105") + " HTTP/1.0"},
+      {"10115", SearchLines("10115"), ForecastLines("52.5244", "13.4105"),
        {"10115: Berlin, Land Berlin, Germany (52.5244, 13.4105)",
         "GET " + ForecastUrl("52.5244", "13.4105")}},
-      {" 52.52, 13.41 ",
-       {"GET " + ForecastUrl("52.5200", "13.4100") + " HTTP/1.0"},
+      {" 52.52, 13.41 ", {}, ForecastLines("52.5200", "13.4100"),
        {"GET " + ForecastUrl("52.5200", "13.4100")}},
-      {"-33.8688,151.2093",
-       {"GET " + ForecastUrl("-33.8688", "151.2093") + " HTTP/1.0"},
+      {"-33.8688,151.2093", {}, ForecastLines("-33.8688", "151.2093"),
        {"GET " + ForecastUrl("-33.8688", "151.2093")}},
   };
   for (const Case &c : cases) {
@@ -603,10 +700,8 @@ TEST_F(Refresh, PlacesAndPositionsGiveTheirForecast) {
       Mark();
       RunRefresh(source);
       // The second source of the same text takes the place from memory: the forecast alone.
-      bool searched = source == 0 && c.requests.size() == 2;
-      std::vector<std::string> requests = c.requests;
-      if (!searched) requests.erase(requests.begin(), requests.end() - 1);
-      EXPECT_EQ(RequestLines(proxy), requests);
+      bool searched = source == 0 && !c.search.empty();
+      EXPECT_EQ(RequestLines(proxy), searched ? Joined(c.search, c.forecast) : c.forecast);
       EXPECT_EQ(NewLogTexts(), c.log);
       EXPECT_EQ(StatusText(window), "Done.");
       EXPECT_EQ(DayCount(), 10);
@@ -622,42 +717,37 @@ TEST_F(Refresh, PlacesAndPositionsGiveTheirForecast) {
   pmtest::SetProcessCodePage(0);
 }
 
-// A place found once is taken from memory at its next refresh: one request, not two.
-TEST_F(Refresh, APlaceIsSearchedOnce) {
-  PageServer proxy;
-  ASSERT_TRUE(proxy.Start());
+// A place found once is taken from memory at its next refresh: one exchange, not two.
+TEST_F(Places, APlaceIsSearchedOnce) {
   ViaProxy(proxy, 1, "Frankfurt am Main");
-  std::string forecast = "GET " + ForecastUrl("50.1155", "8.6842") + " HTTP/1.0";
+  std::vector<std::string> forecast = ForecastLines("50.1155", "8.6842");
   RunRefresh(1);
-  EXPECT_EQ(RequestLines(proxy),
-            (std::vector<std::string>{SearchLine("Frankfurt%20am%20Main"), forecast}));
+  EXPECT_EQ(RequestLines(proxy), Joined(SearchLines("Frankfurt%20am%20Main"), forecast));
   proxy.ClearRequests();
   Mark();
   RunRefresh(1);
-  EXPECT_EQ(RequestLines(proxy), std::vector<std::string>{forecast});
+  EXPECT_EQ(RequestLines(proxy), forecast);
   EXPECT_EQ(NewLogTexts(),
             (std::vector<std::string>{"Frankfurt am Main: Frankfurt am Main, Hesse, Germany "
                                       "(50.1155, 8.6842)",
-                                      forecast.substr(0, forecast.size() - 9)}));
+                                      "GET " + ForecastUrl("50.1155", "8.6842")}));
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
   // Another text is another search, even for the same town.
   ViaProxy(proxy, 1, "Frankfurt am Main, Hesse");
   proxy.ClearRequests();
   RunRefresh(1);
-  EXPECT_EQ(RequestLines(proxy).size(), 2u);
+  EXPECT_EQ(RequestLines(proxy).size(), 4u);
 }
 
 // A place search that finds nothing, or nothing that fits the qualifier, or that the service
 // refuses, and a position off the earth: "Error." and one log line that says which.
-TEST_F(Refresh, PlacesThatCannotBeFoundFail) {
-  PageServer proxy;
-  ASSERT_TRUE(proxy.Start());
+TEST_F(Places, PlacesThatCannotBeFoundFail) {
   std::string longName(101, 'x');
   struct Case {
     std::string field;
     std::string log;
-    size_t requests, statuses;
+    size_t searches, statuses;
   } cases[] = {
       {"Xyzzy", "No place called \"Xyzzy\" was found", 1, 2},
       {"Springfield, Narnia", "No place called \"Springfield\" in \"Narnia\" was found", 1, 2},
@@ -679,13 +769,14 @@ TEST_F(Refresh, PlacesThatCannotBeFoundFail) {
     Mark();
     RunRefresh(2);
     ExpectFailedRun(c.log, c.statuses);
-    EXPECT_EQ(RequestLines(proxy).size(), c.requests);
+    // A search is a CONNECT and the GET inside it.
+    EXPECT_EQ(RequestLines(proxy).size(), 2 * c.searches);
   }
   // A failed search is not remembered: the next refresh asks again.
   ViaProxy(proxy, 2, "Xyzzy");
   proxy.ClearRequests();
   RunRefresh(2);
-  EXPECT_EQ(RequestLines(proxy).size(), 1u);
+  EXPECT_EQ(RequestLines(proxy), SearchLines("Xyzzy"));
 }
 
 // Every URL goes out well-formed: a space, a control byte or a letter from 0x80 up as UTF-8,
@@ -725,14 +816,14 @@ constexpr long kJsonBodyGrowthLimitKb = 12 * 1024;
 constexpr long kJsonBodyGrowthLimitKb = 4 * 1024;
 #endif
 
-// A 200 MB JSON reply goes to the temporary file in pieces and only its first megabyte is
-// ever read: the peak memory of its refresh is that of a refresh of a few kilobytes, side by
-// side, plus at most that megabyte.
+// A JSON reply of 15 MB, just within a forecast's limit, goes to the temporary file in pieces
+// and only its first megabyte is ever read: the peak memory of its refresh is that of a
+// refresh of a few kilobytes, side by side, plus at most that megabyte.
 TEST_F(Refresh, HugeJsonReplyKeepsMemoryFlat) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
   long growth[2];
-  const std::string urls[2] = {kOpenMeteo, std::string(kOpenMeteo) + "&size=200000000"};
+  const std::string urls[2] = {kOpenMeteo, std::string(kOpenMeteo) + "&size=15000000"};
   for (int i = 0; i < 2; ++i) {
     ViaProxy(proxy, 2, urls[i]);
     Mark();
@@ -742,8 +833,8 @@ TEST_F(Refresh, HugeJsonReplyKeepsMemoryFlat) {
     growth[i] = nettest::PeakRssKb() - before;
   }
   RecordProperty("peak_growth_small_kb", (int)growth[0]);
-  RecordProperty("peak_growth_200mb_kb", (int)growth[1]);
-  printf("peak RSS growth of a refresh: small JSON reply %ld KB, 200 MB JSON reply %ld KB\n",
+  RecordProperty("peak_growth_15mb_kb", (int)growth[1]);
+  printf("peak RSS growth of a refresh: small JSON reply %ld KB, 15 MB JSON reply %ld KB\n",
          growth[0], growth[1]);
   EXPECT_LT(growth[1] - growth[0], kJsonBodyGrowthLimitKb);
   EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"JSON reply too large: over 1 MB"});
@@ -885,6 +976,137 @@ TEST_F(Refresh, ABodyCutShortFails) {
   RunRefresh(1);
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
+}
+
+
+// A full disk fails the refresh with its reason as soon as a write fails, rather than when a
+// bound runs out. Needs the small file system of private_net.sh.
+TEST_F(Refresh, FullDiskNamesItsReason) {
+  std::string small = nettest::Env("TARSEL_SMALL_DISK");
+  if (small.empty()) GTEST_SKIP() << "runs under private_net.sh, with a file system of 1 MB";
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  ViaProxy(proxy, 1, "http://www.example.test/source1/endless");
+  std::string temp = nettest::Env("TMPDIR");
+  setenv("TMPDIR", small.c_str(), 1);
+  Mark();
+  QElapsedTimer t;
+  t.start();
+  RunRefresh(1);
+  qint64 ms = t.elapsed();
+  setenv("TMPDIR", temp.c_str(), 1);
+  ExpectFailedRun("fopen() error: rc = 28 (no space left on device)", 3);
+  EXPECT_LT(ms, 10000);
+  std::vector<std::string> left;
+  if (DIR *d = opendir(small.c_str())) {
+    while (struct dirent *e = readdir(d))
+      if (e->d_name[0] != '.') left.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_TRUE(left.empty()) << "the temporary file is removed";
+}
+
+// ---- redirects -----------------------------------------------------------------------------
+
+struct RedirectCase {
+  std::string url;
+  std::string log;   // the run's one line: "GET ..." for a redirect followed
+  bool followed;
+  size_t requests = 1; // sent when the redirect is refused: none to where it pointed
+};
+
+class Redirects : public Refresh {
+ protected:
+  // Runs each case through source 0: a redirect followed ends "Done." with the page's days,
+  // one refused sends nothing to where it pointed.
+  void Expect(const std::vector<RedirectCase> &cases, const PageServer &server,
+              const std::string &proxyHost) {
+    for (const RedirectCase &c : cases) {
+      SCOPED_TRACE(c.url + (proxyHost.empty() ? " directly" : " through the proxy"));
+      Configure(0, c.url, proxyHost, proxyHost.empty() ? 0 : (uint32_t)server.port());
+      server.ClearRequests();
+      Mark();
+      RunRefresh(0);
+      if (c.followed) {
+        EXPECT_EQ(NewLogTexts(), std::vector<std::string>{c.log});
+        EXPECT_EQ(StatusText(window), "Done.");
+        EXPECT_EQ(DayCount(), 10);
+      } else {
+        ExpectFailedRun(c.log, 2 + c.requests);
+        EXPECT_EQ(RequestLines(server).size(), c.requests)
+            << "nothing is sent where the redirect pointed";
+      }
+    }
+  }
+};
+
+std::string RedirectTo(const std::string &from, const std::string &to) {
+  return from + "/redirect?to=" + to;
+}
+
+// Through a proxy, which resolves the names itself: an address in the URL is judged as it
+// stands, "localhost" is this host, and any other name is a host on the Internet. A location
+// with another scheme is refused whatever follows its colon.
+TEST_F(Redirects, ThroughTheProxy) {
+  PageServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  const std::string web = "http://www.example.test";
+  const std::string refused = "Redirect from the Internet to a private address refused: ";
+  Expect({
+      {RedirectTo(web, "http://127.0.0.1:8080/source0"),
+       refused + "http://127.0.0.1:8080/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://192.168.0.1/source0"),
+       refused + "http://192.168.0.1/source0 (192.168.0.1)", false},
+      {RedirectTo(web, "http://LocalHost/source0"),
+       refused + "http://LocalHost/source0 (LocalHost)", false},
+      {RedirectTo(web, "http://printer.localhost/source0"),
+       refused + "http://printer.localhost/source0 (printer.localhost)", false},
+      {RedirectTo(web, "http://localhost./source0"),
+       refused + "http://localhost./source0 (localhost.)", false},
+      {RedirectTo(web, "http://0x7f000001/source0"),
+       refused + "http://0x7f000001/source0 (0x7f000001)", false},
+      {RedirectTo(web, "javascript:30013/source0"),
+       "Redirect to a URL that is not http or https refused: javascript:30013/source0", false},
+      {RedirectTo(web, "http:30013/source0"),
+       "Redirect to a URL that cannot be fetched: http:30013/source0", false},
+      {RedirectTo(web, "/source0"), "GET " + web + "/source0", true},
+      {RedirectTo(web, "http://other.example.test/source0"),
+       "GET http://other.example.test/source0", true},
+      {RedirectTo("http://127.0.0.1", "http://localhost/source0"), "GET http://localhost/source0",
+       true},
+      {RedirectTo("http://10.0.0.1", "http://127.0.0.1/source0"), "GET http://127.0.0.1/source0",
+       true},
+      {RedirectTo("http://127.0.0.1", "http://www.example.test/source0"),
+       "GET http://www.example.test/source0", true},
+  }, proxy, "127.0.0.1");
+}
+
+// Directly, the check is on the address the connection goes to, after the look-up: a name
+// that resolves to loopback is loopback. The server on the address outside the private
+// ranges that private_net.sh puts on loopback stands in for one on the Internet.
+TEST_F(Redirects, DirectFromThePublicAddress) {
+  std::string publicAddress = nettest::Env("TARSEL_PUBLIC_ADDRESS");
+  if (publicAddress.empty()) GTEST_SKIP() << "runs under private_net.sh, with a public address";
+  PageServer server;
+  ASSERT_TRUE(server.Start({"--bind", "0.0.0.0"}));
+  const std::string port = ":" + std::to_string(server.port());
+  const std::string web = "http://" + publicAddress + port;
+  const std::string local = "http://127.0.0.1" + port;
+  const std::string refused = "Redirect from the Internet to a private address refused: ";
+  Expect({
+      {RedirectTo(web, local + "/source0"), refused + local + "/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://localhost" + port + "/source0"),
+       refused + "http://localhost" + port + "/source0 (127.0.0.1)", false},
+      {RedirectTo(web, "http://10.1.2.3" + port + "/source0"),
+       refused + "http://10.1.2.3" + port + "/source0 (10.1.2.3)", false},
+      {RedirectTo(web, "/source0"), "GET " + web + "/source0", true},
+      {RedirectTo(local, local + "/source0"), "GET " + local + "/source0", true},
+      {RedirectTo(local, web + "/source0"), "GET " + web + "/source0", true},
+  }, server, "");
+  // A chain that goes out to the Internet and back is refused on its way back.
+  Expect({{RedirectTo(local, RedirectTo(web, local + "/source0")),
+           refused + local + "/source0 (127.0.0.1)", false, 2}},
+         server, "");
 }
 
 // ---- bounded waits ---------------------------------------------------------------------
@@ -1040,7 +1262,8 @@ TEST_F(Refresh, ClosingDuringASilentServerEndsWithinASecond) {
 TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
-  ViaProxy(proxy, 1, "http://www.example.test/source1/huge");
+  // 15 MB, just within a forecast's limit.
+  ViaProxy(proxy, 1, "http://www.example.test/source1?size=15000000");
   long before = nettest::RssKb();
   static long peak;
   peak = before;
@@ -1052,7 +1275,7 @@ TEST_F(Refresh, HugeReplyKeepsMemoryFlat) {
   }, nullptr, 60000));
   pmtest::RunUntilIdle();
   RecordProperty("rss_growth_kb", (int)(peak - before));
-  EXPECT_LT(peak - before, 16 * 1024) << "50 MB passed through in 2 KB pieces";
+  EXPECT_LT(peak - before, 16 * 1024) << "15 MB passed through in 2 KB pieces";
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
   EXPECT_TRUE(TempFiles().empty());

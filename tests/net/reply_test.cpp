@@ -194,6 +194,29 @@ TEST(ReplyReader, KeepsTheStatusLineForTheLog) {
   }
 }
 
+// The same rule for any text a peer chose, such as a certificate's names: every control byte
+// becomes '?', letters from 0x80 up stay, and the text ends at its NUL or its buffer.
+TEST(PeerText, ControlBytesBecomeQuestionMarks) {
+  struct {
+    std::string text;
+    size_t size;
+    std::string safe;
+  } cases[] = {
+      {"Evil\nGET http://fake/\x1b[31m\x07", 64, "Evil?GET http://fake/?[31m?"},
+      {"a\rb\tc\x7f\x01", 64, "a?b?c??"},
+      {"Z\xfcrich", 64, "Z\xfcrich"},
+      {std::string("cut\0after", 9), 64, "cut"},
+      {"abcdef", 4, "abc"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    char out[64];
+    memset(out, 'x', sizeof(out));
+    CopyPeerText(out, c.size, c.text.data(), c.text.size());
+    EXPECT_EQ(std::string(out), c.safe);
+  }
+}
+
 // What the header said stays for the steps after the reader, the same in any pieces: the
 // final reply's media type and framing, and where its body starts in the saved page.
 TEST(ReplyReader, RecordsWhatTheHeaderSays) {

@@ -14,7 +14,8 @@
 #                          when given, are lines of its configuration that come before its
 #                          access lines
 # Port 80 needs a network namespace of one's own (tests/net/private_net.sh). Each returns 1,
-# with the server's last log lines on stderr, when the server does not come up.
+# with the server's last log lines on stderr, when the server does not come up; start_squid
+# returns as soon as squid has ended, with the reason from its log.
 
 # As root, nginx's workers and squid change to another user, which needs a way into DIR.
 servers_as_root() { [ "$(id -u)" = 0 ]; }
@@ -94,12 +95,29 @@ coredump_dir $dir
 pinger_enable off
 shutdown_lifetime 0 seconds
 EOF
-  squid -N -f "$dir/squid.conf" >/dev/null 2>&1 &
+  squid -N -f "$dir/squid.conf" >"$dir/squid.out" 2>&1 &
   squid_pid=$!
   for _ in $(seq 200); do
     curl -s -o /dev/null --proxy 127.0.0.1:3128 "http://127.0.0.1/$name" && return 0
+    kill -0 "$squid_pid" 2>/dev/null || break
     sleep 0.05
   done
-  tail -3 "$dir/cache.log" >&2
+  squid_failed "$dir"
   return 1
+}
+
+# Why squid in DIR did not come up, on stderr: its FATAL and ERROR lines (the reason comes
+# before the lines of its shutdown), or its last lines when it wrote none, and what it said
+# on stderr before its log was open.
+squid_failed() {
+  local dir=$1
+  if kill -0 "$squid_pid" 2>/dev/null; then
+    echo "squid is running but does not pass requests on" >&2
+  else
+    wait "$squid_pid" 2>/dev/null
+    echo "squid ended with exit code $?" >&2
+  fi
+  grep -E 'FATAL|ERROR' "$dir/cache.log" >&2 2>/dev/null || tail -5 "$dir/cache.log" >&2 2>/dev/null
+  [ -s "$dir/squid.out" ] && tail -5 "$dir/squid.out" >&2
+  return 0
 }

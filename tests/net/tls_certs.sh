@@ -5,9 +5,16 @@
 #   good.pem/.key         for localhost and 127.0.0.1, from the test authority
 #   expired.pem/.key      the same names, from the test authority, valid only in 2020
 #   wrong.pem/.key        for wrong.example and www.wrong.example, from the test authority
+#   openmeteo.pem/.key    for Open-Meteo's place search and forecast hosts, from the test
+#                         authority
 #   self.pem/.key         for localhost and 127.0.0.1, signed by itself
 #   unknown.pem/.key      for localhost and 127.0.0.1, from an authority nobody trusts
 #   future.pem/.key       the same names, from the test authority, valid only from 2090
+#   hostile-issuer.pem/.key  for localhost and 127.0.0.1, from an authority nobody trusts
+#                         whose name holds a line feed, an escape and a bell
+#   hostile-dns.pem/.key  from the test authority, for a DNS name that holds a line feed
+#   hostile-cn.pem/.key   from the test authority, with no name but a common name that holds
+#                         a line feed, an escape and a bell
 #   cadir/                the test authority alone in a hashed folder, for SSL_CERT_DIR
 # Keys are P-256, which are made in milliseconds.
 set -eu
@@ -81,9 +88,25 @@ here="DNS:localhost,IP:127.0.0.1"
 server good "$here" ca
 server expired "$here" ca 200101000000Z 201231000000Z
 server wrong "DNS:wrong.example,DNS:www.wrong.example" ca
+server openmeteo "DNS:geocoding-api.open-meteo.com,DNS:api.open-meteo.com" ca
 server self "$here" ""
 server unknown "$here" other
 server future "$here" ca 20900101000000Z 20901231000000Z
+# A certificate from the test authority made without openssl ca, whose configuration could
+# not carry these names: $1 stem, $2 the common name as -subj takes it, $3 the extension
+# lines in openssl's configuration syntax, where "\n" is a line feed.
+from_test_authority() {
+  key "$1.key"
+  openssl req -new -key "$1.key" -out "$1.csr" -subj "/CN=$2" 2>/dev/null
+  printf 'basicConstraints = CA:FALSE\n%s\n' "$3" > "$1.ext"
+  openssl x509 -req -in "$1.csr" -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 \
+    -extfile "$1.ext" -out "$1.pem" 2>"$1.log" || { cat "$1.log" >&2; exit 1; }
+}
+# Names a hostile server might choose to forge a line of the log ("\/" is a slash to -subj).
+authority hostile "$(printf 'Evil\nGET http:\\/\\/fake\\/\033[31m\007')"
+server hostile-issuer "$here" hostile
+from_test_authority hostile-dns "hostile" 'subjectAltName = DNS:evil\nGET http://fake/'
+from_test_authority hostile-cn "$(printf 'Line\nGET http:\\/\\/fake\\/\033[2J\007')" ""
 mkdir -p cadir
 cp ca.pem cadir/
 openssl rehash cadir >/dev/null 2>&1 || { echo "openssl rehash failed" >&2; exit 1; }

@@ -17,6 +17,7 @@
 #   4431        an expired certificate          4432  one for wrong.example
 #   4433        a self-signed certificate       4434  one from an authority nobody trusts
 #   4435        TLS 1.1 at most                 4436  one valid only from 2090
+#   4437, 4438, 4440  certificates whose issuer, DNS name or common name holds a line feed
 #   8080        plain http; /to-https redirects to https://localhost/source0.html
 #   3128        squid, which refuses CONNECT to port 4439 and passes every other request
 # Runs under private_net.sh (port 80 and 443 free, loopback alone). Exits 77 when nginx,
@@ -90,6 +91,9 @@ EOF
   tls_server 4434 unknown
   tls_server 4435 good 'ssl_protocols TLSv1 TLSv1.1; ssl_ciphers DEFAULT:@SECLEVEL=0;'
   tls_server 4436 future
+  tls_server 4437 hostile-issuer
+  tls_server 4438 hostile-dns
+  tls_server 4440 hostile-cn
   cat <<EOF
   server {
     listen 127.0.0.1:8080;

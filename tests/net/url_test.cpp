@@ -1,5 +1,6 @@
 // The URL split and the resolution of redirect locations, as tables of texts.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 
 #include <string>
 
@@ -119,7 +120,11 @@ const ResolveCase kResolves[] = {
     // Absolute locations stand as they are.
     {"http://a/b/c", "https://other.example/x", "https://other.example/x"},
     {"http://a/b/c", "HTTPS://other:8443/x?y", "HTTPS://other:8443/x?y"},
-    {"http://a/b/c", "ftp://a/x", "ftp://a/x"},
+    // Any other scheme is refused whatever follows its colon, and so is an http URL without
+    // its host.
+    {"http://a/b/c", "ftp://a/x", nullptr},
+    {"http://a/b/c", "javascript:30013/x", nullptr},
+    {"http://a/b/c", "http:30013/x", nullptr},
     // Scheme-relative, root-relative and query-only.
     {"https://a/b/c", "//other/x", "https://other/x"},
     {"http://a:8080/b/c", "/x/y", "http://a:8080/x/y"},
@@ -185,6 +190,41 @@ TEST(UrlScheme, Table) {
     size_t length = 99;
     EXPECT_EQ(ReadUrlScheme(c.url, &length), c.scheme);
     EXPECT_EQ(length, c.length);
+  }
+}
+
+// The scheme of a redirect's location: any scheme and its colon, whatever follows.
+TEST(UrlScheme, OfALocation) {
+  const struct {
+    const char *location;
+    int scheme;
+  } cases[] = {
+      {"http://h/", URL_HTTP},           {"HTTPS://h/", URL_HTTPS},
+      {"http:x", URL_HTTP},              {"javascript:30013/x", URL_OTHER_SCHEME},
+      {"ftp://h/", URL_OTHER_SCHEME},    {"data:text/html,x", URL_OTHER_SCHEME},
+      {"h:8080/x", URL_OTHER_SCHEME},    {"/x", URL_NO_SCHEME},
+      {"x/y:z", URL_NO_SCHEME},          {"?a:b", URL_NO_SCHEME},
+      {"//h:80/x", URL_NO_SCHEME},       {"1h:80", URL_NO_SCHEME},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ReadLocationScheme(c.location), c.scheme) << c.location;
+}
+
+// The addresses a redirect from the Internet may not lead to.
+TEST(LocalAddress, Ranges) {
+  const struct {
+    const char *address;
+    int local;
+  } cases[] = {
+      {"127.0.0.1", 1},      {"127.255.255.254", 1}, {"0.0.0.0", 1},        {"10.0.0.1", 1},
+      {"10.255.255.255", 1}, {"172.16.0.1", 1},      {"172.31.255.255", 1}, {"192.168.1.1", 1},
+      {"169.254.1.1", 1},    {"172.15.255.255", 0},  {"172.32.0.0", 0},     {"192.169.0.1", 0},
+      {"11.0.0.1", 0},       {"128.0.0.1", 0},       {"198.51.100.7", 0},   {"8.8.8.8", 0},
+      {"169.255.0.1", 0},    {"1.0.0.0", 0},
+  };
+  for (const auto &c : cases) {
+    in_addr a;
+    ASSERT_EQ(inet_pton(AF_INET, c.address, &a), 1);
+    EXPECT_EQ(IsLocalAddress(a.s_addr), c.local) << c.address;
   }
 }
 

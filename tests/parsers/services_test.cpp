@@ -2,6 +2,8 @@
 // refresh makes: which replies they take, the days they give, the icons those days get from
 // the keyword classification, and the failures of the services' error replies.
 #include <math.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -322,7 +324,8 @@ TEST(WttrIn, Replies) {
   std::string moscow = Fixture("../services/wttrin-moscow.http");
   std::string eleven;
   for (int i = 0; i < 11; ++i)
-    eleven += (i ? "," : "") + WttrDay("2021-01-0" + std::to_string(i % 9 + 1), "\"1\"", "\"0\"", kHours);
+    eleven += (i ? "," : "") + WttrDay((i < 9 ? "2021-01-0" : "2021-01-") + std::to_string(i + 1),
+                                       "\"1\"", "\"0\"", kHours);
   std::vector<ReplyCase> cases = {
       {"three days, each by its 12:00 code",
        moscow,
@@ -511,6 +514,60 @@ TEST(ServiceReplies, DayLabelsInEnglish) {
     Read r = ReadReply(Reply("200 OK", OpenMeteo("\"" + std::string(c.date) + "\"", "0", "1", "0")));
     ASSERT_EQ(r.result.count, 1);
     EXPECT_EQ(Label(r.days[0]), c.label);
+  }
+}
+
+// A service's days are consecutive dates in ascending order, whatever months and years they
+// cross; a reply whose dated days are not fails with the two dates that break the order. A
+// day without a readable date keeps its place and is not a break.
+TEST(ServiceReplies, DaysFollowOneAnother) {
+  const std::string broken = "The service's days are not consecutive dates in ascending order: ";
+  auto om = [](const std::string &times) {
+    int n = (int)std::count(times.begin(), times.end(), ',') + 1;
+    return Reply("200 OK", OpenMeteo(times, Repeat("0", n), Repeat("1", n), Repeat("0", n)));
+  };
+  auto wttr = [](const std::vector<std::string> &dates) {
+    std::string days;
+    for (const std::string &d : dates)
+      days += (days.empty() ? "" : ",") + WttrDay(d, "\"1\"", "\"0\"", kHours);
+    return Reply("200 OK", Wttr(days));
+  };
+  struct Case {
+    const char *what;
+    std::string reply;
+    int count;            // days read; 0 with the failure
+    std::string failure;
+  } cases[] = {
+      {"across a year", om("\"2020-12-31\",\"2021-01-01\",\"2021-01-02\""), 3, ""},
+      {"across a leap day", om("\"2024-02-28\",\"2024-02-29\",\"2024-03-01\""), 3, ""},
+      {"an undated day keeps its place", om("\"2020-12-24\",null,\"2020-12-26\""), 3, ""},
+      {"unixtime days", om("1608764400,1608850800"), 2, ""},
+      {"reversed", om("\"2020-12-26\",\"2020-12-25\",\"2020-12-24\""), 0,
+       broken + "2020-12-25 follows 2020-12-26"},
+      {"a day twice", om("\"2020-12-24\",\"2020-12-25\",\"2020-12-25\""), 0,
+       broken + "2020-12-25 follows 2020-12-25"},
+      {"a day left out", om("\"2020-12-24\",\"2020-12-26\""), 0,
+       broken + "2020-12-26 follows 2020-12-24"},
+      {"an undated day that leaves one out", om("\"2020-12-24\",null,\"2020-12-27\""), 0,
+       broken + "2020-12-27 follows 2020-12-24"},
+      {"not a leap year", om("\"2023-02-28\",\"2023-03-01\""), 2, ""},
+      {"wttr.in in order", wttr({"2021-01-05", "2021-01-06", "2021-01-07"}), 3, ""},
+      {"wttr.in reversed", wttr({"2021-01-07", "2021-01-06", "2021-01-05"}), 0,
+       broken + "2021-01-06 follows 2021-01-07"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Read r = ReadReply(c.reply);
+    if (c.failure.empty()) {
+      ASSERT_EQ(r.result.outcome, SERVICE_DAYS) << r.result.failure;
+      EXPECT_EQ(r.result.count, c.count);
+      continue;
+    }
+    ASSERT_EQ(r.result.outcome, SERVICE_FAILED);
+    EXPECT_EQ(std::string(r.result.failure), c.failure);
+    Day empty;
+    EmptyDay(&empty);
+    for (const Day &d : r.days) EXPECT_EQ(memcmp(&d, &empty, sizeof d), 0);
   }
 }
 

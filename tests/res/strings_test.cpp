@@ -222,6 +222,13 @@ const Callers kCallers[] = {
     {IDS_REDIRECTLOOP, {TEXT}, "redirect.cpp: the next URL"},
     {IDS_REDIRECTLIMIT, {INT, TEXT}, "redirect.cpp: MAX_REDIRECTS, the next URL"},
     {IDS_REDIRECTBAD, {TEXT}, "redirect.cpp: the Location or the next URL"},
+    {IDS_REDIRECTTOPRIVATE, {TEXT, TEXT}, "redirect.cpp: the next URL, its address or host"},
+    {IDS_REDIRECTSCHEME, {TEXT}, "redirect.cpp: the Location"},
+    {IDS_REPLYTOOLARGE, {INT}, "fetchsteps.cpp: the limit in MB"},
+    {IDS_DAYSOUTOFORDER, {TEXT, TEXT}, "services.cpp: the two dates, later and earlier"},
+    {IDS_GETURL, {TEXT}, "fetchsteps.cpp: the URL fetched"},
+    {IDS_JSONUNREADABLE, {TEXT}, "services.cpp: json-c's error or \"cut short\""},
+    {IDS_GEOUNREADABLE, {TEXT}, "geocoding.cpp: json-c's error or \"cut short\""},
 };
 
 // Each format reads, in order, arguments of the kinds its callers pass, and no more than

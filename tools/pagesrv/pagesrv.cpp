@@ -3,6 +3,7 @@
 //
 //   pagesrv [--port N] [--port-file FILE] [--bind ADDR] [--log FILE] [--mode MODE]
 //           [--source S] [--size BYTES] [--drip-ms MS] [--seed N] [--charset cp1251|cp866]
+//           [--tls-cert FILE --tls-key FILE]
 //
 // It prints "PORT n" on stdout once it listens (--port 0, the default, picks a free port).
 // Every request's bytes, exactly as received, are appended to the --log file.
@@ -24,14 +25,22 @@
 //   /drip       the normal reply, one byte at a time, --drip-ms (default 10) apart
 //   /garbage    256 KB of random bytes, no HTTP at all
 //   /huge       the page padded to 50 MB
+//   /endless    the page's start, then filler without end: no length, no chunks, no close
+//   /redirect   a 302 to the URL in the query's "to=" (decoded), whatever it is
 //   /status/N   status N with a small HTML error page; with /sourceS after it, status N
 //               with that source's forecast page
 // Requests for Open-Meteo's forecast API and place search and wttr.in's j1 format (by host,
 // or by the path /v1/forecast or /v1/search and the query format=j1) get those services' JSON replies, dated today (see
 // services.h), the body padded with blanks to "size=N"; as the services' front ends do, the
 // connection is then held open until the peer closes it; with "interim=1" in the query an
-// interim "100 Continue" reply comes first.
+// interim "100 Continue" reply comes first; "dates=reversed", "dates=past" or "dates=gap"
+// date the days in reverse order, all before today, or with a day left out.
 // A query "size=N" pads the page to N bytes, "drip=MS" sets the drip pace.
+// A CONNECT, as a proxy gets for an https URL, opens a tunnel in which pagesrv itself speaks
+// TLS with the --tls-cert certificate (and --tls-key, its key), then answers the requests
+// inside as above, the tunnel's host standing for the host of a whole URL. Without a
+// certificate a CONNECT gets "501 Not Implemented". The requests inside are logged too, after
+// the CONNECT's.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
@@ -50,6 +59,7 @@
 
 #include "pages.h"
 #include "services.h"
+#include "tunnel.h"
 
 namespace {
 
@@ -64,6 +74,7 @@ struct Options {
   int dripMs = 10;
   uint32_t seed = 1;
   pagesrv::Charset charset = pagesrv::Charset::Cp1251;
+  std::string tlsCert, tlsKey;
 };
 
 Options opt;
@@ -72,10 +83,10 @@ std::mutex logMutex;
 void Usage() {
   fprintf(stderr,
           "usage: pagesrv [--port N] [--port-file FILE] [--bind ADDR] [--log FILE]\n"
-          "               [--mode normal|close|reset|hang|drip|garbage|huge|status:N|\n"
-          "                       keepalive|chunked|short|stall]\n"
+          "               [--mode normal|close|reset|hang|drip|garbage|huge|endless|\n"
+          "                       status:N|keepalive|chunked|short|stall]\n"
           "               [--source 0|1|2] [--size BYTES] [--drip-ms MS] [--seed N]\n"
-          "               [--charset cp1251|cp866]\n");
+          "               [--charset cp1251|cp866] [--tls-cert FILE --tls-key FILE]\n");
   exit(2);
 }
 
@@ -95,6 +106,8 @@ void SleepMs(int ms) {
   while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
   }
 }
+
+void Serve(int fd, const std::string &tunnelHost);
 
 // Reads up to the empty line that ends the header (or 64 KB, or the peer's close).
 std::string ReadRequest(int fd) {
@@ -123,8 +136,10 @@ struct Target {
   std::string query;
 };
 
-Target ParseTarget(const std::string &req) {
+// `tunnelHost` stands for the host of an origin request that came through a tunnel.
+Target ParseTarget(const std::string &req, const std::string &tunnelHost) {
   Target t;
+  t.host = tunnelHost;
   size_t sp1 = req.find(' ');
   if (sp1 == std::string::npos) return t;
   size_t sp2 = req.find(' ', sp1 + 1);
@@ -281,6 +296,34 @@ bool ServePage(int fd, const Target &t, int dripMs, size_t size, int status = 20
   return body.Put(page.tail) && (framing.half || body.End());
 }
 
+// A reply with no end: a header without a length, the page's start, then filler until the
+// peer goes away.
+void ServeEndless(int fd, const Target &t) {
+  time_t now = time(nullptr);
+  struct tm today;
+  localtime_r(&now, &today);
+  pagesrv::Day days[10];
+  pagesrv::MakeDays(SourceOf(t), today, opt.seed, opt.charset, days);
+  pagesrv::Page page = pagesrv::MakePage(SourceOf(t), days, 0);
+  static const char header[] =
+      "HTTP/1.0 200 OK\r\nServer: pagesrv\r\nContent-Type: text/html\r\n\r\n";
+  if (!SendAll(fd, header, strlen(header)) || !SendAll(fd, page.head.data(), page.head.size()))
+    return;
+  std::string chunk(65536, ' ');
+  for (size_t off = 0;; off += chunk.size()) {
+    pagesrv::Filler(off, chunk.size(), &chunk[0]);
+    if (!SendAll(fd, chunk.data(), chunk.size())) return;
+  }
+}
+
+// A 302 to wherever the query's "to=" says.
+void ServeRedirect(int fd, const Target &t) {
+  std::string to = pagesrv::QueryParam(t.query, "to");
+  std::string header = "HTTP/1.0 302 Found\r\nServer: pagesrv\r\nLocation: " + to +
+                       "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  SendAll(fd, header.data(), header.size());
+}
+
 void ServeStatus(int fd, int status) {
   char body[512];
   snprintf(body, sizeof(body),
@@ -346,7 +389,8 @@ bool ServeService(int fd, const Target &t) {
   return true;
 }
 
-void Serve(int fd) {
+// One connection: from the client, or from inside a tunnel to `tunnelHost`.
+void Serve(int fd, const std::string &tunnelHost) {
   std::string mode = opt.mode;
   if (mode == "reset") {
     struct linger l = {1, 0};
@@ -355,7 +399,12 @@ void Serve(int fd) {
     return;
   }
   std::string req = ReadRequest(fd);
-  Target t = ParseTarget(req);
+  std::string connectHost;
+  if (tunnelHost.empty() && pagesrv::IsConnect(req, &connectHost)) {
+    pagesrv::ServeTunnel(fd, connectHost, Serve);
+    return;
+  }
+  Target t = ParseTarget(req, tunnelHost);
   if ((mode.empty() || mode == "normal") && ServeService(fd, t)) return;
   if (mode.empty() || mode == "normal") {
     if (PathHas(t.path, "reset")) mode = "reset";
@@ -368,6 +417,8 @@ void Serve(int fd) {
     else if (PathHas(t.path, "drip")) mode = "drip";
     else if (PathHas(t.path, "garbage")) mode = "garbage";
     else if (PathHas(t.path, "huge")) mode = "huge";
+    else if (PathHas(t.path, "endless")) mode = "endless";
+    else if (PathHas(t.path, "redirect")) mode = "redirect";
     else if (t.path.rfind("/status/", 0) == 0) mode = "status:" + t.path.substr(8);
   }
   int dripMs = (int)QueryNumber(t.query, "drip", mode == "drip" ? opt.dripMs : 0);
@@ -394,6 +445,10 @@ void Serve(int fd) {
     ServeGarbage(fd);
   } else if (mode == "huge") {
     ServePage(fd, t, dripMs, 50u * 1024 * 1024);
+  } else if (mode == "endless") {
+    ServeEndless(fd, t);
+  } else if (mode == "redirect") {
+    ServeRedirect(fd, t);
   } else if (mode.rfind("status:", 0) == 0) {
     int status = atoi(mode.c_str() + 7);
     if (PathHas(t.path, "source0") || PathHas(t.path, "source1") || PathHas(t.path, "source2"))
@@ -430,9 +485,19 @@ int main(int argc, char **argv) {
       if (c == "cp1251") opt.charset = pagesrv::Charset::Cp1251;
       else if (c == "cp866") opt.charset = pagesrv::Charset::Cp866;
       else Usage();
-    } else Usage();
+    } else if (a == "--tls-cert") opt.tlsCert = value();
+    else if (a == "--tls-key") opt.tlsKey = value();
+    else Usage();
   }
   if (opt.port < 0 || opt.port > 65535 || opt.source < 0 || opt.source > 2) Usage();
+  if (opt.tlsCert.empty() != opt.tlsKey.empty()) Usage();
+  std::string tlsError;
+  if (!opt.tlsCert.empty() &&
+      !pagesrv::LoadTunnelCertificate(opt.tlsCert, opt.tlsKey, &tlsError)) {
+    fprintf(stderr, "pagesrv: cannot use %s with %s: %s\n", opt.tlsCert.c_str(),
+            opt.tlsKey.c_str(), tlsError.c_str());
+    return 1;
+  }
   signal(SIGPIPE, SIG_IGN);
   // The time zone is read once, here: the connection threads then only convert times.
   tzset();
@@ -481,6 +546,6 @@ int main(int argc, char **argv) {
       perror("pagesrv: accept");
       return 1;
     }
-    std::thread(Serve, fd).detach();
+    std::thread(Serve, fd, std::string()).detach();
   }
 }

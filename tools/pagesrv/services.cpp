@@ -82,6 +82,17 @@ Date DayAfter(const struct tm &today, int offset) {
   return {d.tm_year + 1900, d.tm_mon + 1, d.tm_mday, (long)(when / 86400)};
 }
 
+// How many days after today day i of `count` is dated: in order from today, or as the
+// query's "dates=" asks: "reversed" (the last first), "past" (all before today) or "gap"
+// (the third day left out).
+int DayOffset(const std::string &query, int i, int count) {
+  std::string dates = Param(query, "dates");
+  if (dates == "reversed") return count - 1 - i;
+  if (dates == "past") return i - count - 30;
+  if (dates == "gap") return i >= 2 ? i + 1 : i;
+  return i;
+}
+
 uint32_t Mix(uint32_t x) {
   x ^= x >> 16;
   x *= 0x7feb352dU;
@@ -143,7 +154,7 @@ ServiceAnswer OpenMeteo(const std::string &query, const struct tm &today, uint32
   uint32_t place = PlaceSeed(lat + "," + lon, seed);
   std::string times, codes, highs, lows;
   for (int i = 0; i < count; ++i) {
-    Date d = DayAfter(today, i);
+    Date d = DayAfter(today, DayOffset(query, i, count));
     uint32_t noise = Mix(place ^ (uint32_t)d.serial);
     double high, low;
     Temperatures(d, noise, &high, &low);
@@ -201,7 +212,8 @@ std::string WttrDay(const Date &d, uint32_t place) {
              maxC, (int)lround(maxC * 1.8 + 32), minC, (int)lround(minC * 1.8 + 32));
 }
 
-ServiceAnswer WttrIn(const std::string &path, const struct tm &today, uint32_t seed) {
+ServiceAnswer WttrIn(const std::string &path, const std::string &query, const struct tm &today,
+                     uint32_t seed) {
   std::string place = Decode(path.size() > 1 ? path.substr(1) : "Moscow");
   bool unknown = strcasecmp(place.c_str(), "unknown") == 0;
   bool nowhere = strcasecmp(place.c_str(), "nowhere") == 0;
@@ -210,7 +222,8 @@ ServiceAnswer WttrIn(const std::string &path, const struct tm &today, uint32_t s
   std::string area = nowhere ? "New Found Out" : place;
   uint32_t where = PlaceSeed(area, seed);
   std::string days;
-  for (int i = 0; i < 3; ++i) days += (i ? "," : "") + WttrDay(DayAfter(today, i), where);
+  for (int i = 0; i < 3; ++i)
+    days += (i ? "," : "") + WttrDay(DayAfter(today, DayOffset(query, i, 3)), where);
   std::string body = "{\n    \"current_condition\": [ { \"temp_C\": \"1\", \"weatherCode\": "
                      "\"116\" } ],\n    \"nearest_area\": [ { \"areaName\": [ { \"value\": \"" +
                      area + "\" } ] } ],\n    \"weather\": [" + days + "\n    ]\n}\n";
@@ -237,7 +250,7 @@ bool ServiceReply(const ServiceRequest &request, const struct tm &today, uint32_
   else if (openMeteo)
     *reply = OpenMeteo(request.query, today, seed);
   else if (wttr && j1)
-    *reply = WttrIn(request.path, today, seed);
+    *reply = WttrIn(request.path, request.query, today, seed);
   else if (wttr) // the service's other formats are pictures in text, no forecast to read
     *reply = Json("200 OK", "text/plain; charset=utf-8", "Weather report: " +
                                                           Decode(request.path.substr(1)) + "\n");

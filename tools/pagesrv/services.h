@@ -32,7 +32,8 @@ struct ServiceAnswer {
 //               path; the place "Nowhere" gets 404 with the forecast of another place, as
 //               the service answers an unknown place, and "Unknown" gets 200 with the
 //               service's sentence "Unknown location; please try ~..." instead of JSON
-// Otherwise false.
+// A query "dates=reversed", "dates=past" or "dates=gap" dates either service's days in
+// reverse order, all before today, or with the third day left out. Otherwise false.
 bool ServiceReply(const ServiceRequest &request, const struct tm &today, uint32_t seed,
                   ServiceAnswer *answer);
 

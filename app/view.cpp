@@ -72,6 +72,21 @@ static float Shown(float celsiusValue, int32_t celsius) {
   return CelsiusToFahrenheit(celsiusValue);
 }
 
+// What stands for a temperature that cannot be shown. An en dash would be the typeset mark,
+// but code page 850, in which the program's texts are written, has none (nor has 866), so it
+// is the hyphen every code page holds; without a number, the unit goes too.
+static const char kUnknownTemperature[] = "-";
+
+// A day's high or low as the view shows it: one decimal and the unit, or the mark above for a
+// value that is not finite or lies far outside any weather (a damaged file's NaN or 1e30).
+static void TemperatureText(char *text, size_t size, float celsiusValue, int32_t celsius,
+                            const char *unit) {
+  if (ShowableTemperature(celsiusValue))
+    snprintf(text, size, "%.1f%s", (double)Shown(celsiusValue, celsius), unit);
+  else
+    snprintf(text, size, "%s", kUnknownTemperature);
+}
+
 int FillForecastView(void) {
   HWND container = WinWindowFromID(hwndMain, IDC_CONTAINER);
   WinSendMsg(container, CM_REMOVERECORD, 0, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
@@ -118,14 +133,15 @@ int FillForecastView(void) {
       CopyText(label, day.label, sizeof(day.label));
     CopyText(texts.dayName, label, sizeof(texts.dayName));
     CopyText(texts.condition, day.condition, sizeof(texts.condition));
-    double high = Shown(day.high, celsius);
-    double low = Shown(day.low, celsius);
-    snprintf(texts.highText, sizeof(texts.highText), "%.1f%s", high, unit);
-    snprintf(texts.lowText, sizeof(texts.lowText), "%.1f%s", low, unit);
+    char high[sizeof(texts.highText)], low[sizeof(texts.lowText)];
+    TemperatureText(high, sizeof(high), day.high, celsius, unit);
+    TemperatureText(low, sizeof(low), day.low, celsius, unit);
+    memcpy(texts.highText, high, sizeof(high));
+    memcpy(texts.lowText, low, sizeof(low));
     // The day's name as its copy above holds it, read from the name made above: a field of
     // the same texts as the label would make the compiler fear an overlap.
-    snprintf(texts.label, sizeof(texts.label), "%.*s: %.1f%s ... %.1f%s",
-             (int)(sizeof(texts.dayName) - 1), label, high, unit, low, unit);
+    snprintf(texts.label, sizeof(texts.label), "%.*s: %s ... %s",
+             (int)(sizeof(texts.dayName) - 1), label, high, low);
 
     int32_t cls = day.conditionClass;
     if (cls < 0 || cls >= CONDITION_CLASS_COUNT) cls = CONDITION_OTHER;

@@ -70,11 +70,13 @@ ULONG TranslateDays(Forecast *forecast, uint32_t pageCodepage) {
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
   for (int i = 0; i < count; ++i) {
     Day *day = &forecast->days[i];
-    // Each text is translated in place, its terminator kept inside its field.
-    WinCpTranslateString(hab, pageCodepage, day->label, info.codepage, sizeof(day->label) - 1,
+    // Each text is translated in place over its whole field: the buffer length counts the
+    // terminator, so a text that fills its field (15 letters of a day name, 20 of a
+    // condition) keeps its last letter.
+    WinCpTranslateString(hab, pageCodepage, day->label, info.codepage, sizeof(day->label),
                          day->label);
     WinCpTranslateString(hab, pageCodepage, day->condition, info.codepage,
-                         sizeof(day->condition) - 1, day->condition);
+                         sizeof(day->condition), day->condition);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The forecast model's empty values.
 #include "core/forecast.h"
 
+#include <math.h>
 #include <string.h>
 
 #include "core/dates.h"
@@ -31,4 +32,10 @@ void EmptyDay(Day *day) {
 uint32_t FirstDayDate(const Forecast *forecast) {
   uint32_t date = forecast->days[0].date;
   return ValidDate(date) ? date : 0;
+}
+
+int ShowableTemperature(float celsius) {
+  // Half a tenth beyond the bound still shows as the bound itself.
+  const float bound = TEMPERATURE_SHOWN_MAX + 0.05f;
+  return isfinite(celsius) && celsius > -bound && celsius < bound;
 }

@@ -101,6 +101,13 @@ void EmptyDay(Day *day);
 // The first day's date when its reader knew it and it is a date from 1900 on; 0 otherwise.
 uint32_t FirstDayDate(const Forecast *forecast);
 
+// The view shows a day's high or low only when it is a number from -100 to +100 degrees
+// Celsius as the view rounds it, to a tenth (so 212 F, which the parsers store as 100.006,
+// is in); NaN, an infinity or 1e30 from a damaged file or page are shown as unknown and kept
+// in the record as they came.
+#define TEMPERATURE_SHOWN_MAX 100.0f
+int ShowableTemperature(float celsius);
+
 // Temperatures are stored in degrees Celsius. A page in Fahrenheit is turned into Celsius
 // with the factor 0.5555887, a little above 5/9 (0.5555556): it is the factor the program has
 // always used, and the stored forecasts, tarsel-parse's figures and the shown values all rest

@@ -41,18 +41,35 @@ void DefaultSettings(Settings *s) {
   s->proxyPort = DEFAULT_PROXY_PORT;
 }
 
+// A settings file that is there but could not be opened or read (no read access, not a
+// regular file, a read error) is never written over: what this run holds is not what the file
+// holds. The code says why, at every save of the run.
+static APIRET unreadFile = NO_ERROR;
+
+// The open's codes for a file that is simply not there (the first start), or whose folder is
+// not: nothing to keep.
+static int NoFileThere(APIRET rc) {
+  return rc == ERROR_OPEN_FAILED || rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND;
+}
+
 void LoadSettings(RefreshStatus *status) {
   HFILE file;
   ULONG action;
   APIRET rc = DosOpen(settingsPath, &file, &action, 0, FILE_ARCHIVED | FILE_READONLY,
                       OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_FLAGS_NOINHERIT | OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
+  unreadFile = rc == NO_ERROR || NoFileThere(rc) ? NO_ERROR : rc;
   // The file's image, up to the most that is read; the record's bytes past the end of a
   // short file read as zero.
   unsigned char *image = (unsigned char *)calloc(1, SETTINGS_FILE_LIMIT);
   ULONG got = 0;
   if (rc == NO_ERROR) {
-    if (!image || DosRead(file, image, SETTINGS_FILE_LIMIT, &got) != NO_ERROR) got = 0;
+    // What a failed read delivered still fills the record, as a short file's bytes do.
+    APIRET readRc = image ? DosRead(file, image, SETTINGS_FILE_LIMIT, &got) : ERROR_NOT_ENOUGH_MEMORY;
+    if (readRc != NO_ERROR) {
+      unreadFile = readRc;
+      got = 0;
+    }
     DosClose(file);
   }
   SettingsContents *contents = (SettingsContents *)calloc(1, sizeof(SettingsContents));
@@ -128,7 +145,8 @@ APIRET ClaimSettingsFile(void) {
     if (!name) return ERROR_NOT_ENOUGH_MEMORY;
     rc = CreateFolderOf(name);
     free(name);
-    if (rc == NO_ERROR) rc = DosClaimFile(settingsPath);
+    // A folder that cannot be made holds no claim, of this copy or another.
+    rc = rc == NO_ERROR ? DosClaimFile(settingsPath) : ERROR_PATH_NOT_FOUND;
   }
   return rc;
 }
@@ -149,6 +167,10 @@ static unsigned char *MakeImage(const RefreshStatus *status, size_t *size) {
 }
 
 APIRET SaveSettings(const RefreshStatus *status) {
+  if (unreadFile != NO_ERROR) {
+    ReportSaveFailure(unreadFile);
+    return unreadFile;
+  }
   // Record and chunks go out in one write to the file that replaces the old one at the
   // close, so the file is either the old image or the new one.
   size_t size = 0;

@@ -17,12 +17,17 @@ struct Settings {
   uint32_t proxyPort;
   char proxyUser[32];
   char proxyPassword[32];           // kept for this run only: never saved
-  int32_t windowX;                  // the window's place on the desktop
-  int32_t windowY;
+  int32_t windowX;                  // the window's place on the desktop, each within
+  int32_t windowY;                  // -WINDOW_PLACE_MAX..WINDOW_PLACE_MAX
   uint32_t refreshInterval;         // minutes between refreshes by themselves; 0: never
 };
 
 #define REFRESH_INTERVAL_MAX 1440
+
+// The farthest a stored window place may lie from the desktop's origin, either way. Far more
+// than any desktop spans (a place off the desktop is applied as it stands), and little enough
+// that the placement's sums with the window's size and frame cannot overflow.
+#define WINDOW_PLACE_MAX 1000000
 
 // What the last refresh said on the status line, and whether it failed. It is no setting:
 // it belongs with the refresh's state (net/fetch.h keeps it). The settings file's record has
@@ -62,9 +67,10 @@ void LoadSettings(RefreshStatus *status);
 // Writes `settings`, `forecast`, *status and the chunks kept from the load in one write.
 APIRET SaveSettings(const RefreshStatus *status);
 // Claims the settings file for this process, so that no other copy runs on it: NO_ERROR,
-// ERROR_SHARING_VIOLATION while another copy holds it, or another code when no claim can be
-// made there (a read-only folder). An installed program's settings folder is made first if
-// it is not there yet, as its first save would make it.
+// ERROR_SHARING_VIOLATION while another copy holds it, the code of a lock file that cannot be
+// trusted (DosClaimFile's), or another code when no claim can be made there (a read-only
+// folder; ERROR_PATH_NOT_FOUND when a missing folder cannot be made). An installed program's
+// settings folder is made first if it is not there yet, as its first save would make it.
 APIRET ClaimSettingsFile(void);
 
 // The main thread and the retrieval worker share the settings, the forecast and the

@@ -30,6 +30,14 @@ void RepairSettings(SettingsRecord *rec) {
   Terminate(rec->proxyUser, sizeof(rec->proxyUser));
   Terminate(rec->proxyPassword, sizeof(rec->proxyPassword));
   Terminate(rec->statusText, sizeof(rec->statusText));
+  ClampWindowPlace(rec);
+}
+
+void ClampWindowPlace(SettingsRecord *rec) {
+  if (rec->windowX < -WINDOW_PLACE_MAX) rec->windowX = -WINDOW_PLACE_MAX;
+  if (rec->windowX > WINDOW_PLACE_MAX) rec->windowX = WINDOW_PLACE_MAX;
+  if (rec->windowY < -WINDOW_PLACE_MAX) rec->windowY = -WINDOW_PLACE_MAX;
+  if (rec->windowY > WINDOW_PLACE_MAX) rec->windowY = WINDOW_PLACE_MAX;
 }
 
 // The record's field of a day that its date names: the label, then zeros.

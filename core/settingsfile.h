@@ -85,9 +85,12 @@ static_assert(sizeof(Settings::proxyUser) == sizeof(SettingsRecord::proxyUser));
 static_assert(sizeof(Settings::proxyPassword) == sizeof(SettingsRecord::proxyPassword));
 static_assert(sizeof(RefreshStatus::text) == sizeof(SettingsRecord::statusText));
 
-// Makes a record read from a file sound: counts, classes, source and view in range, and every
-// text field terminated inside its field. Everything else is kept as read.
+// Makes a record read from a file sound: counts, classes, source and view in range, every
+// text field terminated inside its field, and the window's place clamped. Everything else is
+// kept as read; the temperatures too, which the view shows only when they are plausible.
 void RepairSettings(SettingsRecord *rec);
+// Brings windowX and windowY into -WINDOW_PLACE_MAX..WINDOW_PLACE_MAX.
+void ClampWindowPlace(SettingsRecord *rec);
 
 // ---- the chunks -------------------------------------------------------------------------
 #pragma pack(push, 1)

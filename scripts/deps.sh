@@ -14,6 +14,9 @@ packages=(
   dpkg-dev fakeroot file desktop-file-utils appstream util-linux lintian man-db
   locales weston xwayland qt6-wayland qt6-gtk-platformtheme
   at-spi2-core python3-pyatspi dbus-x11
+  # The screen reader's own test: Orca, its speech server, and gsettings with the desktop's
+  # settings store.
+  orca speech-dispatcher libglib2.0-bin dconf-gsettings-backend
 )
 
 # The black-box tests type a town's name under a Russian and a German UTF-8 locale.

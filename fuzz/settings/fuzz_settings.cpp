@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 #include "core/dates.h"
 #include "core/settings.h"
 #include "core/settingsfile.h"
@@ -73,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   for (const auto &url : r.url)
     if (!Terminated(url, sizeof(url))) abort();
+  // The window's place is one the placement's sums can hold.
+  if (r.windowX < -WINDOW_PLACE_MAX || r.windowX > WINDOW_PLACE_MAX) abort();
+  if (r.windowY < -WINDOW_PLACE_MAX || r.windowY > WINDOW_PLACE_MAX) abort();
   if (!Terminated(r.proxyHost, sizeof(r.proxyHost)) || !Terminated(r.proxyUser, sizeof(r.proxyUser)) ||
       !Terminated(r.proxyPassword, sizeof(r.proxyPassword)) ||
       !Terminated(status.text, sizeof(status.text)))
@@ -105,5 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   LoadSettings(&status);
   if (SaveSettings(&status) != NO_ERROR) abort();
   if (Slurp() != saved) abort();
+  // The temperatures come through as the file stored them, whatever they are.
+  const size_t days = offsetof(SettingsRecord, forecast);
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
+    const size_t high = days + i * sizeof(ForecastDay) + offsetof(ForecastDay, high);
+    if (size >= high + 8 && (memcmp(&forecast.days[i].high, data + high, 4) != 0 ||
+                             memcmp(&forecast.days[i].low, data + high + 4, 4) != 0))
+      abort();
+  }
   return 0;
 }

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "app/tarsel.h"
+#include "core/texts.h"
 #include "core/settings.h"
 #include "core/settingsfile.h"
 #include "res/resids.h"
@@ -144,6 +144,59 @@ int main(int argc, char *argv[]) {
   }
   if (fclose(f) != 0) {
     perror(chunks.c_str());
+    return 1;
+  }
+
+  // Values only a damaged file holds: window places the placement's sums could not hold, and
+  // temperatures that are no weather.
+  LoadDefaults();
+  settings.windowX = INT32_MAX;
+  settings.windowY = INT32_MIN;
+  forecast.dayCount = 4;
+  forecast.days[0].high = __builtin_nanf("");
+  forecast.days[1].low = __builtin_inff();
+  forecast.days[2].high = -__builtin_inff();
+  forecast.days[3].low = 1e30f;
+  forecast.fetched = 1766534400;
+  forecast.days[0].date = 20251224;
+  settings.refreshInterval = 60;
+  if (!Save("wild-values.ini")) return 1;
+
+  // TRSX, the first chunk after the record, damaged each way its reader tells apart, so that each of its
+  // checks is a byte or two away: a later version, another length, a wrong checksum, an
+  // interval past its bound, a date that is no day, and bytes after the block.
+  struct Damage {
+    const char *name;
+    size_t offset; // in the block
+    unsigned char byte;
+  } damages[] = {
+      {"block-version.ini", offsetof(SettingsBlock, header) + offsetof(ChunkHeader, version), 2},
+      {"block-length.ini", offsetof(SettingsBlock, header) + offsetof(ChunkHeader, length), 21},
+      {"block-checksum.ini", offsetof(SettingsBlock, checksum), 0x5A},
+      {"block-interval.ini", offsetof(SettingsBlock, refreshInterval) + 1, 0x10},
+      {"block-date.ini", offsetof(SettingsBlock, firstDay), 0xFF},
+  };
+  for (const Damage &d : damages) {
+    std::string path = folder + "/" + d.name;
+    std::string full = folder + "/full.ini";
+    FILE *in = fopen(full.c_str(), "rb");
+    unsigned char bytes[SETTINGS_FILE_SIZE + 16];
+    size_t n = in ? fread(bytes, 1, SETTINGS_FILE_SIZE, in) : 0;
+    if (in) fclose(in);
+    if (n != SETTINGS_FILE_SIZE) {
+      fprintf(stderr, "settings-seeds: could not read %s\n", full.c_str());
+      return 1;
+    }
+    bytes[sizeof(SettingsRecord) + d.offset] = d.byte;
+    FILE *out = fopen(path.c_str(), "wb");
+    if (!out || fwrite(bytes, 1, n, out) != n || fclose(out) != 0) {
+      perror(path.c_str());
+      return 1;
+    }
+  }
+  std::string longer = folder + "/longer.ini";
+  if (!Save("longer.ini") || truncate(longer.c_str(), SETTINGS_FILE_SIZE + 16) != 0) {
+    perror(longer.c_str());
     return 1;
   }
 

@@ -2,12 +2,19 @@
 // socket on which the holder hears "come forward" from a later start.
 //
 // The lock is flock(2) on the lock file, which the kernel drops when the process ends in any
-// way. The socket lives in Linux's abstract namespace, so it too vanishes with its process
-// and leaves no file behind; its name is made from the lock file's device and inode, so every
-// path that leads to the same file meets the same holder, whoever asks. Both ends check that
-// the other runs as the same user: anyone may connect to an abstract socket or bind a free
-// name. The lock file may be read by all, so that another user who shares a portable folder
-// can take the lock too, find it held, and be told so rather than run beside its holder.
+// way. Only a lock file that is the user's own is trusted: a regular file, not a link, owned
+// by the user and readable by the user alone. flock needs nothing but an open descriptor, so
+// a lock file that others may read is one that others may hold, and a link or a pipe put in
+// its place by someone else would let two copies run on one settings file. A lock file that
+// fails these checks is refused with its reason; one of the user's own that others may read
+// (as earlier versions made it) is made owner-only.
+//
+// The socket lives in Linux's abstract namespace, so it vanishes with its process and leaves
+// no file behind. Anyone may bind any name there, so the name carries the user's id and a
+// random part that the holder writes into its lock file, where only the user can read it:
+// nobody else can know the name to take it first. Both ends still check that the other runs
+// as the same user.
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,15 +22,16 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <mutex>
 #include <string>
 
+#include "dos/host.h"
 #include "dos/paths.h"
 #include "os2.h"
 
@@ -41,52 +49,94 @@ bool serving = false;
 HWND notifyWindow = NULLHANDLE;
 ULONG notifyMsg = 0;
 
-APIRET FromErrno(int e) {
-  switch (e) {
-  case ENOENT:
-  case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-  case EACCES:
-  case EPERM:
-  case EROFS: return ERROR_ACCESS_DENIED;
-  case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-  case EMFILE:
-  case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-  case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-  default: return ERROR_OPEN_FAILED;
-  }
-}
-
 std::string LockName(PCSZ file) { return dos::HostPath(file) + ".lock"; }
 
-// The abstract socket's address for the lock file st: a leading NUL, then the name.
-socklen_t SocketAddress(const struct stat &st, sockaddr_un *addr) {
+// The random part of the socket's name, as hex digits; the lock file holds it and a newline.
+const size_t kTokenLength = 32;
+
+// The abstract socket's address for `token`: a leading NUL, then the name.
+socklen_t SocketAddress(const char *token, sockaddr_un *addr) {
   memset(addr, 0, sizeof(*addr));
   addr->sun_family = AF_UNIX;
-  int n = snprintf(addr->sun_path + 1, sizeof(addr->sun_path) - 1, "os2-claim/%llx/%llx",
-                   (unsigned long long)st.st_dev, (unsigned long long)st.st_ino);
+  int n = snprintf(addr->sun_path + 1, sizeof(addr->sun_path) - 1, "os2-claim/%u/%.*s",
+                   (unsigned)geteuid(), (int)kTokenLength, token);
   return (socklen_t)(offsetof(sockaddr_un, sun_path) + 1 + n);
+}
+
+bool NewToken(char *token) {
+  unsigned char bytes[kTokenLength / 2];
+  size_t got = 0;
+  while (got < sizeof(bytes)) {
+    ssize_t n = getrandom(bytes + got, sizeof(bytes) - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += (size_t)n;
+  }
+  static const char hex[] = "0123456789abcdef";
+  for (size_t i = 0; i < sizeof(bytes); ++i) {
+    token[2 * i] = hex[bytes[i] >> 4];
+    token[2 * i + 1] = hex[bytes[i] & 0xF];
+  }
+  return true;
+}
+
+// The reason not to trust the lock file open on fd, or NO_ERROR.
+APIRET Untrusted(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return dos::FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return ERROR_NOT_REGULAR_FILE;
+  // A second name for the file would let it be reached, and written, from elsewhere.
+  if (st.st_nlink != 1) return ERROR_IS_LINK;
+  if (st.st_uid != geteuid()) return ERROR_NOT_FILE_OWNER;
+  // Made by an earlier version for all to read: from now on only the user can open it. Where
+  // that cannot be done (a read-only medium) the lock still serves the user's own copies.
+  if (st.st_mode & 077) fchmod(fd, st.st_mode & 0700);
+  return NO_ERROR;
+}
+
+// Opens the lock file `name`, made owner-only when it is not there yet, and checks it. It is
+// never opened through a link, and never waits, should a pipe stand under its name.
+APIRET OpenLock(const std::string &name, int *out, bool *writable) {
+  const int noFollow = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = open(name.c_str(), O_RDWR | O_CREAT | noFollow, 0600);
+  *writable = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    // A lock file already there needs no write access: flock locks a file open for reading.
+    fd = open(name.c_str(), O_RDONLY | noFollow);
+    // None there and none can be made (a read-only folder): no claim can be made there.
+    if (fd < 0 && errno == ENOENT) return ERROR_WRITE_PROTECT;
+  }
+  if (fd < 0) {
+    int e = errno;
+    struct stat st;
+    if (e == EACCES && lstat(name.c_str(), &st) == 0 && st.st_uid != geteuid())
+      return ERROR_NOT_FILE_OWNER;
+    if (e == EISDIR) return ERROR_NOT_REGULAR_FILE;
+    return dos::FromErrno(e, true);
+  }
+  APIRET rc = Untrusted(fd);
+  if (rc != NO_ERROR) {
+    close(fd);
+    return rc;
+  }
+  *out = fd;
+  return NO_ERROR;
 }
 
 // The peer of a connected local socket runs as this process's user.
 bool SameUser(int fd) {
   struct ucred cred;
   socklen_t len = sizeof(cred);
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
-}
-
-long long NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == geteuid();
 }
 
 // Reads exactly `size` bytes within `ms`; false on a timeout, an error or an early end.
 bool ReadWithin(int fd, char *buffer, size_t size, int ms, bool *timedOut) {
-  long long deadline = NowMs() + ms;
+  long long deadline = dos::NowMs() + ms;
   size_t got = 0;
   *timedOut = false;
   while (got < size) {
-    long long left = deadline - NowMs();
+    long long left = deadline - dos::NowMs();
     if (left <= 0) {
       *timedOut = true;
       return false;
@@ -132,18 +182,42 @@ void *ServeRequests(void *) {
 }
 
 // The holder's socket, bound as soon as the claim is made so that a request sent while the
-// holder is still starting waits in the queue rather than being refused. A name someone else
-// has taken only means that no request reaches this holder.
-void Listen(const struct stat &st) {
+// holder is still starting waits in the queue rather than being refused; its name goes into
+// the lock file once it is bound. Without a lock file it can write to, the holder has no name
+// to give, and simply hears nothing.
+void Listen(int lock) {
+  char token[kTokenLength + 1];
+  if (!NewToken(token)) return;
+  token[kTokenLength] = '\n';
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   sockaddr_un addr;
-  socklen_t len = SocketAddress(st, &addr);
-  if (bind(fd, (sockaddr *)&addr, len) != 0 || listen(fd, 8) != 0) {
+  socklen_t len = SocketAddress(token, &addr);
+  if (bind(fd, (sockaddr *)&addr, len) != 0 || listen(fd, 8) != 0 ||
+      pwrite(lock, token, sizeof(token), 0) != (ssize_t)sizeof(token) ||
+      ftruncate(lock, sizeof(token)) != 0) {
     close(fd);
     return;
   }
   listenFd = fd;
+}
+
+// The name of the holder's socket, from the lock file `name`: false when there is none, or the
+// lock file is not one this user's copies make.
+bool HolderToken(const std::string &name, char *token) {
+  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  char buffer[kTokenLength + 2];
+  ssize_t n = -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+    n = pread(fd, buffer, sizeof(buffer), 0);
+  close(fd);
+  if (n != (ssize_t)kTokenLength + 1 || buffer[kTokenLength] != '\n') return false;
+  for (size_t i = 0; i < kTokenLength; ++i)
+    if (!isxdigit((unsigned char)buffer[i])) return false;
+  memcpy(token, buffer, kTokenLength);
+  return true;
 }
 
 } // namespace
@@ -152,40 +226,31 @@ extern "C" APIRET APIENTRY DosClaimFile(PCSZ pszFile) {
   if (!pszFile || !*pszFile) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> hold(claimMutex);
   if (lockFd >= 0) return NO_ERROR;
-  std::string name = LockName(pszFile);
-  int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    // A lock file already there needs no write access: flock locks a file open for reading.
-    fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return ERROR_ACCESS_DENIED;
-  }
-  if (fd < 0) return FromErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return ERROR_ACCESS_DENIED;
-  }
+  int fd = -1;
+  bool writable = false;
+  APIRET rc = OpenLock(LockName(pszFile), &fd, &writable);
+  if (rc != NO_ERROR) return rc;
   int r;
   do r = flock(fd, LOCK_EX | LOCK_NB);
   while (r != 0 && errno == EINTR);
   if (r != 0) {
     int e = errno;
     close(fd);
-    return e == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : FromErrno(e);
+    return e == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : dos::FromErrno(e);
   }
   lockFd = fd;
-  Listen(st);
+  if (writable) Listen(fd);
   return NO_ERROR;
 }
 
 extern "C" APIRET APIENTRY DosAskClaimHolder(PCSZ pszFile, ULONG msTimeout) {
   if (!pszFile || !*pszFile) return ERROR_INVALID_PARAMETER;
-  struct stat st;
-  if (stat(LockName(pszFile).c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;
+  char token[kTokenLength];
+  if (!HolderToken(LockName(pszFile), token)) return ERROR_FILE_NOT_FOUND;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return FromErrno(errno);
+  if (fd < 0) return dos::FromErrno(errno);
   sockaddr_un addr;
-  socklen_t len = SocketAddress(st, &addr);
+  socklen_t len = SocketAddress(token, &addr);
   int r;
   do r = connect(fd, (sockaddr *)&addr, len);
   while (r != 0 && errno == EINTR);

@@ -3,6 +3,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "dos/host.h"
 #include "testseam.h"
 
 namespace {
@@ -71,5 +72,13 @@ extern "C" APIRET APIENTRY DosGetDateTime(PDATETIME pdt) {
   // Minutes west of UTC, as the system counts them.
   pdt->timezone = (SHORT)(-local.tm_gmtoff / 60);
   pdt->weekday = (UCHAR)local.tm_wday;
+  return NO_ERROR;
+}
+
+extern "C" APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) {
+  if (!pBuf) return ERROR_INVALID_PARAMETER;
+  if (iStart != QSV_MS_COUNT || iLast != QSV_MS_COUNT) return ERROR_INVALID_PARAMETER;
+  if (cbBuf < sizeof(ULONG)) return ERROR_BUFFER_OVERFLOW;
+  *(ULONG *)pBuf = (ULONG)dos::NowMs();
   return NO_ERROR;
 }

@@ -2,7 +2,13 @@
 //
 // An open that replaces or creates a file for writing goes to a fresh sibling file, which
 // the close renames over the name only when every write went through. A save that fails
-// half-way therefore leaves the previous file exactly as it was.
+// half-way therefore leaves the previous file exactly as it was. Where the name is a link the
+// user keeps (a dotfile manager's), the sibling goes beside the file the link leads to, and
+// the link stays a link.
+//
+// Only a regular file is opened. A pipe or a device under the name is refused before it is
+// opened, and an open never waits (O_NONBLOCK) in case one took the file's place meanwhile:
+// an open that blocked for a writer would hang the program's start.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -15,9 +21,81 @@
 #include <vector>
 #include <ctype.h>
 
+#include "dos/host.h"
 #include "dos/paths.h"
 #include "os2.h"
 #include "testseam.h"
+
+namespace dos {
+
+APIRET FromErrno(int e, bool creating) {
+  switch (e) {
+  case ENOENT: return creating ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+  case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+  case EACCES:
+  case EPERM:
+  case EROFS:
+  case EISDIR: return ERROR_ACCESS_DENIED;
+  case ELOOP: return ERROR_IS_LINK;
+  case ENXIO:
+  case ENODEV: return ERROR_NOT_REGULAR_FILE;
+  case EMFILE:
+  case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+  case ENOSPC:
+  case EDQUOT: return ERROR_DISK_FULL;
+  case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+  case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+  default: return ERROR_GEN_FAILURE;
+  }
+}
+
+namespace {
+
+// As many links in a row as the host itself follows.
+const int kMaxLinks = 40;
+
+std::string FolderOf(const std::string &path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+APIRET SaveTarget(const std::string &path, std::string *target, struct stat *st, bool *exists) {
+  uid_t me = geteuid();
+  std::string name = path;
+  *exists = false;
+  for (int links = 0;; ++links) {
+    if (lstat(name.c_str(), st) != 0) {
+      if (errno != ENOENT) return FromErrno(errno);
+      if (links > 0) return ERROR_FILE_NOT_FOUND;
+      *target = name;
+      return NO_ERROR;
+    }
+    if (!S_ISLNK(st->st_mode)) {
+      if (S_ISDIR(st->st_mode)) return ERROR_ACCESS_DENIED;
+      if (!S_ISREG(st->st_mode)) return ERROR_NOT_REGULAR_FILE;
+      if (links > 0 && st->st_uid != me) return ERROR_NOT_FILE_OWNER;
+      *exists = true;
+      *target = name;
+      return NO_ERROR;
+    }
+    if (st->st_uid != me) return ERROR_NOT_FILE_OWNER;
+    if (links == kMaxLinks) return ERROR_IS_LINK;
+    char buffer[PATH_MAX];
+    ssize_t n = readlink(name.c_str(), buffer, sizeof(buffer));
+    if (n < 0) return FromErrno(errno);
+    if ((size_t)n >= sizeof(buffer)) return ERROR_FILENAME_EXCED_RANGE;
+    std::string to(buffer, (size_t)n);
+    name = to[0] == '/' ? to : FolderOf(name) + "/" + to;
+    if (name.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
+  }
+}
+
+} // namespace dos
+
+using dos::FromErrno;
 
 namespace {
 
@@ -34,21 +112,19 @@ std::mutex filesMutex;
 std::map<HFILE, OpenFile> files;
 HFILE nextHandle = 0x100;
 
-APIRET FromErrno(int e) {
-  switch (e) {
-  case ENOENT: return ERROR_FILE_NOT_FOUND;
-  case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-  case EACCES:
-  case EPERM:
-  case EROFS:
-  case EISDIR: return ERROR_ACCESS_DENIED;
-  case EMFILE:
-  case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-  case ENOSPC: return ERROR_DISK_FULL;
-  case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-  case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-  default: return ERROR_OPEN_FAILED;
+// Opens a file that is there, in place, without waiting: anything that turns out not to be a
+// regular file is closed again at once.
+APIRET OpenInPlace(const std::string &path, int flags, int *fd) {
+  *fd = open(path.c_str(), flags | O_NONBLOCK);
+  if (*fd < 0) return FromErrno(errno);
+  struct stat st;
+  if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(*fd);
+    *fd = -1;
+    return ERROR_NOT_REGULAR_FILE;
   }
+  fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
+  return NO_ERROR;
 }
 
 HFILE AddFile(OpenFile f) {
@@ -76,27 +152,36 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulActio
   bool createIfNew = (fsOpenFlags & OPEN_ACTION_CREATE_IF_NEW) != 0;
 
   struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return FromErrno(errno);
+  bool exists;
+  // A write that may make a new file finds the file it is to replace first, through a link.
+  std::string target = path;
+  if (write && (ifExists == OPEN_ACTION_REPLACE_IF_EXISTS || createIfNew)) {
+    APIRET rc = dos::SaveTarget(path, &target, &st, &exists);
+    if (rc != NO_ERROR) return rc;
+  } else {
+    exists = stat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return FromErrno(errno);
+  }
   OpenFile f;
   f.writable = write;
   ULONG action = 0;
   if (exists) {
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!S_ISREG(st.st_mode)) return ERROR_NOT_REGULAR_FILE;
     if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
     // A file without its owner's write bit is read-only, for every user, as the system's
     // read-only attribute is.
     if (write && !(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
     f.mode = st.st_mode & 07777;
     if (ifExists == OPEN_ACTION_REPLACE_IF_EXISTS && write) {
-      f.target = path;
+      f.target = target;
       action = FILE_TRUNCATED;
     } else {
       int flags = O_CLOEXEC | (access == OPEN_ACCESS_READONLY ? O_RDONLY
                                : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR);
       if (ifExists == OPEN_ACTION_REPLACE_IF_EXISTS) flags |= O_TRUNC;
-      f.fd = open(path.c_str(), flags);
-      if (f.fd < 0) return FromErrno(errno);
+      APIRET rc = OpenInPlace(path, flags, &f.fd);
+      if (rc != NO_ERROR) return rc;
       action = FILE_EXISTED;
     }
   } else {
@@ -105,7 +190,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulActio
     mode_t mask = umask(0);
     umask(mask);
     f.mode = 0666 & ~mask;
-    f.target = path;
+    f.target = target;
     action = FILE_CREATED;
   }
   if (!f.target.empty()) {
@@ -114,7 +199,7 @@ extern "C" APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulActio
     name.push_back('\0');
     f.fd = mkostemp(name.data(), O_CLOEXEC);
     // The file itself may be missing; what is missing here is its folder.
-    if (f.fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : FromErrno(errno);
+    if (f.fd < 0) return FromErrno(errno, true);
     f.temp = name.data();
   }
   *pHf = AddFile(std::move(f));
@@ -209,9 +294,5 @@ extern "C" APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2) {
   if (path.empty()) return ERROR_PATH_NOT_FOUND;
   if (path.size() >= PATH_MAX) return ERROR_FILENAME_EXCED_RANGE;
   if (mkdir(path.c_str(), 0700) == 0) return NO_ERROR;
-  switch (errno) {
-  case EEXIST: return ERROR_ALREADY_EXISTS;
-  case ENOENT: return ERROR_PATH_NOT_FOUND;
-  default: return FromErrno(errno);
-  }
+  return errno == EEXIST ? ERROR_ALREADY_EXISTS : FromErrno(errno, true);
 }

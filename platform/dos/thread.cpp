@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 
+#include "dos/host.h"
 #include "dos/modinit.h"
 #include "os2.h"
 #include "testseam.h"
@@ -56,11 +57,6 @@ thread_local ThreadRec *current = nullptr;
 thread_local long waitEachMs = -1;
 thread_local long long waitDeadlineMs = -1;
 
-long long NowMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
 
 const TID kMaxThreads = 4095;
 
@@ -204,16 +200,12 @@ extern "C" APIRET APIENTRY DosSleep(ULONG msec) {
   // A thread asked to stop is not held up by its own pauses either.
   if (current) {
     struct pollfd p = {current->wakeFd, POLLIN, 0};
-    struct timespec start;
-    clock_gettime(CLOCK_MONOTONIC, &start);
-    long left = (long)msec;
+    long long end = dos::NowMs() + (long long)msec;
+    long long left = (long long)msec;
     while (left > 0 && !current->stop.load()) {
       int r = poll(&p, 1, left > INT_MAX ? INT_MAX : (int)left);
       if (r != 0 && !(r < 0 && errno == EINTR)) break;
-      struct timespec now;
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      long spent = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-      left = (long)msec - spent;
+      left = end - dos::NowMs();
     }
     return NO_ERROR;
   }
@@ -226,7 +218,7 @@ extern "C" APIRET APIENTRY DosSleep(ULONG msec) {
 extern "C" APIRET APIENTRY DosSetThreadWaitLimits(ULONG msEach, ULONG msTotal) {
   if (msEach == 0 || msTotal == 0) return ERROR_INVALID_PARAMETER;
   waitEachMs = msEach == SEM_INDEFINITE_WAIT ? -1 : (long)(msEach > INT_MAX ? INT_MAX : msEach);
-  waitDeadlineMs = msTotal == SEM_INDEFINITE_WAIT ? -1 : NowMs() + (long long)msTotal;
+  waitDeadlineMs = msTotal == SEM_INDEFINITE_WAIT ? -1 : dos::NowMs() + (long long)msTotal;
   return NO_ERROR;
 }
 
@@ -237,7 +229,7 @@ int CurrentThreadWakeFd() { return current ? current->wakeFd : -1; }
 int CurrentThreadWaitLimitMs() {
   long long limit = waitEachMs;
   if (waitDeadlineMs >= 0) {
-    long long left = waitDeadlineMs - NowMs();
+    long long left = waitDeadlineMs - dos::NowMs();
     if (left < 0) left = 0;
     if (limit < 0 || left < limit) limit = left;
   }

@@ -69,19 +69,28 @@ APIRET APIENTRY DosCreateTempFile(PSZ pszName, ULONG cbName, FILE **ppFile);
 // One running process per file. A program that keeps its state in one file and writes it
 // back when it ends claims that file, so that two copies never overwrite each other's work.
 // The claim is an advisory lock on a lock file beside the file (its name with ".lock"
-// added, made when it is not there, empty and readable by all); the process holds it until it
-// ends, and the system drops it then however the process ended, so a copy that crashed
-// leaves nothing that blocks the next start. The lock file itself stays.
+// added, made when it is not there, readable and writable by its owner alone); the process
+// holds it until it ends, and the system drops it then however the process ended, so a copy
+// that crashed leaves nothing that blocks the next start. The lock file itself stays; while
+// the claim is held it names the holder's socket for DosAskClaimHolder. Only a lock file that
+// is the user's own is used: a regular file, not a link, owned by the user (one of the user's
+// that others may read is made owner-only, since whoever can open it can hold it).
 #define ERROR_SHARING_VIOLATION 32
 #define ERROR_BROKEN_PIPE 109
 // NO_ERROR: this process holds the claim (claiming a file it holds again is NO_ERROR too).
 // ERROR_SHARING_VIOLATION: another running process holds it. ERROR_PATH_NOT_FOUND: the folder
-// the file goes in is not there. Anything else (ERROR_ACCESS_DENIED, ...): no lock can be made
-// there, and nothing is claimed. A process claims one file at most.
+// the file goes in is not there. ERROR_WRITE_PROTECT: there is no lock file and none can be
+// made there (a read-only folder or medium), so no copy can claim the file. A lock file that
+// cannot be trusted: ERROR_IS_LINK (a symbolic link, which is not followed, or a file with a
+// second name), ERROR_NOT_REGULAR_FILE (a folder, a pipe, a device), ERROR_NOT_FILE_OWNER
+// (another user's), ERROR_ACCESS_DENIED (the user's own, but it cannot be opened). Anything
+// else: no lock could be made. Nothing is claimed on any failure. A process claims one file
+// at most.
 APIRET APIENTRY DosClaimFile(PCSZ pszFile);
 // Asks the process that holds the claim on pszFile to come forward, and waits up to msTimeout
 // for its answer. NO_ERROR: it answered and was told. ERROR_FILE_NOT_FOUND: no process
-// listens for that file's requests (none holds it, or it has ended). ERROR_ACCESS_DENIED: the one that listens runs as another user.
+// listens for that file's requests (none holds it, it has ended, or it has not yet named its
+// socket in the lock file). ERROR_ACCESS_DENIED: the one that listens runs as another user.
 // ERROR_TIMEOUT: no answer in time; ERROR_BROKEN_PIPE: it hung up without one.
 APIRET APIENTRY DosAskClaimHolder(PCSZ pszFile, ULONG msTimeout);
 // The holder of a claim answers those requests from now on by posting msg (both parameters
@@ -175,6 +184,12 @@ typedef struct _DATETIME {
   UCHAR weekday;
 } DATETIME, *PDATETIME;
 APIRET APIENTRY DosGetDateTime(PDATETIME pdt);
+
+// System values. Only the millisecond count is kept: QSV_MS_COUNT, a ULONG of milliseconds
+// from a fixed point, never set back with the clock, that wraps after about 49 days (so
+// times are compared by their unsigned difference).
+#define QSV_MS_COUNT 14
+APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 
 // National language support.
 typedef struct _COUNTRYCODE {

@@ -122,8 +122,10 @@ typedef struct _SWP {
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_WRITE_PROTECT 19
 #define ERROR_WRITE_FAULT 29
 #define ERROR_READ_FAULT 30
+#define ERROR_GEN_FAILURE 31
 #define ERROR_OPEN_FAILED 110
 #define ERROR_DISK_FULL 112
 #define ERROR_INVALID_PARAMETER 87
@@ -138,3 +140,9 @@ typedef struct _SWP {
 #define ERROR_NLS_NO_COUNTRY_FILE 396
 #define ERROR_NLS_TABLE_TRUNCATED 402
 #define ERROR_NLS_INVALID_CODEPAGE 472
+// This platform's own, for what the host's files can be and the system's could not: a name
+// that is a pipe, a device or a socket rather than a file; a link that is not followed; a
+// file or link that belongs to another user.
+#define ERROR_NOT_REGULAR_FILE 1901
+#define ERROR_IS_LINK 1902
+#define ERROR_NOT_FILE_OWNER 1903

@@ -1,6 +1,8 @@
 // WC_BUTTON: push buttons, auto radio buttons grouped by WS_GROUP, and check boxes.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QPen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -69,6 +71,43 @@ using RadioButton =
     ElidingButton<QRadioButton, QStyle::CE_RadioButton, QStyle::SE_RadioButtonContents>;
 using CheckBox = ElidingButton<QCheckBox, QStyle::CE_CheckBox, QStyle::SE_CheckBoxContents>;
 
+// A push button with the focus shows it with a dotted rectangle inside its edge, in its text
+// colour, whatever the style draws for the focus: the toolkit's style draws the focus and
+// the default button alike. The default button's emphasis tells what Return presses, so it
+// shows only while Return would press it: not while another push button of the window has
+// the focus, which Return then presses.
+class PushButton : public QPushButton {
+public:
+  explicit PushButton(QWidget *parent) : QPushButton(parent) {
+    followFocus = connect(qApp, &QApplication::focusChanged, this, [this] {
+      if (isDefault()) update();
+    });
+  }
+  // The focus moves as widgets go, this one too, once it is no longer a push button.
+  ~PushButton() override { disconnect(followFocus); }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    if (!hasFocus() && AnotherButtonHasFocus()) option.features &= ~QStyleOptionButton::DefaultButton;
+    painter.drawControl(QStyle::CE_PushButton, option);
+    if (!hasFocus()) return;
+    QRect inside = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+    painter.setPen(QPen(option.palette.color(QPalette::ButtonText), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(inside.adjusted(1, 1, -2, -2));
+  }
+
+private:
+  QMetaObject::Connection followFocus;
+  bool AnotherButtonHasFocus() const {
+    auto *focus = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    return focus && focus != this && focus->window() == window();
+  }
+};
+
 } // namespace
 
 QWidget *CreateButton(Window *w, QWidget *parent, const void *, ULONG) {
@@ -90,7 +129,7 @@ QWidget *CreateButton(Window *w, QWidget *parent, const void *, ULONG) {
     button = new CheckBox(parent);
     break;
   default: {
-    auto *push = new QPushButton(parent);
+    auto *push = new PushButton(parent);
     push->setAutoDefault(false);
     push->setDefault((w->style & BS_DEFAULT) != 0);
     button = push;

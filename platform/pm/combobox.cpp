@@ -41,6 +41,8 @@ QWidget *CreateComboBox(Window *w, QWidget *parent, const void *, ULONG) {
   auto state = std::make_unique<ComboState>();
   state->combo = frame->combo;
   frame->combo->setCurrentIndex(-1);
+  QComboBox *combo = frame->combo;
+  QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo] { AnnounceChoice(combo); });
   w->state = std::move(state);
   return frame;
 }

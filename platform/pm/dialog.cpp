@@ -52,6 +52,8 @@ USHORT DefaultCommand(HWND hwnd) {
 class FrameWidget : public QWidget {
 public:
   FrameWidget(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    // Described as a window to an assistive tool (access.cpp).
+    setProperty("pm_frame", true);
     // The control with the focus always shows it, as on the system the templates were made
     // for, however the focus came there; the toolkit's styles would draw it only after a key
     // had moved it, and a click or the program's own move hides it again.

@@ -1,5 +1,7 @@
 // Where windows are: placement of controls and of top-level frames, and the flip between the
 // system's coordinates (origin lower left, y up) and Qt's.
+#include <algorithm>
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -153,6 +155,11 @@ QRect WorkArea() {
 bool CanPlaceWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 void PlaceFrame(Window *w, LONG x, LONG y) {
+  // A place far beyond any screen is brought in first, so that the sums below with the
+  // window's size and frame (each below Qt's 2^24 limit) stay within an int.
+  const LONG farthest = 1L << 24;
+  x = std::clamp(x, -farthest, farthest);
+  y = std::clamp(y, -farthest, farthest);
   QWidget *widget = w->widget;
   QWindow *win = widget->windowHandle();
   bool framed = win && win->isExposed();

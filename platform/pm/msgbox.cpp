@@ -21,8 +21,10 @@ extern "C" ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ ps
   const char *caption = pszCaption ? pszCaption : "";
   if (messageBoxHook) return messageBoxHook(hwndOwner, text, caption, flStyle);
   if (!QApplication::instance()) {
-    // No display to show the box on (WinInitialize failed): the text goes to stderr.
-    fprintf(stderr, "%s: %s\n", caption, text);
+    // No display to show the box on (WinInitialize failed): the text goes to stderr, unless
+    // the reason why there is no display is there already, and the box would only add that
+    // a call failed.
+    if (!DisplayFailureExplained()) fprintf(stderr, "%s: %s\n", caption, text);
     return MBID_ERROR;
   }
   if (!OnMainThread()) return MBID_ERROR;

@@ -16,6 +16,8 @@
 #include "os2.h"
 #include "pmres.h"
 
+class QComboBox;
+
 namespace pm {
 
 // Per-class state of a control; each control file derives its own.
@@ -186,10 +188,15 @@ void NameControlsByTheirLabels(HWND dialog);
 void NameUnlabelledControls(HWND page, const std::string &text);
 // After a new text of `label`: the control it names takes that text as its name.
 void LabelTextChanged(Window *label);
+// The platform's own accessible descriptions of its windows and controls, installed once,
+// before the first window is made.
+void InstallAccessibility();
 // The status line: reported as a status bar named by its text; AnnounceStatus tells an
 // assistive tool of its new text.
 void MarkStatusLine(QWidget *widget);
 void AnnounceStatus(QWidget *widget);
+// A drop-down list's choice changed: while it has the focus, the focus goes to the new choice.
+void AnnounceChoice(QComboBox *combo);
 
 // ---- entry fields (entryfield.cpp) ------------------------------------------------------
 // True when every character of `text` has a byte in the process code page.
@@ -229,6 +236,9 @@ HAB TheAnchorBlock();
 // Makes the QApplication on the platform the session asks for; false, with the reason on
 // stderr, when that is X and the display cannot be opened.
 bool CreateApplication();
+// True once CreateApplication has told stderr why there is no display: a message box that
+// cannot be shown then adds nothing the user can use.
+bool DisplayFailureExplained();
 // The Qt platform for a session with these variables (null: not set): null when
 // QT_QPA_PLATFORM names one itself, else "xcb" when there is an X display, "wayland" when
 // there is only a Wayland one, and "xcb" when there is neither, whose probe then says so.

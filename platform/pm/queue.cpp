@@ -89,6 +89,7 @@ extern "C" HAB APIENTRY WinInitialize(ULONG) {
     setlocale(LC_NUMERIC, "C");
   }
   if (!mainThread) qApp->installEventFilter(new NoToolkitMenus);
+  InstallAccessibility();
   mainThread = QThread::currentThread();
   initialized = true;
   return theHab;

@@ -24,6 +24,7 @@ char platformX[] = "xcb";
 char platformWayland[] = "wayland";
 int appArgc = 1;
 char *appArgv[] = {appName, platformOption, platformX, nullptr};
+bool explained = false;
 
 // Qt ends the whole process when its platform cannot open the display. The X display is
 // opened here first, as Qt's X platform opens it, so that WinInitialize fails instead and the
@@ -36,12 +37,14 @@ xcb_connection_t *OpenXDisplay() {
     fprintf(stderr,
             "Tarsel needs a display, and neither DISPLAY nor WAYLAND_DISPLAY names one; %s.\n",
             advice);
+    explained = true;
     return nullptr;
   }
   xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
   if (connection && !xcb_connection_has_error(connection)) return connection;
   if (connection) xcb_disconnect(connection);
   fprintf(stderr, "Tarsel cannot open the X display \"%s\"; %s.\n", display, advice);
+  explained = true;
   return nullptr;
 }
 
@@ -59,9 +62,11 @@ bool ReachWaylandDisplay() {
   int fd = fits ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
   bool reached = fd >= 0 && connect(fd, (sockaddr *)&address, sizeof(address)) == 0;
   if (fd >= 0) close(fd);
-  if (!reached)
+  if (!reached) {
     fprintf(stderr, "Tarsel cannot reach the Wayland display \"%s\" (%s).\n", name ? name : "",
             path.c_str());
+    explained = true;
+  }
   return reached;
 }
 
@@ -72,6 +77,8 @@ xcb_connection_t *QtXConnection() {
 }
 
 } // namespace
+
+bool DisplayFailureExplained() { return explained; }
 
 const char *ChooseQtPlatform(const char *qtPlatform, const char *display,
                              const char *waylandDisplay) {

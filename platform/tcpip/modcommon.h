@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "dos/clock.h"
 #include "dos/modinit.h"
 
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -53,11 +54,7 @@ struct WaitClock {
     long long left = endMs - Now();
     return left > 0 ? (int)left : 0;
   }
-  static long long Now() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-  }
+  static long long Now() { return dos::NowMs(); }
 };
 
 } // namespace tcpipmod

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,33 @@
 #include "pmtest.h"
 
 namespace {
+
+// A user id that no account has here.
+const uid_t kOtherUser = 54321;
+
+// What fn gives, run in a child process that has become user `uid` (as `setpriv --reuid`
+// would start it); "" when the child gave nothing.
+std::string InChildAs(uid_t uid, const std::function<std::string()> &fn) {
+  int out[2];
+  if (pipe(out) != 0) return "";
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)
+      _exit(1);
+    std::string text = fn();
+    _exit(write(out[1], text.data(), text.size()) == (ssize_t)text.size() ? 0 : 1);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof(buffer))) > 0) text.append(buffer, (size_t)n);
+  close(out[0]);
+  waitpid(pid, nullptr, 0);
+  return text;
+}
 
 // Removed with its contents when the test program ends.
 const std::string &Dir() {
@@ -108,6 +139,14 @@ SettingsContents FullContents() {
   strcpy(c.status.text, "Done.");
   c.status.failed = 0;
   return c;
+}
+
+// The record as the current writer makes it of FullContents.
+SettingsRecord FullRecord() {
+  SettingsRecord r;
+  std::string bytes = testsettings::Bytes(FullContents());
+  memcpy(&r, bytes.data(), sizeof(r));
+  return r;
 }
 
 // The models as the program holds them, from a load.
@@ -274,12 +313,253 @@ TEST_F(SettingsFile, FailedSaveLeavesThePreviousFileAndSaysWhy) {
   }
 }
 
-// The record as the current writer makes it of FullContents.
-SettingsRecord FullRecord() {
-  SettingsRecord r;
-  std::string bytes = testsettings::Bytes(FullContents());
-  memcpy(&r, bytes.data(), sizeof(r));
-  return r;
+// A settings file that is there but cannot be read is never saved over: the run holds the
+// defaults, not what the file holds. Each save says so in the one line a failed save gives.
+// A short file is no such file: its bytes, then zeros, and it is saved as usual.
+TEST_F(SettingsFile, AFileThatCouldNotBeReadIsLeftAsItIs) {
+  struct Case {
+    const char *what;
+    std::function<void(const std::string &)> prepare; // makes the file at the path
+    const char *reason;                              // "" when the save goes ahead
+  } cases[] = {
+      {"a pipe, which the start must not wait on",
+       [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       "rc = 1901 (not a regular file)"},
+      {"a folder", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0700), 0); },
+       "rc = 5 (access denied)"},
+      {"a file whose read fails",
+       [](const std::string &p) {
+         SettingsRecord r = FullRecord();
+         WriteFile(p, &r, sizeof(r));
+         pmtest::FailNext("DosRead", ERROR_READ_FAULT);
+       },
+       "rc = 30 (read fault)"},
+      {"a short file",
+       [](const std::string &p) {
+         SettingsRecord r = FullRecord();
+         WriteFile(p, &r, 600);
+       },
+       ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = HostPath();
+    c.prepare(path);
+    struct stat before;
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+    std::vector<char> bytes = S_ISREG(before.st_mode) ? ReadFile(path) : std::vector<char>();
+    Load();
+    ::testing::internal::CaptureStderr();
+    APIRET rc = Save();
+    std::string err = ::testing::internal::GetCapturedStderr();
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    if (!*c.reason) {
+      EXPECT_EQ(rc, 0u);
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(+settings.source, 1) << "its bytes were read";
+      EXPECT_EQ(+settings.viewCommand, 0u) << "the rest is zero";
+      EXPECT_EQ(ReadFile(path).size(), 1706u);
+    } else {
+      EXPECT_NE(rc, 0u);
+      EXPECT_EQ(err, "Settings not saved to " + path + ": " + c.reason + "\n");
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      if (S_ISREG(after.st_mode)) {
+        EXPECT_EQ(ReadFile(path), bytes);
+      }
+      // A file that could not be opened gives the defaults; a failed read, what it delivered.
+      if (!S_ISREG(before.st_mode)) {
+        EXPECT_STREQ(settings.url[0], "http://www.usatoday.com/weather/basemaps/europe/nw260630.htm");
+      }
+    }
+    EXPECT_EQ(Siblings().size(), 1u);
+    if (S_ISDIR(after.st_mode)) rmdir(path.c_str());
+    unlink(path.c_str());
+    pmtest::ClearFailures();
+  }
+}
+
+// A file its user may write but not read (mode 200), as a user who is not root meets it: the
+// close must not write the defaults over the file it could not read.
+TEST_F(SettingsFile, AWriteOnlyFileIsLeftAsItIs) {
+  if (geteuid() != 0) GTEST_SKIP() << "the file's user is played by root's child changing its ids";
+  SettingsRecord r = FullRecord();
+  WriteFile(HostPath(), &r, sizeof(r));
+  std::vector<char> before = ReadFile(HostPath());
+  ASSERT_EQ(chown(HostPath().c_str(), kOtherUser, kOtherUser), 0);
+  ASSERT_EQ(chmod(HostPath().c_str(), 0200), 0);
+  ASSERT_EQ(chmod(Dir().c_str(), 0777), 0);
+  std::string err = InChildAs(kOtherUser, [] {
+    LoadSettings(nullptr);
+    ::testing::internal::CaptureStderr();
+    APIRET rc = SaveSettings(nullptr);
+    std::string line = ::testing::internal::GetCapturedStderr();
+    return std::to_string(rc) + " " + std::to_string(settings.proxyPort) + " " + line;
+  });
+  EXPECT_EQ(err, "5 8080 Settings not saved to " + HostPath() + ": rc = 5 (access denied)\n");
+  EXPECT_EQ(ReadFile(HostPath()), before);
+  EXPECT_EQ(Siblings().size(), 1u);
+}
+
+// Saved through a link the user keeps (a dotfile manager's, into a repository): the file it
+// leads to is replaced, beside itself, and the link stays as it was. A link that someone else
+// could have made, or that leads to what is not the user's own file, is left alone, and the
+// save says why.
+TEST_F(SettingsFile, ASaveThroughALinkReplacesTheFileItLeadsTo) {
+  const std::string repo = Dir() + "/repo";
+  ASSERT_EQ(mkdir(repo.c_str(), 0700), 0);
+  const std::string target = repo + "/tarsel.ini";
+  struct Case {
+    const char *what;
+    std::function<void()> prepare; // makes HostPath() a link
+    const char *reason;            // "" when the save goes through
+  } cases[] = {
+      {"an absolute link", [&] { ASSERT_EQ(symlink(target.c_str(), HostPath().c_str()), 0); },
+       ""},
+      {"a relative link", [&] { ASSERT_EQ(symlink("repo/tarsel.ini", HostPath().c_str()), 0); },
+       ""},
+      {"a link to a link",
+       [&] {
+         ASSERT_EQ(symlink("tarsel.ini", (repo + "/current.ini").c_str()), 0);
+         ASSERT_EQ(symlink("repo/current.ini", HostPath().c_str()), 0);
+       },
+       ""},
+      {"a link to another user's file",
+       [&] {
+         ASSERT_EQ(chown(target.c_str(), kOtherUser, kOtherUser), 0);
+         ASSERT_EQ(symlink(target.c_str(), HostPath().c_str()), 0);
+       },
+       "rc = 1903 (belongs to another user)"},
+      {"another user's link",
+       [&] {
+         ASSERT_EQ(symlink(target.c_str(), HostPath().c_str()), 0);
+         ASSERT_EQ(lchown(HostPath().c_str(), kOtherUser, kOtherUser), 0);
+       },
+       "rc = 1903 (belongs to another user)"},
+      {"a link to nothing",
+       [&] { ASSERT_EQ(symlink((repo + "/gone.ini").c_str(), HostPath().c_str()), 0); },
+       "rc = 2 (file not found)"},
+      {"a link to a pipe",
+       [&] {
+         ASSERT_EQ(mkfifo((repo + "/pipe").c_str(), 0600), 0);
+         ASSERT_EQ(symlink((repo + "/pipe").c_str(), HostPath().c_str()), 0);
+       },
+       "rc = 1901 (not a regular file)"},
+      {"a link to a read-only file",
+       [&] {
+         ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+         ASSERT_EQ(symlink(target.c_str(), HostPath().c_str()), 0);
+       },
+       "rc = 5 (access denied)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (strstr(c.what, "another user") && geteuid() != 0) continue; // chown needs root
+    SettingsRecord old = FullRecord();
+    WriteFile(target, &old, sizeof(old));
+    chmod(target.c_str(), 0640);
+    c.prepare();
+    char link[512];
+    ssize_t n = readlink(HostPath().c_str(), link, sizeof(link));
+    ASSERT_GT(n, 0);
+    std::string linkBefore(link, (size_t)n);
+    struct stat was;
+    ASSERT_EQ(stat(target.c_str(), &was), 0);
+    std::vector<char> bytes = ReadFile(target);
+
+    Load();
+    bool readThrough = !strstr(c.what, "nothing") && !strstr(c.what, "pipe");
+    if (readThrough) {
+      EXPECT_EQ(+settings.proxyPort, 3128u) << "read through the link";
+    }
+    settings.proxyPort = 4242;
+    ::testing::internal::CaptureStderr();
+    APIRET rc = Save();
+    std::string err = ::testing::internal::GetCapturedStderr();
+
+    struct stat st;
+    ASSERT_EQ(lstat(HostPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    n = readlink(HostPath().c_str(), link, sizeof(link));
+    EXPECT_EQ(std::string(link, n > 0 ? (size_t)n : 0), linkBefore);
+    if (!*c.reason) {
+      EXPECT_EQ(rc, 0u);
+      EXPECT_EQ(err, "");
+      std::vector<char> file = ReadFile(target);
+      ASSERT_EQ(file.size(), 1706u);
+      SettingsRecord saved;
+      memcpy(&saved, file.data(), sizeof(saved));
+      EXPECT_EQ(+saved.proxyPort, 4242u);
+      ASSERT_EQ(stat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << "the file keeps its mode";
+      EXPECT_NE(st.st_ino, was.st_ino) << "replaced whole, not written in place";
+    } else {
+      EXPECT_NE(rc, 0u);
+      EXPECT_EQ(err, "Settings not saved to " + HostPath() + ": " + c.reason + "\n");
+      EXPECT_EQ(ReadFile(target), bytes);
+    }
+    std::vector<std::string> nearTarget;
+    FILE *p = popen(("ls -A " + repo).c_str(), "r");
+    char line[512];
+    while (p && fgets(line, sizeof(line), p))
+      if (!strstr(line, "current.ini") && !strstr(line, "pipe")) nearTarget.emplace_back(line);
+    if (p) pclose(p);
+    EXPECT_EQ(nearTarget, std::vector<std::string>{"tarsel.ini\n"}) << "a sibling stayed behind";
+    EXPECT_EQ(Siblings().size(), 2u) << "the link and the repository, nothing else";
+    unlink(HostPath().c_str());
+    unlink((repo + "/current.ini").c_str());
+    unlink((repo + "/pipe").c_str());
+    chmod(target.c_str(), 0644);
+    ASSERT_EQ(chown(target.c_str(), geteuid(), getegid()), 0);
+  }
+}
+
+// A stored place that the placement's sums could not hold is brought within reach on load;
+// every place a desktop can have is kept as it was.
+TEST_F(SettingsFile, WindowPlacesAreClampedOnLoad) {
+  struct Case {
+    int32_t x, y, wantX, wantY;
+  } cases[] = {
+      {INT32_MIN, INT32_MAX, -WINDOW_PLACE_MAX, WINDOW_PLACE_MAX},
+      {INT32_MAX, INT32_MIN, WINDOW_PLACE_MAX, -WINDOW_PLACE_MAX},
+      {-1000001, 1000001, -WINDOW_PLACE_MAX, WINDOW_PLACE_MAX},
+      {-1000000, 1000000, -1000000, 1000000},
+      {3000, -500, 3000, -500},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    SettingsRecord r = FullRecord();
+    r.windowX = c.x;
+    r.windowY = c.y;
+    WriteFile(HostPath(), &r, sizeof(r));
+    Load();
+    EXPECT_EQ(+settings.windowX, c.wantX);
+    EXPECT_EQ(+settings.windowY, c.wantY);
+    EXPECT_EQ(+settings.proxyPort, 3128u);
+  }
+}
+
+// Temperatures are kept as the file holds them, whatever they are; only the view leaves out
+// what no weather has.
+TEST_F(SettingsFile, ImplausibleTemperaturesAreKeptAsStored) {
+  SettingsRecord r = FullRecord();
+  r.forecast.days[0].high = std::numeric_limits<float>::quiet_NaN();
+  r.forecast.days[1].low = std::numeric_limits<float>::infinity();
+  r.forecast.days[2].high = 1e30f;
+  WriteFile(HostPath(), &r, sizeof(r));
+  Load();
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
+    EXPECT_EQ(memcmp(&forecast.days[i].high, &r.forecast.days[i].high, 4), 0) << i;
+    EXPECT_EQ(memcmp(&forecast.days[i].low, &r.forecast.days[i].low, 4), 0) << i;
+  }
+  EXPECT_FALSE(ShowableTemperature(forecast.days[0].high));
+  EXPECT_FALSE(ShowableTemperature(forecast.days[1].low));
+  EXPECT_FALSE(ShowableTemperature(forecast.days[2].high));
+  EXPECT_TRUE(ShowableTemperature(forecast.days[2].low));
+  ASSERT_EQ(Save(), 0u);
+  std::vector<char> file = ReadFile(HostPath());
+  EXPECT_EQ(memcmp(file.data() + 782, &r.forecast, sizeof(r.forecast)), 0);
 }
 
 TEST_F(SettingsFile, DamagedValuesAreMadeSoundOnLoad) {

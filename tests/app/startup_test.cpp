@@ -160,7 +160,7 @@ TEST_F(Startup, FailuresShowTheirBoxAndEndWithOneAndNoFile) {
 }
 
 // The real program, started where its display cannot be opened: WinInitialize fails, and as
-// no box can be shown the reasons go to stderr. It ends with 1, not with an abort, and
+// no box can be shown the reason goes to stderr, once. It ends with 1, not with an abort, and
 // writes no settings file.
 TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
   const char *bin = getenv("TARSEL_BIN");
@@ -216,7 +216,8 @@ TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
     std::stringstream err;
     err << std::ifstream(errPath).rdbuf();
     EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("Error: WinInitialize() failed!"), std::string::npos) << err.str();
+    // The reason alone: the message box that cannot be shown adds nothing to it.
+    EXPECT_EQ(err.str().find("failed!"), std::string::npos) << err.str();
     EXPECT_FALSE(std::filesystem::exists(dir / "tarsel.ini"));
   }
 }

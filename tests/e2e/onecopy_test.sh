@@ -4,7 +4,10 @@
 # with exit 0, leaves the file as it was, and brings the first window back from minimized, on
 # top and active; the file then holds the first copy's record when it closes; and a copy
 # killed outright leaves nothing that blocks the next start, while one that does not answer
-# makes a later start give up after a bounded wait.
+# makes a later start give up after a bounded wait. A lock file that cannot be trusted (a
+# link, a folder, a pipe, another user's) stops the start at once with exit 1 and its reason;
+# and another local user, played through setpriv, can neither hold the lock nor take the
+# socket's name from under the user's copies.
 # Usage: onecopy_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE
 source "$(dirname "$0")/session.sh" "$@"
 command -v xprop >/dev/null || fail "xprop is not installed"
@@ -107,5 +110,102 @@ kill -CONT "$tarsel"
 cmp -s "$ini" "$work/before-stopped.ini" || fail "a start beside a copy that does not answer changed the file"
 close_tarsel
 ok "beside a copy that does not answer, a start gave up after $ms ms with exit 1: $(cat "$work/third.err")"
+
+# Lock files that are not the user's own plain file: the start says why and exits 1 at once,
+# with no window, the settings file and the lock file as they were.
+cp "$ini" "$work/before-untrusted.ini"
+rm -f "$ini.lock"
+for kind in link folder pipe; do
+  case $kind in
+    link) ln -s "$work/elsewhere" "$ini.lock" ;;
+    folder) mkdir "$ini.lock" ;;
+    pipe) mkfifo "$ini.lock" ;;
+  esac
+  was=$(stat -c '%F %i' "$ini.lock")
+  start=$(date +%s%N)
+  (cd / && exec timeout 20 "$app/tarsel") >"$work/untrusted.out" 2>"$work/untrusted.err"
+  rc=$?
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  [ $rc -eq 1 ] || fail "with a lock file that is a $kind the start exited $rc, not 1: $(cat "$work/untrusted.err")"
+  [ "$(wc -l <"$work/untrusted.err")" -eq 1 ] && grep -q "^tarsel: the lock file $ini.lock cannot be trusted" "$work/untrusted.err" ||
+    fail "with a lock file that is a $kind the start said: $(cat "$work/untrusted.out" "$work/untrusted.err")"
+  [ $ms -lt 5000 ] || fail "with a lock file that is a $kind the start took $ms ms to give up"
+  [ "$(stat -c '%F %i' "$ini.lock")" = "$was" ] || fail "the lock file that is a $kind was changed"
+  [ ! -e "$work/elsewhere" ] || fail "the link's target was made"
+  cmp -s "$ini" "$work/before-untrusted.ini" || fail "a start on an untrusted lock changed the settings file"
+  ok "a lock file that is a $kind: exit 1 in $ms ms: $(cat "$work/untrusted.err")"
+  rm -rf "$ini.lock"
+done
+
+# Another local user who can run programs from the same folder.
+command -v setpriv >/dev/null || fail "setpriv is not installed"
+other=54321
+getent passwd "$other" >/dev/null && fail "user id $other is taken here; the test needs one nobody has"
+as_other=(setpriv --reuid="$other" --regid="$other" --clear-groups)
+chmod 755 "$work"
+chmod 777 "$work/tmp"
+
+# A folder both may write to, where the other user comes first and makes the lock file its
+# own: the user's start then refuses to run on a lock someone else holds the keys to, and says
+# so. (The other copy is killed, so that it does not save into the folder.)
+chmod 777 "$app"
+(cd / && exec "${as_other[@]}" "$app/tarsel") >/dev/null 2>"$work/other-first.err" &
+other_pid=$!
+pids+=($other_pid)
+for _ in $(seq 100); do [ -e "$ini.lock" ] && break; sleep 0.05; done
+[ "$(stat -c %u "$ini.lock")" = "$other" ] || fail "the other user's start made no lock file of its own"
+(cd / && exec timeout 20 "$app/tarsel") >/dev/null 2>"$work/owner.err"
+rc=$?
+[ $rc -eq 1 ] && grep -q "cannot be trusted (rc = 1903, belongs to another user)" "$work/owner.err" ||
+  fail "beside another user's lock file the start exited $rc and said: $(cat "$work/owner.err")"
+kill -KILL "$other_pid" 2>/dev/null
+wait "$other_pid" 2>/dev/null
+rm -f "$ini.lock"
+chmod 755 "$app"
+cmp -s "$ini" "$work/before-untrusted.ini" || fail "the settings file changed meanwhile"
+ok "another user's lock file: the start refused it: $(cat "$work/owner.err")"
+
+# The user comes first. The other user cannot hold the lock, and the socket names it binds
+# beforehand (the one earlier versions used among them) do not stand in for the user's copy.
+cat >"$work/squat.py" <<'PY'
+import os, socket, sys, time
+names = ["os2-claim/0/", "os2-claim/0", "os2-claim/0/0"]
+lock = sys.argv[1]
+socks = []
+for name in names:
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.bind("\0" + name)
+    s.listen(8)
+    socks.append(s)
+open(sys.argv[2], "w").write("ready\n")
+while True:
+    # The earlier versions' name came from the lock file's device and inode.
+    try:
+        st = os.stat(lock)
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.bind("\0os2-claim/%x/%x" % (st.st_dev, st.st_ino))
+        s.listen(8)
+        socks.append(s)
+    except OSError:
+        pass
+    time.sleep(0.01)
+PY
+chmod 644 "$work/squat.py"
+"${as_other[@]}" /usr/bin/python3 "$work/squat.py" "$ini.lock" "$work/tmp/squatting" 2>"$work/squat.err" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/tmp/squatting" ] && break; sleep 0.05; done
+[ -s "$work/tmp/squatting" ] || fail "the other user could not bind its names: $(cat "$work/squat.err")"
+start_tarsel
+[ "$(stat -c '%a %u' "$ini.lock")" = "600 0" ] || fail "the lock file is $(stat -c '%a %u' "$ini.lock"), not 600 and the user's"
+(cd / && exec "${as_other[@]}" timeout 20 "$app/tarsel") >/dev/null 2>"$work/other.err"
+rc=$?
+[ $rc -eq 1 ] && grep -q "belongs to another user" "$work/other.err" ||
+  fail "the other user's start exited $rc and said: $(cat "$work/other.err")"
+(cd / && exec timeout 20 "$app/tarsel") >"$work/second.out" 2>"$work/second.err"
+rc=$?
+[ $rc -eq 0 ] && [ ! -s "$work/second.err" ] ||
+  fail "with the other user's names bound, the user's second start exited $rc and said: $(cat "$work/second.err")"
+close_tarsel
+ok "another user could not hold the lock ($(cat "$work/other.err")), and its socket names did not stop the hand-over"
 
 echo "onecopy: 1 passed, 0 failed"

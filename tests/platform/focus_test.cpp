@@ -473,6 +473,63 @@ TEST_F(Focus, APushButtonShowsItsFocus) {
   EXPECT_NE(with, without);
 }
 
+// The ring of pixels along the edges of a picture, `width` deep: the part of a push button
+// where the style draws its frame and the focus shows, apart from its text.
+std::vector<QRgb> EdgeBand(const QImage &image, int width) {
+  std::vector<QRgb> band;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (x < width || y < width || x >= image.width() - width || y >= image.height() - width)
+        band.push_back(image.pixel(x, y));
+  return band;
+}
+
+int Differing(const std::vector<QRgb> &a, const std::vector<QRgb> &b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// Under a notebook, OK (the default button) and Cancel: the one with the focus looks unlike
+// the other, whichever it is, and the default button's emphasis is not the focus. With the
+// focus in a page's field, Return presses OK and OK shows it, yet not as the focus; with the
+// focus on Cancel, Return presses Cancel, and OK looks like any button without the focus.
+TEST_F(Focus, TheFocusedPushButtonAloneLooksFocused) {
+  HWND dlg = Make(&book, BookProc);
+  std::vector<HWND> pages = pmtest::Children(Item(dlg, 2001));
+  ASSERT_EQ(pages.size(), 2u);
+  struct Look {
+    QImage ok, cancel;
+  } onField, onOk, onCancel;
+  RunModal(dlg, [&] {
+    QWidget *ok = pmtest::Widget(Item(dlg, DID_OK)), *cancel = pmtest::Widget(Item(dlg, DID_CANCEL));
+    auto look = [&](HWND focus, Look *out, const char *name) {
+      WinSetFocus(HWND_DESKTOP, focus);
+      pmtest::RunUntilIdle();
+      *out = {ok->grab().toImage(), cancel->grab().toImage()};
+      pmtest::ScreenshotWidget(pmtest::Widget(dlg), name);
+    };
+    look(Item(pages[0], 3001), &onField, "notebook-buttons-focus-on-field");
+    look(Item(dlg, DID_OK), &onOk, "notebook-buttons-focus-on-ok");
+    look(Item(dlg, DID_CANCEL), &onCancel, "notebook-buttons-focus-on-cancel");
+    WinDismissDlg(dlg, DID_CANCEL);
+  });
+  ASSERT_FALSE(onOk.ok.isNull());
+  ASSERT_EQ(onOk.ok.size(), onOk.cancel.size()) << "the two buttons are made alike";
+  const int band = 5;
+  auto edge = [&](const QImage &i) { return EdgeBand(i, band); };
+  // A focused button differs from itself without the focus, OK and Cancel alike.
+  EXPECT_GT(Differing(edge(onOk.ok), edge(onCancel.ok)), 20);
+  EXPECT_GT(Differing(edge(onCancel.cancel), edge(onOk.cancel)), 20);
+  // The default button with the focus elsewhere does not look focused.
+  EXPECT_GT(Differing(edge(onField.ok), edge(onOk.ok)), 20);
+  // With the focus on Cancel, OK's edge is that of a plain button, Cancel's when OK has the
+  // focus, and nothing like the focused Cancel's.
+  EXPECT_EQ(Differing(edge(onCancel.ok), edge(onOk.cancel)), 0);
+  EXPECT_GT(Differing(edge(onCancel.ok), edge(onCancel.cancel)), 20);
+}
+
 // When a modal dialog ends, the keyboard is back on the owner's control that had it, also
 // when something else was made the active window in between (as an assistive tool may be).
 TEST_F(Focus, TheFocusGoesBackWhereItWasWhenADialogEnds) {

@@ -204,10 +204,11 @@ TEST_F(TarselIni, EverySettableFieldRoundTripsThroughTheProgram) {
        [](const SettingsContents &c, const std::string &) { return c.settings.proxyPort == 65535; }},
       {"proxyUser=" + std::string(31, 'u'), "proxyUser " + std::string(31, 'u'),
        [](const SettingsContents &c, const std::string &) { return strlen(c.settings.proxyUser) == 31; }},
-      {"windowX=-2147483648", "windowX -2147483648",
-       [](const SettingsContents &c, const std::string &) { return c.settings.windowX == INT32_MIN; }},
-      {"windowY=2147483647", "windowY 2147483647",
-       [](const SettingsContents &c, const std::string &) { return c.settings.windowY == INT32_MAX; }},
+      // The farthest places the program keeps as they are.
+      {"windowX=-1000000", "windowX -1000000",
+       [](const SettingsContents &c, const std::string &) { return c.settings.windowX == -WINDOW_PLACE_MAX; }},
+      {"windowY=1000000", "windowY 1000000",
+       [](const SettingsContents &c, const std::string &) { return c.settings.windowY == WINDOW_PLACE_MAX; }},
   };
   // The block's fields, as the program reads them back.
   const struct {
@@ -284,7 +285,8 @@ TEST_F(TarselIni, BadAssignmentsLeaveTheFileByteIdentical) {
       "source=",           "source=1x",         "=1",               "source",
       "proxyPort=65536",   "proxyPort=-1",      "viewCommand=501",  "viewCommand=0",
       "celsius=2",         "showIcon=-1",       "dayCount=11",      "windowX=2147483648",
-      "windowY=-2147483649", "charsetCodepage=70000", "proxyPassword=secret", "statusText=x",
+      "windowY=-2147483649", "windowX=1000001",   "windowY=-1000001", "windowX=-2147483648",
+      "windowY=2147483647", "charsetCodepage=70000", "proxyPassword=secret", "statusText=x",
       "lastRefreshFailed=1", "day[0].high=1",   "url[3]=http://x/", "url[0]=http://a/\r\nX: y",
       "proxyHost=host name", "proxyUser=tab\there",
       "refreshInterval=1441", "refreshInterval=-1", "lastRefresh=-1", "lastRefresh=1e9",
@@ -548,6 +550,52 @@ TEST_F(TarselIni, ReadOnlyFileIsLeftAloneAndModesAreKept) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ProgramLoad(file).settings.source, 1);
+}
+
+// A pipe under the file's name is refused at once, for reading and for setting, and stays.
+TEST_F(TarselIni, APipeIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  Result r = Run({file});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+  r = Run({file, "set", "source=1"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("is not a regular file"), std::string::npos) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  unlink(file.c_str());
+}
+
+// Set through a link the user keeps, as the program saves through it: the file it leads to is
+// replaced beside itself and the link stays; a link to another user's file is left alone.
+TEST_F(TarselIni, SetThroughALinkReplacesTheFileItLeadsTo) {
+  const std::string repo = file + ".repo";
+  ASSERT_EQ(mkdir(repo.c_str(), 0700), 0);
+  const std::string target = repo + "/tarsel.ini";
+  SettingsRecord s = Defaults();
+  Spit(target, &s, sizeof s);
+  ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0);
+  Result r = Run({file, "set", "source=2"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+  EXPECT_EQ(ProgramLoad(target).settings.source, 2);
+
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(target.c_str(), 54321, 54321), 0);
+    const std::string before = Slurp(target);
+    r = Run({file, "set", "source=1"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("belongs to another user"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(target), before);
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+  unlink(file.c_str());
+  unlink(target.c_str());
+  rmdir(repo.c_str());
 }
 
 // "where" names the file a Tarsel executable uses, by the program's own start-up rule: the

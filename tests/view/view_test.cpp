@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -144,10 +145,10 @@ TEST_F(View, TextsInBothUnits) {
       // What the parsers store for 212 F and 50 F reads back as the page had it.
       {0, "Thu", 100.00597f, 10.000597f, "212.0", "50.0"},
       {1, "Thu", 100.00597f, 10.000597f, "100.0", "10.0"},
-      // 1.8 would give 932.0: the factor is the parsers' exact reciprocal.
-      {0, "Fri", 500.0f, -100.0f, "931.9", "-148.0"},
-      // The result is rounded to a float before it is formatted: 253.25 exactly, not 253.2500067.
-      {0, "Sat", 122.924f, -17.77884f, "253.2", "-0.0"},
+      // 1.8 would give 211.6: the factor is the parsers' exact reciprocal.
+      {0, "Fri", 99.75f, -100.0f, "211.5", "-148.0"},
+      // The result is rounded to a float before it is formatted: 151.75 exactly, not 151.749998.
+      {0, "Sat", 66.5317459f, -17.77884f, "151.8", "-0.0"},
       {1, "Sun", -0.04f, 0.05f, "-0.0", "0.1"},
   };
   for (const Case &c : cases) {
@@ -168,6 +169,48 @@ TEST_F(View, TextsInBothUnits) {
   }
   // The stored temperatures stay in Celsius whatever is shown.
   EXPECT_FLOAT_EQ((float)forecast.days[0].high, -0.04f);
+}
+
+// A value no weather has, from a damaged file: shown as a dash without its unit, in every view
+// and in both units, while the day's other value and the stored bytes stay as they were.
+TEST_F(View, ImplausibleTemperaturesShowAsADash) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char *what;
+    float value;
+    bool shown;
+  } cases[] = {
+      {"NaN", nan, false},          {"+infinity", inf, false}, {"-infinity", -inf, false},
+      {"1e30", 1e30f, false},       {"-100.1", -100.1f, false}, {"100.06", 100.06f, false},
+      {"-100 is in", -100.0f, true}, {"212 F as stored is in", 100.00597f, true},
+  };
+  for (int celsius : {1, 0}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (celsius ? " C" : " F"));
+      settings.celsius = celsius;
+      SetDay(0, "Mon", "Cloudy", 1, c.value, 3.0f);
+      SetDay(1, "Tue", "Cloudy", 1, 4.0f, c.value);
+      forecast.dayCount = 2;
+      Fill();
+      auto recs = pmtest::ContainerRecords(cnr);
+      ASSERT_EQ(recs.size(), 2u);
+      const std::string &unit = celsius ? kC : kF;
+      std::string other = celsius ? "3.0" + unit : "37.4" + unit;
+      if (c.shown) {
+        EXPECT_NE(recs[0].fields[1], "-");
+        EXPECT_NE(recs[1].fields[2], "-");
+        continue;
+      }
+      EXPECT_EQ(recs[0].fields, (std::vector<std::string>{"Mon", "-", other, "Cloudy"}));
+      EXPECT_EQ(recs[0].nameText, "Mon: - ... " + other);
+      EXPECT_EQ(recs[1].fields[2], "-");
+      EXPECT_EQ(recs[1].iconText.substr(recs[1].iconText.size() - 6), " ... -");
+      // The record keeps the value as it came.
+      float kept = forecast.days[0].high;
+      EXPECT_EQ(memcmp(&kept, &c.value, sizeof(kept)), 0);
+    }
+  }
 }
 
 TEST_F(View, TheViewsShowTheFormattedTexts) {

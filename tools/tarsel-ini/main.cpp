@@ -30,7 +30,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +40,8 @@
 #include "core/settingsfile.h"
 #include "tools/common/textout.h"
 #include "os2.h"
+#include "core/reasons.h"
+#include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 #include "platform/nls/nls.h"
 #include "res/resids.h"
@@ -167,7 +168,8 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
   memset(image, 0, sizeof *image);
   static char bytes[kFileLimit];
   memset(bytes, 0, sizeof bytes);
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Never waiting, should a pipe stand under the name: it is refused just below.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return false;
     Fail(failCode, std::string("cannot open ") + path + ": " + strerror(errno));
@@ -177,6 +179,7 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
     close(fd);
     Fail(failCode, std::string(path) + " is not a regular file");
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   size_t got = 0;
   while (got < kFileLimit) {
     ssize_t n = read(fd, bytes + got, kFileLimit - got);
@@ -248,8 +251,6 @@ struct Field {
      return s->fld;                                                           \
    }}
 
-const long long kIntMin = std::numeric_limits<int32_t>::min();
-const long long kIntMax = std::numeric_limits<int32_t>::max();
 // The last second of the year 9999, the last a date in this file can name.
 const long long kLastTime = 253402300799LL;
 
@@ -266,8 +267,8 @@ const Field fields[] = {
     TXT("proxyHost", true, proxyHost),
     NUM("proxyPort", 0, 65535, s->proxyPort = (uint32_t)v),
     TXT("proxyUser", false, proxyUser),
-    NUM("windowX", kIntMin, kIntMax, s->windowX = (int32_t)v),
-    NUM("windowY", kIntMin, kIntMax, s->windowY = (int32_t)v),
+    NUM("windowX", -WINDOW_PLACE_MAX, WINDOW_PLACE_MAX, s->windowX = (int32_t)v),
+    NUM("windowY", -WINDOW_PLACE_MAX, WINDOW_PLACE_MAX, s->windowY = (int32_t)v),
     NUM("lastRefresh", 0, kLastTime, x->lastRefresh = (int64_t)v),
     {"firstDay", Kind::Date, 0, 0, false,
      [](Image *image, long long v) { image->extension.firstDay = (uint32_t)v; }, nullptr},
@@ -371,7 +372,16 @@ std::string Directory(const std::string &path) {
   return path.substr(0, slash);
 }
 
-void Write(const char *path, const Image &image, bool existed) {
+void Write(const char *linkOrFile, const Image &image, bool existed) {
+  // Through a link, the file it leads to is replaced beside itself, as the program does it.
+  std::string file;
+  struct stat target;
+  bool there = false;
+  APIRET rc = dos::SaveTarget(linkOrFile, &file, &target, &there);
+  if (rc != NO_ERROR)
+    Fail(1, std::string(linkOrFile) + " is left as it is: " + ReturnCodeWords(rc) + " (rc = " +
+                std::to_string(rc) + ")");
+  const char *path = file.c_str();
   const size_t fileSize = kRecordSize + SETTINGS_BLOCK_SIZE + image.kept.size;
   std::vector<unsigned char> bytes(fileSize);
   memcpy(bytes.data(), &image.record, kRecordSize);

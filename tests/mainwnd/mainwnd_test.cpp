@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "mainfixture.h"
-#include "net/fetch.h"
+#include "app/refresh.h"
 
 int TarselMain(int argc, char *argv[]);
 

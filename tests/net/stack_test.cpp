@@ -219,18 +219,21 @@ TEST_F(Modules, VariantLacksExactlyItsExport) {
 
 // ---- the socket modules ------------------------------------------------------------------
 
+// The stack as each test binds it, and its procedures by the name the tests use.
+TcpIpBinding binding;
+const TcpIpProcs &tcpIpProcs = binding.procs;
+
 class Stack : public ::testing::Test {
  protected:
   void SetUp() override {
     dos::SetModuleDirectory(nettest::BinDir().c_str());
-    memset(statusText, 0, sizeof(statusText));
-    ASSERT_EQ(LoadTcpIp(statusText), 1) << statusText;
+    char failure[256] = "";
+    ASSERT_EQ(LoadTcpIp(&binding, failure, sizeof(failure)), 1) << failure;
   }
   void TearDown() override {
-    FreeTcpIp();
+    FreeTcpIp(&binding);
     dos::SetModuleDirectory(nullptr);
   }
-  char statusText[STATUS_TEXT_SIZE];
 };
 
 TEST_F(Stack, AddressUtilities) {

@@ -186,3 +186,11 @@ const STRINGRESOURCE appStrings[] = {
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);
+
+// Strings that are no texts a user reads, which the catalogs leave out: the request
+// templates sent to servers, the default URLs, and the marks the page parsers look for in the
+// three page layouts. A translation of any of them would break a refresh.
+static const ULONG fixedStrings[] = {80, 90, 91, 92, 100, 101, 102, 103, 104, 105, 110, 111, 112,
+                                     113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 161};
+const ULONG *const appFixedStrings = fixedStrings;
+const ULONG appFixedStringCount = sizeof(fixedStrings) / sizeof(fixedStrings[0]);

@@ -267,3 +267,12 @@ bool UseCatalogForTesting(const std::string &folder, const std::string &language
 }
 
 } // namespace cat
+
+extern "C" APIRET APIENTRY DosQueryMessageLanguage(ULONG cbName, PCHAR pch) {
+  if (!pch || cbName == 0) return ERROR_INVALID_PARAMETER;
+  std::string language = cat::ActiveLanguage();
+  language = language.empty() ? "en" : language.substr(0, language.find('_'));
+  if (language.size() + 1 > cbName) return ERROR_BUFFER_OVERFLOW;
+  memcpy(pch, language.c_str(), language.size() + 1);
+  return NO_ERROR;
+}

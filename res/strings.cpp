@@ -49,8 +49,8 @@ const STRINGRESOURCE appStrings[] = {
     S(62, "%s, %s %d, %02d:%02d"),
     S(63, "Forecast of %s"),
     // A service day's short label: weekday, month and day of the month, from strings 60
-    // and 61. Numbered, so that a language can put them in its own order.
-    S(65, "%1$s, %2$s %3$d"),
+    // and 61. A language may put them in its own order with numbered conversions ("%1$s").
+    S(65, "%s, %s %d"),
     S(64, "The forecast is out of date"),
     S(80, "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: "
           "%s:%d\r\nAccept: */*\r\n\r\n"),

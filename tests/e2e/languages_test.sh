@@ -50,9 +50,9 @@ await_tree() {
   return 1
 }
 
-# Source 1 is a place no search finds; source 2 the sample page sent one byte a millisecond,
-# so that each status text stays long enough to be read.
-"$bin/tarsel-ini" "$ini" set 'url[1]=Xyzzy' "url[2]=http://127.0.0.1:$port/drip?drip=1" >/dev/null ||
+# Source 0 is its sample page sent one byte a millisecond, so that each status text stays
+# long enough to be read; source 1 is a place no search finds.
+"$bin/tarsel-ini" "$ini" set "url[0]=http://127.0.0.1:$port/drip?drip=1" 'url[1]=Xyzzy' >/dev/null ||
   fail "tarsel-ini set failed"
 
 check_language() {
@@ -60,7 +60,7 @@ check_language() {
         icon=$8 logtab=$9 noplace=${10}
   launch="env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u CODEPAGE LANG=$locale"
   : > "$events"
-  "$bin/tarsel-ini" "$ini" set source=2 >/dev/null || fail "tarsel-ini set failed"
+  "$bin/tarsel-ini" "$ini" set source=0 >/dev/null || fail "tarsel-ini set failed"
   start_tarsel
   xdotool mousemove 1020 765
   sleep 1

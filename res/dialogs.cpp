@@ -114,25 +114,26 @@ static const SPBCDATA refreshEveryData = {24, 4, 0, 1440, 0, nullptr};
 
 static const DLGITEMTEMPLATE optionsItems[] = {
     PAGE_FRAME(IDD_OPTIONSPAGE),
-    // The minutes between refreshes by themselves, 0 for never: the top row, first in the
-    // tab order.
-    {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 44, 58, 7, NOPP, NOCTL},
+    // The minutes between refreshes by themselves, 0 for never: the top rows, first in the
+    // tab order. The label is wider than the page's column of labels, so it takes a row of its
+    // own, and the field lines up with the fields below it.
+    {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 55, 90, 7, NOPP, NOCTL},
     {IDC_REFRESHEVERY, WC_SPINBUTTON, "",
-     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 73, 43, 30, 10,
+     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 60, 43, 31, 10,
      NOPP, CTL(refreshEveryData)},
-    {ID_NONE, WC_STATIC, "minutes", LABEL_STYLE, 107, 44, 36, 7, NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "Charset:", LABEL_STYLE, 14, 30, 36, 7, NOPP, NOCTL},
-    {IDC_CHARSET, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 51, 0, 46, 39,
+    {ID_NONE, WC_STATIC, "minutes", LABEL_STYLE, 95, 44, 36, 7, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Charset:", LABEL_STYLE, 14, 30, 45, 7, NOPP, NOCTL},
+    {IDC_CHARSET, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 60, 0, 46, 39,
      NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "Output:", LABEL_STYLE, 101, 30, 29, 7, NOPP, NOCTL},
-    {IDC_UNITS, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 131, 16, 57, 23,
+    {ID_NONE, WC_STATIC, "Output:", LABEL_STYLE, 110, 30, 29, 7, NOPP, NOCTL},
+    {IDC_UNITS, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 141, 16, 47, 23,
      NOPP, NOCTL},
     {ID_NONE, WC_STATIC, "Refresh:", LABEL_STYLE, 14, 17, 45, 7, NOPP, NOCTL},
     {IDC_REFRESHTIME, WC_ENTRYFIELD, "", FIELD_STYLE, 60, 18, 36, 6, NOPP, CTL(refreshData)},
     {IDC_SHOWICON, WC_BUTTON, "Show cloud conditions ~icon",
      WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 17, 90, 8, NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "Hint:", LABEL_STYLE, 14, 4, 42, 7, NOPP, NOCTL},
-    {IDC_HINT, WC_ENTRYFIELD, "", FIELD_STYLE, 58, 5, 127, 6, NOPP, CTL(hintData)},
+    {ID_NONE, WC_STATIC, "Hint:", LABEL_STYLE, 14, 4, 45, 7, NOPP, NOCTL},
+    {IDC_HINT, WC_ENTRYFIELD, "", FIELD_STYLE, 60, 5, 125, 6, NOPP, CTL(hintData)},
 };
 
 static const DLGTEMPLATE optionsDialog = {IDD_OPTIONSPAGE, 0, 850, optionsItems,

@@ -131,11 +131,11 @@ std::vector<Dialog> Catalogue() {
        {
            PageFrame(IDD_OPTIONSPAGE),
            {NONE, STATIC, "Refresh ~every", kLabel, 14, 55, 90, 7, {}},
-           {IDC_REFRESHEVERY, SPIN, "", V | T | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 60,
+           {IDC_REFRESHEVERY, SPIN, "", V | T | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 59,
             43, 31, 10, {}, SpinMinutes},
            {NONE, STATIC, "minutes", kLabel, 95, 44, 36, 7, {}},
            {NONE, STATIC, "Charset:", kLabel, 14, 30, 45, 7, {}},
-           {IDC_CHARSET, COMBO, "", V | T | CBS_DROPDOWNLIST, 60, 0, 46, 39, {}},
+           {IDC_CHARSET, COMBO, "", V | T | CBS_DROPDOWNLIST, 59, 0, 46, 39, {}},
            {NONE, STATIC, "Output:", kLabel, 110, 30, 29, 7, {}},
            {IDC_UNITS, COMBO, "", V | T | CBS_DROPDOWNLIST, 141, 16, 47, 23, {}},
            {NONE, STATIC, "Refresh:", kLabel, 14, 17, 45, 7, {}},

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <stdlib.h>
 #include <string.h>
@@ -26,6 +27,12 @@ struct Loaded {
 
 std::atomic<const Loaded *> current{nullptr};
 std::mutex loadMutex;
+// Every catalog loaded stays for the life of the process, never destroyed, not even at exit:
+// another thread may still be reading one that a test has replaced, or the current one.
+std::vector<std::unique_ptr<Loaded>> &Kept() {
+  static auto *kept = new std::vector<std::unique_ptr<Loaded>>;
+  return *kept;
+}
 
 bool IsCLocale(const std::string &name) {
   return name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0 || name.rfind("C@", 0) == 0;
@@ -58,7 +65,8 @@ uint32_t Word(const std::string &data, size_t at, bool swap) {
 
 const Loaded *Load(const std::vector<std::string> &languages,
                    const std::vector<std::string> &folders) {
-  auto *loaded = new Loaded;
+  Kept().push_back(std::make_unique<Loaded>());
+  Loaded *loaded = Kept().back().get();
   for (const std::string &language : languages) {
     for (const std::string &folder : folders) {
       std::string path = folder + "/" + language + "/LC_MESSAGES/" + kDomain + ".mo";
@@ -260,7 +268,6 @@ bool UseCatalogForTesting(const std::string &folder, const std::string &language
   std::lock_guard<std::mutex> lock(loadMutex);
   std::vector<std::string> languages;
   if (!language.empty()) languages.push_back(language);
-  // The catalog it replaces may still be read by another thread; a test's few are kept.
   const Loaded *l = Load(languages, {folder});
   current.store(l, std::memory_order_release);
   return !l->language.empty();

@@ -255,6 +255,26 @@ TEST_F(Languages, DayLabelsInEachLanguage) {
   EXPECT_STREQ(label, "");
 }
 
+// The age line's time ("Forecast of ...") by the same names and the language's own order.
+TEST_F(Languages, TheAgeLineInEachLanguage) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const int64_t when = 1799073120; // 2027-01-04 14:32 UTC
+  struct Case {
+    const char *language, *want;
+  } cases[] = {
+      {"", "Mon, Jan 4, 14:32"},       {"de", "Mo., 4. Jan., 14:32"},
+      {"fr", "lun. 4 janv., 14:32"},   {"pl", "pon., 4 sty, 14:32"},
+      {"ru", "пн, 4 янв., 14:32"},     {"uk", "пн, 4 січ., 14:32"},
+  };
+  for (const Case &c : cases) {
+    SpeakLanguage(c.language);
+    char text[64];
+    ASSERT_EQ(FormatLocalTime(when, text, sizeof text), 1) << c.language;
+    EXPECT_EQ(AsUtf8(text), c.want) << c.language;
+  }
+}
+
 // Every text of every dialog in every language, measured with the font it is drawn in,
 // fits its control: a label its width (a wrapping one its height), a button, check box or
 // radio button its width with the box or circle beside the text. Run once at the default

@@ -16,6 +16,7 @@
 #include "dos/paths.h"
 #include "nls/nls.h"
 #include "os2.h"
+#include "testseam.h"
 
 namespace cat {
 namespace {
@@ -264,6 +265,7 @@ std::vector<std::string> CatalogFolders(const std::string &exe) {
   return {dir + "/locale", dir + "/" TARSEL_LOCALE_FROM_BIN};
 }
 
+#ifdef TARSEL_TEST_SEAMS
 bool UseCatalogForTesting(const std::string &folder, const std::string &language) {
   std::lock_guard<std::mutex> lock(loadMutex);
   std::vector<std::string> languages;
@@ -272,6 +274,7 @@ bool UseCatalogForTesting(const std::string &folder, const std::string &language
   current.store(l, std::memory_order_release);
   return !l->language.empty();
 }
+#endif
 
 } // namespace cat
 

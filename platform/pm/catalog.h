@@ -59,8 +59,4 @@ std::string ActiveLanguage();
 // a portable folder, then PREFIX/share/locale of an installed program.
 std::vector<std::string> CatalogFolders(const std::string &exe);
 
-// Tests: load the catalog of `language` from `folder` in place of the environment's choice
-// ("" for English). Returns whether a catalog was loaded.
-bool UseCatalogForTesting(const std::string &folder, const std::string &language);
-
 } // namespace cat

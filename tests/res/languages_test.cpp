@@ -18,6 +18,7 @@
 #include "core/dates.h"
 #include "platform/nls/nls.h"
 #include "platform/pm/catalog.h"
+#include "platform/testseam.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
 #include "pmtest_nls.h"

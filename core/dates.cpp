@@ -8,7 +8,6 @@
 #include "core/texts.h"
 #include "res/resids.h"
 
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
 static const int64_t kMsPerDay = 86400000;
 
@@ -100,8 +99,10 @@ int64_t NextLocalMidnightMs(void) {
   return UtcMillisecondsOf(&midnight);
 }
 
-// The n-th of the blank-separated names in string `id`, at most three letters.
-static int NameFromList(ULONG id, int n, char name[4]) {
+// The n-th of the blank-separated names in string `id`. A language's short names may be
+// longer than English's three letters ("janv.", "сент.").
+static const size_t kNameSize = 16;
+static int NameFromList(ULONG id, int n, char name[kNameSize]) {
   char list[STRING_SIZE];
   if (!LoadStr(id, list)) return 0;
   const char *p = list;
@@ -111,7 +112,7 @@ static int NameFromList(ULONG id, int n, char name[4]) {
   }
   if (!p) return 0;
   size_t len = strcspn(p, " ");
-  if (len == 0 || len > 3) return 0;
+  if (len == 0 || len >= kNameSize) return 0;
   memcpy(name, p, len);
   name[len] = '\0';
   return 1;
@@ -124,7 +125,7 @@ int FormatLocalTime(int64_t utcSeconds, char *text, size_t size) {
   // The view and the status line live on the main thread, the only caller.
   const struct tm *local = localtime(&when);
   if (!local) return 0;
-  char weekday[4], month[4], format[STRING_SIZE];
+  char weekday[kNameSize], month[kNameSize], format[STRING_SIZE];
   if (!NameFromList(IDS_WEEKDAYS, local->tm_wday, weekday) ||
       !NameFromList(IDS_MONTHS, local->tm_mon, month) || !LoadStr(IDS_LOCALTIME, format))
     return 0;
@@ -133,16 +134,18 @@ int FormatLocalTime(int64_t utcSeconds, char *text, size_t size) {
 }
 
 int FormatDayLabel(uint32_t date, char *text, size_t size) {
+  if (size == 0) return 0;
   text[0] = '\0';
-  uint32_t y = date / 10000, m = date / 100 % 100, d = date % 100;
-  if (date == 0 || CalendarDate(y, m, d) != date) return 0;
-  // 1970-01-01 was a Thursday.
-  int32_t days = DayNumber(date);
-  int weekdayIndex = (int)(((days % 7) + 11) % 7);
-  char weekday[4], month[4], format[STRING_SIZE];
-  if (!NameFromList(IDS_WEEKDAYS, weekdayIndex, weekday) ||
-      !NameFromList(IDS_MONTHS, (int)m - 1, month) || !LoadStr(IDS_DAYLABEL, format))
+  if (!ValidDate(date)) return 0;
+  // Day 0 of the count was a Thursday (1970-01-01); the names start on Sunday.
+  int weekday = (int)(((DayNumber(date) % 7) + 7 + 4) % 7);
+  char weekdayName[kNameSize], monthName[kNameSize], format[STRING_SIZE];
+  if (!NameFromList(IDS_WEEKDAYS, weekday, weekdayName) ||
+      !NameFromList(IDS_MONTHS, (int)(date / 100 % 100) - 1, monthName) ||
+      !LoadStr(IDS_DAYLABEL, format))
     return 0;
-  snprintf(text, size, format, weekday, month, (int)d);
-  return 1;
+  // The format is the language's own, which may put the three in another order through
+  // numbered conversions ("%3$d. %2$s"); the catalogs' formats are checked against it.
+  int n = snprintf(text, size, format, weekdayName, monthName, (int)(date % 100));
+  return n > 0 ? 1 : 0;
 }

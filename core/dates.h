@@ -29,6 +29,7 @@ int64_t NextLocalMidnightMs(void);
 // "Thu, Dec 24, 14:32": a UTC time in seconds shown in local time. 0 when it cannot be
 // shown; `text` is then empty.
 int FormatLocalTime(int64_t utcSeconds, char *text, size_t size);
-// A day's short label, "Thu, Dec 24", with the string table's weekday and month names, for
-// a date of CalendarDate. 0 when it cannot be made; `text` is then empty.
-int FormatDayLabel(uint32_t yyyymmdd, char *text, size_t size);
+// A day's short label in the user's language, from its date (yyyymmdd): "Mon, Jan 4",
+// "Mo., 4. Jan.", "пн, 4 янв.". The names and the form come from the string table (weekdays,
+// months, and the label's format). 0 for an invalid date or a missing string.
+int FormatDayLabel(uint32_t date, char *text, size_t size);

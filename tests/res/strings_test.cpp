@@ -199,7 +199,7 @@ const Callers kCallers[] = {
     {IDS_URLNOHOST, {TEXT}, "fetchsteps.cpp: the URL"},
     {IDS_LOCALTIME, {TEXT, TEXT, INT, INT, INT}, "dates.cpp: weekday, month, day, hour, minute"},
     {IDS_FORECASTOF, {TEXT}, "mainwnd.cpp: the local time"},
-    {IDS_DAYLABEL, {TEXT, TEXT, INT}, "dates.cpp: weekday, month, day"},
+    {IDS_DAYLABEL, {TEXT, TEXT, INT}, "dates.cpp: weekday, month, day of the month"},
     {IDS_REQUEST, {TEXT, TEXT, TEXT, INT}, "fetchsteps.cpp: URL or path, \"Proxy-\" or \"\", host, port"},
     {IDS_S0_DAY, {INT}, "source0.cpp: (short) day number"},
     {IDS_S0_FORECAST, {INT}, "source0.cpp: (short) day number"},

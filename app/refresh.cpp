@@ -74,14 +74,14 @@ void ApplyRefreshResult(const RefreshResult *result) {
   if (result->placeLine[0]) LogEventAt(&result->placeTime, result->placeLine);
   LogEvent(result->logLine);
   int failed = result->outcome != REFRESH_DONE;
+  char text[STRING_SIZE];
+  if (!LoadStr(failed ? IDS_FAILED : IDS_DONE, text)) text[0] = '\0';
   LockSettings();
-  if (failed) {
-    CopyText(refreshStatus.text, "Error.", sizeof(refreshStatus.text));
-  } else {
+  if (!failed) {
     forecast = result->forecast;
     forecast.fetched = result->endedMs / 1000;
-    CopyText(refreshStatus.text, "Done.", sizeof(refreshStatus.text));
   }
+  CopyText(refreshStatus.text, text, sizeof(refreshStatus.text));
   refreshStatus.failed = failed;
   UnlockSettings();
 }

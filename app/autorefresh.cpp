@@ -20,7 +20,7 @@ void BeginRefreshSchedule(void) { ForgetRefreshTries(); }
 
 static int64_t RefreshDue(void) {
   LockSettings();
-  uint32_t interval = settingsExtension.refreshInterval;
+  uint32_t interval = settings.refreshInterval;
   UnlockSettings();
   return NextRefreshDue(LastGoodRefreshMs(), LastRefreshTriedMs(), interval, refreshMinuteMs);
 }

@@ -16,7 +16,7 @@
 // is saved on the way out all the same, by the same save as the close's.
 static void APIENTRY SaveOnExit(ULONG) {
   StopRefresh();
-  SaveSettings();
+  SaveSettings(&refreshStatus);
   DosExitList(EXLST_EXIT, nullptr);
 }
 

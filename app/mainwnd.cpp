@@ -193,9 +193,9 @@ enum ShowReason {
 // keeps saying so.
 static void ShowForecastAge(HWND hwnd, int shown, ShowReason reason) {
   LockSettings();
-  int stored = settings.forecast.dayCount;
-  int64_t lastRefresh = settingsExtension.lastRefresh;
-  int32_t failed = settings.lastRefreshFailed;
+  int stored = forecast.dayCount;
+  int64_t lastRefresh = forecast.fetched;
+  int32_t failed = refreshStatus.failed;
   UnlockSettings();
   char text[STRING_SIZE];
   if (stored > 0 && shown == 0) {
@@ -220,27 +220,28 @@ static void ShowForecast(HWND hwnd, ShowReason reason) {
   int shown = FillForecastView();
   ShowForecastAge(hwnd, shown, reason);
   LockSettings();
-  int dated = settingsExtension.firstDay != 0;
+  int dated = FirstDayDate(&forecast) != 0;
   UnlockSettings();
   ScheduleMidnight(hwnd, dated && shown > 0);
   ScheduleRefresh(hwnd);
   UpdatePanel(hwnd);
+  if (reason == SHOW_AFTER_RUN) TellOfRain();
 }
 
 // The status line: a refresh's progress text when `textId` names one, else the record's
 // status text. The progress text becomes the record's status text too, as it always was,
 // so a close during the run saves the last one shown.
 static void ShowStatus(HWND hwnd, ULONG textId) {
-  char text[sizeof(settings.statusText)];
+  char text[sizeof(refreshStatus.text)];
   if (textId != 0) {
     char loaded[STRING_SIZE];
     CopyText(text, LoadStr(textId, loaded) ? loaded : "", sizeof(text));
     LockSettings();
-    CopyText(settings.statusText, text, sizeof(settings.statusText));
+    CopyText(refreshStatus.text, text, sizeof(refreshStatus.text));
     UnlockSettings();
   } else {
     LockSettings();
-    memcpy(text, settings.statusText, sizeof(text));
+    memcpy(text, refreshStatus.text, sizeof(text));
     UnlockSettings();
     text[sizeof(text) - 1] = '\0';
   }
@@ -252,7 +253,7 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   case WM_INITDLG:
     forecastShown = 0;
     BeginRefreshSchedule();
-    LoadSettings();
+    LoadSettings(&refreshStatus);
     SetupForecastView(hwnd);
     CreateEventLog();
     LoadConditionIcons();
@@ -289,7 +290,7 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     WinStopTimer(hab, hwnd, TID_AUTOREFRESH);
     WinStopTimer(hab, hwnd, TID_MIDNIGHT);
     RecordWindowPos(hwnd);
-    SaveSettings();
+    SaveSettings(&refreshStatus);
     WinDismissDlg(hwnd, 1);
     return 0;
 
@@ -297,7 +298,7 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // The session is about to end: what the close would save is saved now, in case the end
     // comes without a close. A running refresh goes on; its result is saved at the close.
     RecordWindowPos(hwnd);
-    SaveSettings();
+    SaveSettings(&refreshStatus);
     return 0;
 
   case UM_SHOW_FORECAST:

@@ -5,14 +5,17 @@
 // program is never out of reach.
 #include "app/panel.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "app/mainwnd.h"
 #include "app/rainnotice.h"
+#include "app/refresh.h"
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
+#include "core/classify.h"
 #include "core/dates.h"
 #include "core/settings.h"
 #include "res/resids.h"
@@ -27,34 +30,43 @@ HPOINTER appIcon;
 int quitting; // "Quit" was picked: the next close ends the program
 RainWatch rainWatch;
 
-// Today's day among the stored ones (the first that is not past), copied under the lock.
+// Today's day among the stored ones (the first that is not past) and the weather now,
+// copied under the lock.
 struct Today {
   int known;
-  ForecastDay day;
+  Day day;
+  CurrentWeather now;
   int32_t celsius;
-  int64_t lastRefresh;
+  int64_t fetched;
 };
 
 Today ReadToday() {
   Today t;
   memset(&t, 0, sizeof(t));
   LockSettings();
-  int count = settings.forecast.dayCount;
+  int count = forecast.dayCount;
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
-  int past = count > 0 ? PastDayCount(settingsExtension.firstDay, LocalToday(), count) : 0;
+  int past = count > 0 ? PastDayCount(FirstDayDate(&forecast), LocalToday(), count) : 0;
   if (count > 0 && past < count) {
     t.known = 1;
-    memcpy(&t.day, &settings.forecast.days[past], sizeof(t.day));
+    t.day = forecast.days[past];
   }
+  t.now = forecast.now;
   t.celsius = settings.celsius;
-  t.lastRefresh = settingsExtension.lastRefresh;
+  t.fetched = forecast.fetched;
   UnlockSettings();
   return t;
 }
 
+// The condition of the weather now, or of today when now is not known.
 HPOINTER IconOf(const Today &t) {
-  if (!t.known) return appIcon;
-  int32_t cls = t.day.conditionClass;
+  int32_t cls;
+  if (t.now.known && t.now.weatherCode != WEATHER_CODE_NONE)
+    cls = ClassOfWeatherCode(t.now.weatherCode);
+  else if (t.known)
+    cls = t.day.conditionClass;
+  else
+    return appIcon;
   if (cls < 0 || cls >= CONDITION_CLASS_COUNT) cls = CONDITION_OTHER;
   return conditionIcons[cls] ? conditionIcons[cls] : appIcon;
 }
@@ -87,20 +99,30 @@ void SourceName(HWND menu, char *name, size_t size) {
 
 void MakeTip(const Today &t, HWND menu, char *tip, size_t size) {
   tip[0] = '\0';
-  char line[STRING_SIZE], format[STRING_SIZE];
+  char line[STRING_SIZE], format[STRING_SIZE], unit[STRING_SIZE];
   SourceName(menu, line, sizeof(line));
   AddLine(tip, size, line);
+  if (!LoadStr(t.celsius ? IDS_UNIT_C : IDS_UNIT_F, unit)) unit[0] = '\0';
+  if (t.now.known && LoadStr(IDS_TIP_NOW, format)) {
+    char now[32];
+    TemperatureText(now, sizeof(now), t.now.temperature, t.celsius, unit);
+    snprintf(line, sizeof(line), format, now);
+    AddLine(tip, size, line);
+  }
   if (t.known && LoadStr(IDS_TIP_TODAY, format)) {
-    char unit[STRING_SIZE], high[32], low[32], condition[sizeof(t.day.condition)];
-    if (!LoadStr(t.celsius ? IDS_UNIT_C : IDS_UNIT_F, unit)) unit[0] = '\0';
+    char high[32], low[32], condition[sizeof(t.day.condition)];
     TemperatureText(high, sizeof(high), t.day.high, t.celsius, unit);
     TemperatureText(low, sizeof(low), t.day.low, t.celsius, unit);
     CopyText(condition, t.day.condition, sizeof(condition));
     snprintf(line, sizeof(line), format, condition, high, low);
     AddLine(tip, size, line);
+    if (isfinite(t.day.precipitationChance) && LoadStr(IDS_TIP_RAIN, format)) {
+      snprintf(line, sizeof(line), format, (int)lroundf(t.day.precipitationChance));
+      AddLine(tip, size, line);
+    }
   }
   char when[64];
-  if (t.lastRefresh && FormatLocalTime(t.lastRefresh, when, sizeof(when)) &&
+  if (t.fetched && FormatLocalTime(t.fetched, when, sizeof(when)) &&
       LoadStr(IDS_FORECASTOF, format)) {
     snprintf(line, sizeof(line), format, when);
     AddLine(tip, size, line);
@@ -135,7 +157,7 @@ void HideToPanel(HWND hwnd) {
     settings.windowX = swp.x;
     settings.windowY = swp.y;
   }
-  SaveSettings();
+  SaveSettings(&refreshStatus);
   WinSetWindowPos(hwnd, NULLHANDLE, 0, 0, 0, 0, SWP_HIDE);
 }
 
@@ -192,9 +214,17 @@ void QuitFromPanel(HWND hwnd) {
   WinPostMsg(hwnd, WM_CLOSE, 0, 0);
 }
 
-void TellOfRain(const Hour *hours, int count) {
+void TellOfRain(void) {
   DATETIME now;
   if (!panelOptions.rainHours || DosGetDateTime(&now) != NO_ERROR) return;
+  // The hours are copied under the lock; a forecast holds a few thousand bytes of them.
+  static Hour hours[FORECAST_HOURS];
+  LockSettings();
+  int count = forecast.hourCount;
+  if (count < 0) count = 0;
+  if (count > FORECAST_HOURS) count = FORECAST_HOURS;
+  memcpy(hours, forecast.hours, sizeof(Hour) * (size_t)count);
+  UnlockSettings();
   uint32_t today = (uint32_t)now.year * 10000 + now.month * 100 + now.day;
   int least = (int)panelOptions.rainChance;
   RainSpell spell = FirstRainyHour(hours, count, today, now.hours * 60 + now.minutes,

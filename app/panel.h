@@ -2,7 +2,6 @@
 // main window hidden to it on close.
 #pragma once
 #include "os2.h"
-#include "core/forecast.h"
 
 // Brings the icon in line with the options and the forecast: made or removed, and its
 // picture, tooltip and menu drawn from what the window shows now.
@@ -15,7 +14,7 @@ BOOL CloseToPanel(HWND hwnd, MPARAM closeMp1);
 void PanelMessage(HWND hwnd, ULONG msg, MPARAM mp1);
 // "Quit" in the icon's menu: the window closes as its close button closed it before.
 void QuitFromPanel(HWND hwnd);
-// After a refresh: one notice through the desktop's notification service when an hour within
-// the hours set passes the chance set, and another only when a new spell of rain begins.
-// Without a notification service nothing is sent. `hours` are the forecast's, in time order.
-void TellOfRain(const Hour *hours, int count);
+// After a refresh: one notice through the desktop's notification service when an hour of the
+// forecast within the hours set passes the chance set, and another only when a new spell of
+// rain begins. Without a notification service nothing is sent.
+void TellOfRain(void);

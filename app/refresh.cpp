@@ -20,6 +20,8 @@
 static_assert(sizeof(settings.url[0]) == REFRESH_FIELD_SIZE, "a request holds a whole field");
 static_assert(sizeof(settings.proxyHost) == REFRESH_PROXY_HOST_SIZE);
 
+RefreshStatus refreshStatus;
+
 namespace {
 
 enum RefreshState : int32_t {
@@ -49,7 +51,7 @@ void SetState(int32_t value) { __atomic_store_n(&state, value, __ATOMIC_RELEASE)
 void NoteRefreshAccepted(int source) {
   LockSettings();
   settings.source = (uint16_t)source;
-  settings.lastRefreshFailed = 1;
+  refreshStatus.failed = 1;
   UnlockSettings();
 }
 
@@ -61,7 +63,7 @@ void NoteRefreshNotStarted(APIRET rc) {
     return;
   LogEvent(text);
   LockSettings();
-  settings.statusText[0] = '\0';
+  refreshStatus.text[0] = '\0';
   UnlockSettings();
 }
 
@@ -72,16 +74,15 @@ void ApplyRefreshResult(const RefreshResult *result) {
   if (result->placeLine[0]) LogEventAt(&result->placeTime, result->placeLine);
   LogEvent(result->logLine);
   int failed = result->outcome != REFRESH_DONE;
+  char text[STRING_SIZE];
+  if (!LoadStr(failed ? IDS_FAILED : IDS_DONE, text)) text[0] = '\0';
   LockSettings();
-  if (failed) {
-    CopyText(settings.statusText, "Error.", sizeof(settings.statusText));
-  } else {
-    memcpy(&settings.forecast, &result->forecast, sizeof(settings.forecast));
-    settingsExtension.lastRefresh = result->endedMs / 1000;
-    settingsExtension.firstDay = result->firstDay;
-    CopyText(settings.statusText, "Done.", sizeof(settings.statusText));
+  if (!failed) {
+    forecast = result->forecast;
+    forecast.fetched = result->endedMs / 1000;
   }
-  settings.lastRefreshFailed = failed;
+  CopyText(refreshStatus.text, text, sizeof(refreshStatus.text));
+  refreshStatus.failed = failed;
   UnlockSettings();
 }
 
@@ -148,7 +149,7 @@ int64_t LastRefreshTriedMs(void) { return lastTriedMs; }
 
 int64_t LastGoodRefreshMs(void) {
   LockSettings();
-  int64_t seconds = settingsExtension.lastRefresh;
+  int64_t seconds = forecast.fetched;
   UnlockSettings();
   return seconds * 1000;
 }

@@ -4,8 +4,14 @@
 //
 // All of it runs on the main thread, but for the worker's own thread procedure.
 #pragma once
+#include "core/settings.h"
 #include "net/fetch.h"
 #include "os2.h"
+
+// What the last refresh said on the status line, and whether it failed. The settings file's
+// record keeps it, so LoadSettings fills it and SaveSettings writes it; read and written
+// under LockSettings.
+extern RefreshStatus refreshStatus;
 
 // The worker's last post: its run has ended, and its result waits for the main thread.
 #define UM_REFRESH_ENDED (WM_USER + 104)

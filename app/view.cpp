@@ -91,18 +91,19 @@ int FillForecastView(void) {
   HWND container = WinWindowFromID(hwndMain, IDC_CONTAINER);
   WinSendMsg(container, CM_REMOVERECORD, 0, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
 
-  // The worker publishes a good refresh's table while the view may be drawn, so the view
+  // The worker publishes a good refresh's days while the view may be drawn, so the view
   // works from a copy taken under the lock; the records then point at dayTexts alone.
-  ForecastTable table;
+  Day days[FORECAST_DAYS];
+  int count;
   int32_t celsius;
   uint32_t firstDay;
   LockSettings();
-  memcpy(&table, &settings.forecast, sizeof(table));
+  memcpy(days, forecast.days, sizeof(days));
+  count = forecast.dayCount;
   celsius = settings.celsius;
-  firstDay = settingsExtension.firstDay;
+  firstDay = FirstDayDate(&forecast);
   UnlockSettings();
 
-  int count = table.dayCount;
   if (count < 0) count = 0;
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
   // Days before today are over; only a reader that knew the first day's date lets them be
@@ -123,19 +124,24 @@ int FillForecastView(void) {
     }
     rec->core.cb = sizeof(RECORDCORE);
 
-    const ForecastDay &day = table.days[i];
+    const Day &day = days[i];
     DayTexts &texts = dayTexts[shown];
-    CopyText(texts.dayName, day.dayName, sizeof(texts.dayName));
+    // A day a service dated is named by its date, in the names the string table gives; a
+    // page layout's day by the name the page gave it.
+    char label[STRING_SIZE];
+    if (!(day.label[0] == '\0' && day.date != 0 && FormatDayLabel(day.date, label, sizeof(label))))
+      CopyText(label, day.label, sizeof(day.label));
+    CopyText(texts.dayName, label, sizeof(texts.dayName));
     CopyText(texts.condition, day.condition, sizeof(texts.condition));
     char high[sizeof(texts.highText)], low[sizeof(texts.lowText)];
     TemperatureText(high, sizeof(high), day.high, celsius, unit);
     TemperatureText(low, sizeof(low), day.low, celsius, unit);
     memcpy(texts.highText, high, sizeof(high));
     memcpy(texts.lowText, low, sizeof(low));
-    // The day's name as its copy above holds it, read from the day itself: a field of the
-    // same texts as the label would make the compiler fear an overlap.
+    // The day's name as its copy above holds it, read from the name made above: a field of
+    // the same texts as the label would make the compiler fear an overlap.
     snprintf(texts.label, sizeof(texts.label), "%.*s: %s ... %s",
-             (int)(sizeof(texts.dayName) - 1), day.dayName, high, low);
+             (int)(sizeof(texts.dayName) - 1), label, high, low);
 
     int32_t cls = day.conditionClass;
     if (cls < 0 || cls >= CONDITION_CLASS_COUNT) cls = CONDITION_OTHER;

@@ -7,8 +7,8 @@ struct DayTexts {
   char highText[16];
   char lowText[16];
   char label[128];
-  char dayName[sizeof(ForecastDay::dayName)]; // copies of the day's texts, so the view
-  char condition[sizeof(ForecastDay::condition)]; // never reads the record
+  char dayName[sizeof(Day::label)];       // copies of the day's texts, so the view never
+  char condition[sizeof(Day::condition)]; // reads the shared forecast
 };
 
 struct ForecastRecord {

@@ -68,10 +68,18 @@ BOOL BuildNotebook(HWND hwnd) {
   FONTMETRICS metrics;
   memset(&metrics, 0, sizeof(metrics));
   GpiQueryFontMetrics(hps, sizeof(FONTMETRICS), &metrics);
-  RECTL extent = {0, 0, 1024, 1024};
-  WinDrawText(hps, -1, "~Settings", &extent, CLR_BLACK, CLR_BLACK, DT_QUERYEXTENT | DT_BOTTOM);
-  LONG width = extent.xRight - extent.xLeft;
-  LONG height = (extent.yTop - extent.yBottom) + metrics.lMaxBaselineExt;
+  // In English "~Settings" is the longest; in another language another tab's may be.
+  static const ULONG tabTexts[] = {IDS_TAB_SETTINGS, IDS_TAB_LOG, IDS_TAB_ABOUT};
+  LONG width = 0, height = 0;
+  for (ULONG id : tabTexts) {
+    char text[STRING_SIZE];
+    if (!LoadStr(id, text)) continue;
+    RECTL extent = {0, 0, 1024, 1024};
+    WinDrawText(hps, -1, text, &extent, CLR_BLACK, CLR_BLACK, DT_QUERYEXTENT | DT_BOTTOM);
+    if (extent.xRight - extent.xLeft > width) width = extent.xRight - extent.xLeft;
+    LONG h = (extent.yTop - extent.yBottom) + metrics.lMaxBaselineExt;
+    if (h > height) height = h;
+  }
   WinReleasePS(hps);
   WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT((USHORT)width, (USHORT)height),
              MPFROMSHORT(BKA_MAJORTAB));

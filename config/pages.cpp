@@ -129,9 +129,9 @@ static void CollectPanelOptions(HWND options) {
 }
 
 void FillPages(void) {
-  SettingsRecord snapshot;
+  Settings snapshot;
   LockSettings();
-  memcpy(&snapshot, &settings, sizeof(snapshot));
+  snapshot = settings;
   UnlockSettings();
 
   HWND hosts = hwndHostsPage, options = hwndOptionsPage;
@@ -173,9 +173,7 @@ void FillPages(void) {
   WinSetDlgItemText(hosts, IDC_PROXYPASSWORD, text);
   Wipe(text, sizeof(text));
 
-  LockSettings();
-  uint32_t interval = settingsExtension.refreshInterval;
-  UnlockSettings();
+  uint32_t interval = snapshot.refreshInterval;
   WinSendDlgItemMsg(options, IDC_REFRESHEVERY, SPBM_SETCURRENTVALUE,
                     MPFROMLONG(interval <= REFRESH_INTERVAL_MAX ? interval : 0), 0);
 
@@ -295,7 +293,7 @@ void CollectPages(void) {
     settings.charsetCodepage = codePage;
     settings.celsius = unit == 0 ? 1 : 0;
     if (intervalRead && interval <= REFRESH_INTERVAL_MAX)
-      settingsExtension.refreshInterval = (uint32_t)interval;
+      settings.refreshInterval = (uint32_t)interval;
     UnlockSettings();
   }
 }

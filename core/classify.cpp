@@ -1,5 +1,6 @@
 // After parsing: the day texts translated from the pages' code page, then each day's
-// condition classified by the first keyword of the table that its text holds.
+// condition classified: by its weather code when a service gave one, else by the first
+// keyword of the table that its text holds.
 #include "core/classify.h"
 
 #include <stdlib.h>
@@ -30,11 +31,36 @@ const Keyword keywords[] = {
     {"snow", CONDITION_SNOW},
     {"\xe1\xad\xa5\xa3", CONDITION_SNOW}, // sneg
 };
+// The WMO weather codes the services give, by class. Each code's words (parsers/openmeteo.cpp)
+// hold the keyword of the same class, so a page's words and a service's code end in the
+// same icon; a code the services do not define is none.
+struct CodeClass {
+  int32_t first, last;
+  int32_t conditionClass;
+};
+const CodeClass codeClasses[] = {
+    {0, 1, CONDITION_SUNNY},   {2, 3, CONDITION_CLOUDY},  {45, 45, CONDITION_OTHER},
+    {48, 48, CONDITION_OTHER}, {51, 57, CONDITION_RAIN},  {61, 67, CONDITION_RAIN},
+    {71, 77, CONDITION_SNOW},  {80, 82, CONDITION_SHOWERS}, {85, 86, CONDITION_SNOW},
+    {95, 96, CONDITION_STORM}, {99, 99, CONDITION_STORM},
+};
+
+int32_t ClassOfKeywords(char *condition) {
+  for (const Keyword &k : keywords)
+    if (FindText(condition, k.text, 1)) return k.conditionClass;
+  return CONDITION_OTHER;
+}
 } // namespace
 
-ULONG TranslateDays(ForecastTable *forecast, ULONG pagesCodepage) {
-  int16_t count = forecast->dayCount;
-  if (pagesCodepage == 0 || count <= 0) return 0;
+int32_t ClassOfWeatherCode(int32_t code) {
+  for (const CodeClass &c : codeClasses)
+    if (code >= c.first && code <= c.last) return c.conditionClass;
+  return CONDITION_OTHER;
+}
+
+ULONG TranslateDays(Forecast *forecast, uint32_t pageCodepage) {
+  int count = forecast->dayCount;
+  if (pageCodepage == 0 || count <= 0) return 0;
   COUNTRYCODE country = {0, 0};
   COUNTRYINFO info;
   ULONG got = 0;
@@ -42,31 +68,27 @@ ULONG TranslateDays(ForecastTable *forecast, ULONG pagesCodepage) {
   APIRET rc = DosQueryCtryInfo(sizeof info, &country, &info, &got);
   if (rc != NO_ERROR) return rc;
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
-  for (int16_t i = 0; i < count; ++i) {
-    ForecastDay *day = &forecast->days[i];
+  for (int i = 0; i < count; ++i) {
+    Day *day = &forecast->days[i];
     // Each text is translated in place over its whole field: the buffer length counts the
     // terminator, so a text that fills its field (15 letters of a day name, 20 of a
     // condition) keeps its last letter.
-    WinCpTranslateString(hab, pagesCodepage, day->dayName, info.codepage,
-                         sizeof(day->dayName), day->dayName);
-    WinCpTranslateString(hab, pagesCodepage, day->condition, info.codepage,
+    WinCpTranslateString(hab, pageCodepage, day->label, info.codepage, sizeof(day->label),
+                         day->label);
+    WinCpTranslateString(hab, pageCodepage, day->condition, info.codepage,
                          sizeof(day->condition), day->condition);
   }
   return 0;
 }
 
-void ClassifyDays(ForecastTable *forecast) {
-  int16_t count = forecast->dayCount;
+void ClassifyDays(Forecast *forecast) {
+  int count = forecast->dayCount;
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
-  for (int16_t i = 0; i < count; ++i) {
-    ForecastDay *day = &forecast->days[i];
-    int32_t found = CONDITION_OTHER;
-    for (const Keyword &k : keywords)
-      if (FindText(day->condition, k.text, 1)) {
-        found = k.conditionClass;
-        break;
-      }
-    day->conditionClass = found;
+  for (int i = 0; i < count; ++i) {
+    Day *day = &forecast->days[i];
+    day->conditionClass = day->weatherCode != WEATHER_CODE_NONE
+                              ? ClassOfWeatherCode(day->weatherCode)
+                              : ClassOfKeywords(day->condition);
   }
 }
 

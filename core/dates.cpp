@@ -8,7 +8,6 @@
 #include "core/texts.h"
 #include "res/resids.h"
 
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
 static const int64_t kMsPerDay = 86400000;
 
@@ -25,12 +24,17 @@ static int32_t DaysFromCivil(int32_t y, uint32_t m, uint32_t d) {
 
 static int LeapYear(uint32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-int ValidDate(uint32_t date) {
-  uint32_t y = date / 10000, m = date / 100 % 100, d = date % 100;
-  if (y < 1900 || y > 9999 || m < 1 || m > 12 || d < 1) return 0;
+uint32_t CalendarDate(int64_t y, int64_t m, int64_t d) {
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return 0;
   static const uint8_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  uint32_t length = lengths[m - 1] + (m == 2 && LeapYear(y) ? 1 : 0);
-  return d <= length;
+  int64_t length = lengths[m - 1] + (m == 2 && LeapYear((uint32_t)y) ? 1 : 0);
+  if (d > length) return 0;
+  return (uint32_t)(y * 10000 + m * 100 + d);
+}
+
+int ValidDate(uint32_t date) {
+  uint32_t y = date / 10000;
+  return y >= 1900 && CalendarDate(y, date / 100 % 100, date % 100) == date;
 }
 
 int32_t DayNumber(uint32_t date) {
@@ -95,8 +99,10 @@ int64_t NextLocalMidnightMs(void) {
   return UtcMillisecondsOf(&midnight);
 }
 
-// The n-th of the blank-separated names in string `id`, at most three letters.
-static int NameFromList(ULONG id, int n, char name[4]) {
+// The n-th of the blank-separated names in string `id`. A language's short names may be
+// longer than English's three letters ("janv.", "сент.").
+static const size_t kNameSize = 16;
+static int NameFromList(ULONG id, int n, char name[kNameSize]) {
   char list[STRING_SIZE];
   if (!LoadStr(id, list)) return 0;
   const char *p = list;
@@ -106,7 +112,7 @@ static int NameFromList(ULONG id, int n, char name[4]) {
   }
   if (!p) return 0;
   size_t len = strcspn(p, " ");
-  if (len == 0 || len > 3) return 0;
+  if (len == 0 || len >= kNameSize) return 0;
   memcpy(name, p, len);
   name[len] = '\0';
   return 1;
@@ -119,10 +125,27 @@ int FormatLocalTime(int64_t utcSeconds, char *text, size_t size) {
   // The view and the status line live on the main thread, the only caller.
   const struct tm *local = localtime(&when);
   if (!local) return 0;
-  char weekday[4], month[4], format[STRING_SIZE];
+  char weekday[kNameSize], month[kNameSize], format[STRING_SIZE];
   if (!NameFromList(IDS_WEEKDAYS, local->tm_wday, weekday) ||
       !NameFromList(IDS_MONTHS, local->tm_mon, month) || !LoadStr(IDS_LOCALTIME, format))
     return 0;
   snprintf(text, size, format, weekday, month, local->tm_mday, local->tm_hour, local->tm_min);
   return 1;
+}
+
+int FormatDayLabel(uint32_t date, char *text, size_t size) {
+  if (size == 0) return 0;
+  text[0] = '\0';
+  if (!ValidDate(date)) return 0;
+  // Day 0 of the count was a Thursday (1970-01-01); the names start on Sunday.
+  int weekday = (int)(((DayNumber(date) % 7) + 7 + 4) % 7);
+  char weekdayName[kNameSize], monthName[kNameSize], format[STRING_SIZE];
+  if (!NameFromList(IDS_WEEKDAYS, weekday, weekdayName) ||
+      !NameFromList(IDS_MONTHS, (int)(date / 100 % 100) - 1, monthName) ||
+      !LoadStr(IDS_DAYLABEL, format))
+    return 0;
+  // The format is the language's own, which may put the three in another order through
+  // numbered conversions ("%3$d. %2$s"); the catalogs' formats are checked against it.
+  int n = snprintf(text, size, format, weekdayName, monthName, (int)(date % 100));
+  return n > 0 ? 1 : 0;
 }

@@ -29,21 +29,22 @@ enum ConditionClass : int32_t {
 // What the program works with: the days, each with what its reader could give, and the parts
 // that only some readers fill (more per-day values, the hours, the weather now). A value that
 // is not known is NAN (a float) or the field's stated "none"; never 0, which is a value.
-// The file keeps what the 1678-byte record has room for in ForecastTable below, and the rest
-// in chunks after it (core/settingsfile.h).
+// The file keeps what the 1678-byte record has room for in the record, and the rest in chunks
+// after it (core/settingsfile.h).
 
 // No weather code: a day read from one of the page layouts, whose condition is the page's text.
 #define WEATHER_CODE_NONE (-1)
 
 struct Day {
-  char label[16];          // as a page layout gave it; "" for a dated day, whose label is made
-                           // from its date when it is shown
+  char label[16];          // as a page layout gave it; "" for a day a service dated, whose
+                           // label is made from its date when it is shown
   char condition[21];      // the condition in words, as the page or the code names it
   int32_t conditionClass;  // a ConditionClass
   float high;              // degrees Celsius; NAN when not known
   float low;
   uint32_t date;           // YYYYMMDD; 0 when the reader did not know it
-  int32_t weatherCode;     // WMO weather code from a service; WEATHER_CODE_NONE otherwise
+  int32_t weatherCode;     // WMO weather code from a service; WEATHER_CODE_NONE otherwise.
+                           // A day with a code takes its condition class from it.
   // Values only some services give; NAN when not known.
   float precipitation;     // the day's sum, millimetres
   float precipitationChance; // its highest chance, percent
@@ -82,40 +83,30 @@ struct CurrentWeather {
 };
 
 struct Forecast {
+  int64_t fetched;         // UTC seconds of the refresh that brought it; 0 when not known
   int dayCount;
-  Day days[FORECAST_DAYS];
+  Day days[FORECAST_DAYS]; // the slots past dayCount are no days; they keep what the file held
   int hourCount;
   Hour hours[FORECAST_HOURS];
   CurrentWeather now;
 };
 
-// A day with every optional value "not known"; a forecast with no days, hours or weather now.
+// A day with every optional value "not known"; a forecast with no days, hours or weather
+// now, its day slots each an EmptyDay.
 void ClearDay(Day *day);
 void ClearForecast(Forecast *forecast);
+// A slot as a reader starts on it: texts, class and temperatures zero, as the file's record
+// keeps an unused day, and every other value "not known".
+void EmptyDay(Day *day);
+// The first day's date when its reader knew it and it is a date from 1900 on; 0 otherwise.
+uint32_t FirstDayDate(const Forecast *forecast);
 
-// ---- the forecast in the file's record ----------------------------------------------------
-#pragma pack(push, 1)
-struct ForecastDay {
-  char dayName[16];
-  char condition[21];
-  int32_t conditionClass; // a ConditionClass
-  float high;             // degrees Celsius
-  float low;
-};
-
-struct ForecastTable {
-  ForecastDay days[FORECAST_DAYS];
-  int16_t dayCount;
-};
-#pragma pack(pop)
-
-static_assert(sizeof(ForecastDay) == 49);
-static_assert(sizeof(ForecastTable) == 492);
-static_assert(offsetof(ForecastDay, condition) == 16);
-static_assert(offsetof(ForecastDay, conditionClass) == 37);
-static_assert(offsetof(ForecastDay, high) == 41);
-static_assert(offsetof(ForecastDay, low) == 45);
-static_assert(offsetof(ForecastTable, dayCount) == 490);
+// The view shows a day's high or low only when it is a number from -100 to +100 degrees
+// Celsius as the view rounds it, to a tenth (so 212 F, which the parsers store as 100.006,
+// is in); NaN, an infinity or 1e30 from a damaged file or page are shown as unknown and kept
+// in the record as they came.
+#define TEMPERATURE_SHOWN_MAX 100.0f
+int ShowableTemperature(float celsius);
 
 // Temperatures are stored in degrees Celsius. A page in Fahrenheit is turned into Celsius
 // with the factor 0.5555887, a little above 5/9 (0.5555556): it is the factor the program has

@@ -61,8 +61,7 @@ static void EndRun(FetchRun *run) {
   if (DosThreadStopRequested()) result->outcome = REFRESH_STOPPED;
   // A failed run has no days, whatever its steps had read before the failure.
   if (result->outcome != REFRESH_DONE) {
-    memset(&result->forecast, 0, sizeof(result->forecast));
-    result->firstDay = 0;
+    ClearForecast(&result->forecast);
   }
   result->endedMs = UtcNowMs();
 }

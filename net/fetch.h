@@ -57,10 +57,9 @@ struct RefreshResult {
   // none or the look-up did not find it. placeTime is when it was found.
   char placeLine[REFRESH_LINE_SIZE];
   DATETIME placeTime;
-  // With REFRESH_DONE: the days read, translated and classified, and the first one's date as
-  // YYYYMMDD when the reply gave it (0 otherwise).
-  ForecastTable forecast;
-  uint32_t firstDay;
+  // With REFRESH_DONE: the days read, translated and classified, each with its date and
+  // weather code when the reply gave them.
+  Forecast forecast;
   int64_t endedMs; // UTC milliseconds when the run ended
   RefreshPhases phases;
 };

@@ -182,7 +182,7 @@ int ParsePage(FetchRun *run) {
   if (!ShowProgress(run, IDS_PARSING)) return 0;
   RefreshResult *result = run->result;
   int source = run->request->source;
-  memset(result->forecast.days, 0, sizeof(result->forecast.days));
+  ClearForecast(&result->forecast);
   if (source < 0 || source >= SOURCE_COUNT) return 1;
   // The run's days are the reader's alone until the run ends; a reader that fails gives its
   // reason for the log, and the status line keeps "Parsing..." until "Error.".
@@ -192,7 +192,6 @@ int ParsePage(FetchRun *run) {
     return 0;
   }
   result->forecast.dayCount = outcome.dayCount;
-  result->firstDay = outcome.firstDay;
   return 1;
 }
 
@@ -214,8 +213,8 @@ int RequireForecast(FetchRun *run) {
 // view shows nothing of: it fails, and the last good forecast stays. Pages that name weekdays
 // alone carry no date and pass.
 int RequireCurrentDays(FetchRun *run) {
-  int16_t count = run->result->forecast.dayCount;
-  if (PastDayCount(run->result->firstDay, LocalToday(), count) < count) return 1;
+  int count = run->result->forecast.dayCount;
+  if (PastDayCount(FirstDayDate(&run->result->forecast), LocalToday(), count) < count) return 1;
   return FailWith(run, IDS_FORECASTSTALE, nullptr);
 }
 

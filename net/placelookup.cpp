@@ -75,8 +75,11 @@ int FormatForecastUrl(double latitude, double longitude, char *out, size_t size)
 int FormatGeocodingUrl(const char *name, char *out, size_t size) {
   char encoded[REFRESH_FIELD_SIZE];
   if (!PercentEncode(name, encoded, sizeof(encoded))) return 0;
-  int n = snprintf(out, size, GEOCODING_URL "?name=%s&count=%d&language=en&format=json", encoded,
-                   GEO_PLACE_LIMIT);
+  // The service names the places in the language the program speaks.
+  char language[16];
+  if (DosQueryMessageLanguage(sizeof(language), language) != NO_ERROR) strcpy(language, "en");
+  int n = snprintf(out, size, GEOCODING_URL "?name=%s&count=%d&language=%s&format=json", encoded,
+                   GEO_PLACE_LIMIT, language);
   if (n < 0 || (size_t)n >= size) {
     if (size) out[0] = '\0';
     return 0;

@@ -12,8 +12,8 @@ ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE]) {
   return 0;
 }
 
-int ReadDayValues(LineReader *reader, char *line, const Marker *marker, ForecastDay *days,
-                  int16_t count, void (*store)(ForecastDay *day, const char *field)) {
+int ReadDayValues(LineReader *reader, char *line, const Marker *marker, Day *days,
+                  int16_t count, void (*store)(Day *day, const char *field)) {
   int last = -1;
   for (int16_t i = 0; i < count; ++i) {
     int length = SkipToMarker(reader, line, marker);

@@ -61,10 +61,15 @@ bool JsonCode(json_object *value, long *out) {
   return true;
 }
 
-const char *WordsForCode(const CodeWords *table, size_t rows, long code) {
+const CodeWords *RowForCode(const CodeWords *table, size_t rows, long code) {
   for (size_t i = 0; i < rows; ++i)
-    if (code >= table[i].first && code <= table[i].last) return table[i].words;
-  return "";
+    if (code >= table[i].first && code <= table[i].last) return &table[i];
+  return nullptr;
+}
+
+void WriteCodeCondition(Day *day, const CodeWords *row, int32_t wmo) {
+  WriteCondition(day->condition, row ? row->words : "");
+  day->weatherCode = row ? wmo : WEATHER_CODE_NONE;
 }
 
 static bool Digits(const char *text, int count, int *out) {
@@ -82,56 +87,9 @@ bool ReadIsoDate(const char *text, int *year, int *month, int *day) {
   return Digits(text, 4, year) && Digits(text + 5, 2, month) && Digits(text + 8, 2, day);
 }
 
-void DateFromDays(long long days, int *year, int *month, int *day) {
-  // Civil calendar from a day count, in 400-year eras of 146097 days that start on March 1.
-  days += 719468;
-  long long era = (days >= 0 ? days : days - 146096) / 146097;
-  long long dayOfEra = days - era * 146097;
-  long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  long long mp = (5 * dayOfYear + 2) / 153;
-  *day = (int)(dayOfYear - (153 * mp + 2) / 5 + 1);
-  *month = (int)(mp < 10 ? mp + 3 : mp - 9);
-  *year = (int)(yearOfEra + era * 400 + (*month <= 2));
-}
-
-long long DaysFromDate(int year, int month, int day) {
-  // The inverse of DateFromDays, over the same eras.
-  long long y = month <= 2 ? year - 1 : year;
-  long long era = (y >= 0 ? y : y - 399) / 400;
-  long long yearOfEra = y - era * 400;
-  long long dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-static bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-uint32_t DateNumber(int year, int month, int day) {
-  char label[16];
-  WriteDayLabel(label, year, month, day);
-  if (!label[0] || year < 1900) return 0;
-  return (uint32_t)year * 10000 + (uint32_t)month * 100 + (uint32_t)day;
-}
-
-void WriteDayLabel(char *dayName, int year, int month, int day) {
-  static const char *const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  memset(dayName, 0, sizeof(ForecastDay::dayName));
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return;
-  if (day > lengths[month - 1] + (month == 2 && LeapYear(year))) return;
-  // Day of the week by Sakamoto's method: January and February count in the year before.
-  static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  int y = month < 3 ? year - 1 : year;
-  int weekday = (y + y / 4 - y / 100 + y / 400 + offsets[month - 1] + day) % 7;
-  snprintf(dayName, sizeof(ForecastDay::dayName), "%s, %s %d", weekdays[weekday], months[month - 1], day);
-}
-
 void WriteCondition(char *condition, const char *words) {
-  memset(condition, 0, sizeof(ForecastDay::condition));
-  strncpy(condition, words, sizeof(ForecastDay::condition) - 1);
+  memset(condition, 0, sizeof(Day::condition));
+  strncpy(condition, words, sizeof(Day::condition) - 1);
 }
 
 float StoredTemperature(double value, bool fahrenheit) {

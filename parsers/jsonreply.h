@@ -16,24 +16,21 @@ bool JsonTemperature(json_object *value, bool text, double *out);
 bool JsonCode(json_object *value, long *out);
 
 // One row of a service's table of weather codes: the codes first..last have these words.
+// A service with codes of its own names in `wmo` the WMO weather code of the same weather,
+// whose condition class is that of the words.
 struct CodeWords {
   long first, last;
   const char *words;
+  int32_t wmo;
 };
-// The words of the first row that holds `code`; empty when none does.
-const char *WordsForCode(const CodeWords *table, size_t rows, long code);
+// The first row that holds `code`; null when none does.
+const CodeWords *RowForCode(const CodeWords *table, size_t rows, long code);
+// A day's condition from a row of its service's table: its words, and the WMO code `wmo`; a
+// day without a row (no code, or one the service does not define) has neither.
+void WriteCodeCondition(Day *day, const CodeWords *row, int32_t wmo);
 
 // A date "YYYY-MM-DD" (anything may follow, as the time of an ISO date-time does).
 bool ReadIsoDate(const char *text, int *year, int *month, int *day);
-// The civil date of a count of days since 1970-01-01, and back.
-void DateFromDays(long long days, int *year, int *month, int *day);
-long long DaysFromDate(int year, int month, int day);
-// The label of a day, "Thu, Dec 24", in English whatever the locale; empty for a date that
-// is not a real one.
-void WriteDayLabel(char *dayName, int year, int month, int day);
-// A real date from the year 1900 to 9999 as the number YYYYMMDD, as the settings file keeps
-// the first day's date; 0 for any other.
-uint32_t DateNumber(int year, int month, int day);
 // The condition words into the day's condition field, cut to fit.
 void WriteCondition(char *condition, const char *words);
 // A temperature as stored: Celsius as float32, from Fahrenheit by the program's rule.

@@ -165,15 +165,15 @@ void LineReaderFinish(LineReader *reader) {
 
 void CopyDayLabel(char *dayName, const char *field) {
   // strncpy, not a plain bounded copy: the rest of the field is zeroed as it always was.
-  strncpy(dayName, field, sizeof(ForecastDay::dayName) - 1);
-  dayName[sizeof(ForecastDay::dayName) - 1] = '\0';
+  strncpy(dayName, field, sizeof(Day::label) - 1);
+  dayName[sizeof(Day::label) - 1] = '\0';
   char *lt = strchr(dayName, '<');
   if (lt) *lt = '\0';
 }
 
 void CopyCondition(char *condition, const char *field, char stop) {
-  strncpy(condition, field, sizeof(ForecastDay::condition) - 1);
-  condition[sizeof(ForecastDay::condition) - 1] = '\0';
+  strncpy(condition, field, sizeof(Day::condition) - 1);
+  condition[sizeof(Day::condition) - 1] = '\0';
   char *cut = strchr(condition, stop);
   if (cut) *cut = '\0';
 }

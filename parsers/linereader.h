@@ -49,6 +49,6 @@ inline const char *FindMarker(const Marker *marker, const char *text, int length
 }
 
 // The parsing rules every parser shares.
-void CopyDayLabel(char *dayName, const char *field); // a day's dayName field, cut at '<'
+void CopyDayLabel(char *dayName, const char *field); // a day's label field, cut at '<'
 void CopyCondition(char *condition, const char *field, char stop); // its condition field
 double ReadNumber(const char *field);

@@ -4,6 +4,7 @@
 // stand in "daily_units"; temperature_unit=fahrenheit makes them "°F".
 #include <string.h>
 
+#include "core/dates.h"
 #include "parsers/jsonreply.h"
 #include "parsers/services.h"
 
@@ -54,24 +55,24 @@ bool Fahrenheit(json_object *units, const char *key) {
 
 // The date of day i: a "YYYY-MM-DD" text, or, with timeformat=unixtime, the seconds of the
 // day's start, in the place's time once utc_offset_seconds is added.
-void ReadDate(json_object *time, long long utcOffset, int *year, int *month, int *day) {
-  *year = *month = *day = 0;
+// A real day of the years 1 to 9999 as YYYYMMDD; 0 for anything else.
+uint32_t ReadDate(json_object *time, long long utcOffset) {
   if (json_object_is_type(time, json_type_string)) {
-    ReadIsoDate(json_object_get_string(time), year, month, day);
-  } else if (json_object_is_type(time, json_type_int)) {
+    int year = 0, month = 0, day = 0;
+    ReadIsoDate(json_object_get_string(time), &year, &month, &day);
+    return CalendarDate(year, month, day);
+  }
+  if (json_object_is_type(time, json_type_int)) {
     long long seconds = json_object_get_int64(time);
     if (seconds > -1000000000000LL && seconds < 1000000000000LL) {
       seconds += utcOffset;
       long long days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
-      DateFromDays(days, year, month, day);
+      // Within about 31.7 thousand years of 1970 either way, so the count fits.
+      uint32_t date = DateOfDayNumber((int32_t)days);
+      return CalendarDate(date / 10000, date / 100 % 100, date % 100) == date ? date : 0;
     }
   }
-}
-
-void WriteDate(json_object *time, long long utcOffset, char *dayName) {
-  int year, month, day;
-  ReadDate(time, utcOffset, &year, &month, &day);
-  WriteDayLabel(dayName, year, month, day);
+  return 0;
 }
 
 // The place's offset from UTC, which turns unixtime dates into the place's days.
@@ -85,8 +86,8 @@ long long UtcOffset(json_object *root) {
 
 } // namespace
 
-const char *OpenMeteoConditionWords(long code) {
-  return WordsForCode(wmoCodes, sizeof wmoCodes / sizeof wmoCodes[0], code);
+const CodeWords *OpenMeteoCodeRow(long code) {
+  return RowForCode(wmoCodes, sizeof wmoCodes / sizeof wmoCodes[0], code);
 }
 
 bool IsOpenMeteoForecast(json_object *root) {
@@ -95,7 +96,7 @@ bool IsOpenMeteoForecast(json_object *root) {
          JsonArrayMember(daily, "temperature_2m_min");
 }
 
-int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days) {
+int16_t ReadOpenMeteoDays(json_object *root, Day *days) {
   json_object *daily = JsonMember(root, "daily");
   json_object *times = JsonArrayMember(daily, "time");
   json_object *highs = JsonArrayMember(daily, "temperature_2m_max");
@@ -110,30 +111,20 @@ int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days) {
 
   size_t available = json_object_array_length(times);
   int16_t n = 0;
-  // A day without its high or its low ends the list; one without a readable date keeps an
-  // empty label.
+  // A day without its high or its low ends the list; one without a readable date has none.
   for (; n < FORECAST_DAYS && (size_t)n < available; ++n) {
     double high, low;
     if (!JsonTemperature(json_object_array_get_idx(highs, (size_t)n), false, &high) ||
         !JsonTemperature(json_object_array_get_idx(lows, (size_t)n), false, &low))
       break;
-    ForecastDay *d = &days[n];
-    WriteDate(json_object_array_get_idx(times, (size_t)n), utcOffset, d->dayName);
+    Day *d = &days[n];
+    d->date = ReadDate(json_object_array_get_idx(times, (size_t)n), utcOffset);
     long code;
     bool known = codes && JsonCode(json_object_array_get_idx(codes, (size_t)n), &code);
-    WriteCondition(d->condition, known ? OpenMeteoConditionWords(code) : "");
+    // Open-Meteo's codes are WMO's own.
+    WriteCodeCondition(d, known ? OpenMeteoCodeRow(code) : nullptr, known ? (int32_t)code : 0);
     d->high = StoredTemperature(high, highF);
     d->low = StoredTemperature(low, lowF);
   }
   return n;
 }
-
-uint32_t OpenMeteoDayDate(json_object *root, size_t i) {
-  json_object *times = JsonArrayMember(JsonMember(root, "daily"), "time");
-  if (!times || i >= json_object_array_length(times)) return 0;
-  int year, month, day;
-  ReadDate(json_object_array_get_idx(times, i), UtcOffset(root), &year, &month, &day);
-  return DateNumber(year, month, day);
-}
-
-uint32_t OpenMeteoFirstDate(json_object *root) { return OpenMeteoDayDate(root, 0); }

@@ -13,8 +13,8 @@ ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE]);
 // marker are passed over. Once every day has its value, the next line is read and not
 // examined; at the end of the input the days left keep what they had. Returns the length of
 // the last line read, or -1 when none could be read.
-int ReadDayValues(LineReader *reader, char *line, const Marker *marker, ForecastDay *days,
-                  int16_t count, void (*store)(ForecastDay *day, const char *field));
+int ReadDayValues(LineReader *reader, char *line, const Marker *marker, Day *days,
+                  int16_t count, void (*store)(Day *day, const char *field));
 // The outcome of a page read to its end: `count` days found.
 ParseOutcome DaysFound(int16_t count);
 // The outcome of a page that could not be read because string `id` could not be loaded:

@@ -11,12 +11,10 @@ struct ParseOutcome {
   long code;         // what the failure is about: the id of a string that could not be
                      // loaded, or the HTTP status of a service's reply
   char failure[STRING_SIZE]; // the failure's text as the log gives it; empty without a failure
-  uint32_t firstDay; // the first day's date as YYYYMMDD when the reader knew it (a live
-                     // service's reply); 0 for a page layout, which names weekdays alone
 };
 
-// `page` is the saved reply, opened for reading; `days` the first of the ten entries, zeroed
-// by the caller.
-ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days);
-ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days);
-ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days);
+// `page` is the saved reply, opened for reading; `days` the first of the ten entries, each
+// an EmptyDay of the caller's. A page layout names weekdays alone: its days have no date.
+ParseOutcome ParseSource0Page(FILE *page, Day *days);
+ParseOutcome ParseSource1Page(FILE *page, Day *days);
+ParseOutcome ParseSource2Page(FILE *page, Day *days);

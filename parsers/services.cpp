@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/dates.h"
 #include "core/replyheader.h"
 #include "core/texts.h"
 #include "parsers/jsonreply.h"
@@ -125,29 +126,24 @@ void IsoDate(uint32_t date, char *out, size_t size) {
   snprintf(out, size, "%04u-%02u-%02u", date / 10000 % 10000, date / 100 % 100, date % 100);
 }
 
-long long DayOf(uint32_t date) {
-  return DaysFromDate((int)(date / 10000), (int)(date / 100 % 100), (int)(date % 100));
-}
-
 // The days read must follow one another a day apart, from the first on: a reply with its days
 // reversed, repeated or with one left out would show wrong labels and wrong past days. Each
 // dated day is checked against the last dated one before it, so an undated day in between
 // keeps its place. False, with the reason, for a reply that breaks this.
-bool CheckDayDates(ServiceResult *result, json_object *root,
-                   uint32_t (*dateOf)(json_object *, size_t)) {
+// Only a date from 1900 on counts here, as only such a date is the first day's in the file.
+bool CheckDayDates(ServiceResult *result, const Day *days) {
   uint32_t last = 0;
   int lastAt = 0;
   for (int i = 0; i < result->count; ++i) {
-    uint32_t date = dateOf(root, (size_t)i);
+    uint32_t date = ValidDate(days[i].date) ? days[i].date : 0;
     if (!date) continue;
-    if (last && DayOf(date) - DayOf(last) != i - lastAt) {
+    if (last && DayNumber(date) - DayNumber(last) != i - lastAt) {
       char format[STRING_SIZE], later[16], earlier[16];
       IsoDate(date, later, sizeof later);
       IsoDate(last, earlier, sizeof earlier);
       if (!LoadStr(IDS_DAYSOUTOFORDER, format)) format[0] = '\0';
       result->outcome = SERVICE_FAILED;
       result->count = 0;
-      result->firstDay = 0;
       snprintf(result->failure, sizeof result->failure, format, later, earlier);
       return false;
     }
@@ -157,12 +153,14 @@ bool CheckDayDates(ServiceResult *result, json_object *root,
   return true;
 }
 
-// A failed read leaves the days as it found them, zeroed.
-void ClearDays(ForecastDay *days) { memset(days, 0, sizeof(ForecastDay) * FORECAST_DAYS); }
+// A failed read leaves the days as it found them, empty.
+void ClearDays(Day *days) {
+  for (int i = 0; i < FORECAST_DAYS; ++i) EmptyDay(&days[i]);
+}
 
 // A parsed body: an error reply or a non-2xx status fails; otherwise its shape names the
 // reader, or it is no forecast and goes to the page parser.
-void ReadParsedBody(json_object *root, const ReplyHeader *header, ForecastDay *days,
+void ReadParsedBody(json_object *root, const ReplyHeader *header, Day *days,
                     ServiceResult *result) {
   if (FailWithReason(result, header, root)) return;
   if (header->status < 200 || header->status > 299) {
@@ -172,19 +170,17 @@ void ReadParsedBody(json_object *root, const ReplyHeader *header, ForecastDay *d
   } else if (IsOpenMeteoForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadOpenMeteoDays(root, days);
-    result->firstDay = OpenMeteoFirstDate(root);
-    if (!CheckDayDates(result, root, OpenMeteoDayDate)) ClearDays(days);
+    if (!CheckDayDates(result, days)) ClearDays(days);
   } else if (IsWttrInForecast(root)) {
     result->outcome = SERVICE_DAYS;
     result->count = ReadWttrInDays(root, days);
-    result->firstDay = WttrInFirstDate(root);
-    if (!CheckDayDates(result, root, WttrInDayDate)) ClearDays(days);
+    if (!CheckDayDates(result, days)) ClearDays(days);
   }
 }
 
 // A JSON body, from the stream's position on: read whole when it is within the limit, parsed,
 // and handed on.
-void ReadJsonBody(FILE *reply, const ReplyHeader *header, ForecastDay *days,
+void ReadJsonBody(FILE *reply, const ReplyHeader *header, Day *days,
                   ServiceResult *result) {
   size_t length = 0;
   char *body = ReadServiceBody(reply, &length);
@@ -215,11 +211,10 @@ char *ReadServiceBody(FILE *reply, size_t *length) {
   return body;
 }
 
-void ReadServiceReply(FILE *reply, const ReplyHeader *header, ForecastDay *days,
+void ReadServiceReply(FILE *reply, const ReplyHeader *header, Day *days,
                       ServiceResult *result) {
   result->outcome = SERVICE_NOT_JSON;
   result->count = 0;
-  result->firstDay = 0;
   result->failure[0] = '\0';
 
   // The body is read from where the reader saw it start, after any interim reply; a status
@@ -234,7 +229,7 @@ void ReadServiceReply(FILE *reply, const ReplyHeader *header, ForecastDay *days,
 }
 
 ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int source,
-                               ForecastDay *days) {
+                               Day *days) {
   ServiceResult service;
   ReadServiceReply(reply, header, days, &service);
   ParseOutcome outcome;
@@ -245,7 +240,6 @@ ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int sourc
     memcpy(outcome.failure, service.failure, sizeof(outcome.failure));
   } else if (service.outcome == SERVICE_DAYS) {
     outcome.dayCount = service.count;
-    outcome.firstDay = service.firstDay;
   } else if (source == 0) {
     outcome = ParseSource0Page(reply, days);
   } else if (source == 1) {

@@ -26,39 +26,33 @@ enum ServiceOutcome {
 struct ServiceResult {
   ServiceOutcome outcome;
   int16_t count;     // 0 to 10, with SERVICE_DAYS
-  uint32_t firstDay; // with SERVICE_DAYS, the first day's date as YYYYMMDD; 0 when unknown
   char failure[STRING_SIZE]; // with SERVICE_FAILED; empty otherwise
 };
 
 // Reads the stored reply (status line and header first, then the body), as the page parsers
 // do, with what its header said as the reply reader read it: `days` is the first of the ten
-// entries, zeroed by the caller. With SERVICE_NOT_JSON the stream is back at its first byte
+// entries, each an EmptyDay of the caller's. With SERVICE_NOT_JSON the stream is back at its first byte
 // and the days are untouched.
 struct ReplyHeader;
-void ReadServiceReply(FILE *reply, const ReplyHeader *header, ForecastDay *days,
+void ReadServiceReply(FILE *reply, const ReplyHeader *header, Day *days,
                       ServiceResult *result);
 
 // Reads the stored reply as a refresh does: a live service's JSON reply by its own reader,
-// anything else by the page parser of `source` (0 to 2), into the ten zeroed entries at
+// anything else by the page parser of `source` (0 to 2), into the ten empty entries at
 // `days`.
 ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int source,
-                               ForecastDay *days);
+                               Day *days);
 
 // The two readers, over a parsed body. Each first tells whether the body has its service's
-// shape; the read then gives 0 to 10 days, their conditions in the program's own words.
+// shape; the read then gives 0 to 10 days, each with its date and weather code when the reply
+// gave them, their conditions in the program's own words.
 struct json_object;
 bool IsOpenMeteoForecast(json_object *root);
-int16_t ReadOpenMeteoDays(json_object *root, ForecastDay *days);
+int16_t ReadOpenMeteoDays(json_object *root, Day *days);
 bool IsWttrInForecast(json_object *root);
-int16_t ReadWttrInDays(json_object *root, ForecastDay *days);
-// The date of a reply's first day as YYYYMMDD; 0 when it has none that is a real date.
-uint32_t OpenMeteoFirstDate(json_object *root);
-uint32_t WttrInFirstDate(json_object *root);
-// The same for day `i` of the reply.
-uint32_t OpenMeteoDayDate(json_object *root, size_t i);
-uint32_t WttrInDayDate(json_object *root, size_t i);
-
-// The words for a service's weather code (at most 20 characters); empty for a code that the
-// service does not define.
-const char *OpenMeteoConditionWords(long code);
-const char *WttrInConditionWords(long code);
+int16_t ReadWttrInDays(json_object *root, Day *days);
+// The row of a service's table for its weather code: the words (at most 20 characters) and
+// the WMO code; null for a code that the service does not define.
+struct CodeWords;
+const CodeWords *OpenMeteoCodeRow(long code);
+const CodeWords *WttrInCodeRow(long code);

@@ -8,7 +8,7 @@
 #include "parsers/parsercommon.h"
 #include "parsers/parsers.h"
 
-ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days) {
+ParseOutcome ParseSource0Page(FILE *page, Day *days) {
   char loaded[5][STRING_SIZE]; // strings 100 to 104, formats with the day number
   char sought[STRING_SIZE];    // the label marker of the day sought; later string 105
   char dayMarkers[4][STRING_SIZE];
@@ -32,7 +32,7 @@ ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days) {
     int length = SkipToMarker(&reader, line, &marker);
     if (length < 0) break;
     const char *at = FindMarker(&marker, line, length);
-    CopyDayLabel(days[n].dayName, at + marker.length);
+    CopyDayLabel(days[n].label, at + marker.length);
     RewindPage(&reader);
     ++n;
     snprintf(sought, sizeof sought, loaded[0], (short)(n + 1));
@@ -59,7 +59,7 @@ ParseOutcome ParseSource0Page(FILE *page, ForecastDay *days) {
     MarkerInit(&icon, dayMarkers[1]);
     MarkerInit(&high, dayMarkers[2]);
     MarkerInit(&low, dayMarkers[3]);
-    ForecastDay *day = &days[i];
+    Day *day = &days[i];
     for (;;) {
       int length = ReadLine(&reader, line);
       if (length < 0) break; // this day and every later one keep what they have

@@ -28,7 +28,7 @@ struct Source1Page {
   char line[LINE_SIZE];
   int length;
   Marker mk[MARKER_COUNT];
-  ForecastDay *days;
+  Day *days;
   int16_t count;
 };
 
@@ -58,8 +58,8 @@ void ReadLabels(Source1Page *p) {
   while (NextLine(p) && p->count < FORECAST_DAYS && !InLine(p, FORECAST_CLOSE)) {
     const char *at = InLine(p, LABEL);
     if (!at) continue;
-    ForecastDay &day = p->days[p->count];
-    CopyDayLabel(day.dayName, at + p->mk[LABEL].length);
+    Day &day = p->days[p->count];
+    CopyDayLabel(day.label, at + p->mk[LABEL].length);
     // Whatever this read yields: at the end of the input the label's line is tested again.
     NextLine(p);
     at = InLine(p, CONDITION);
@@ -68,10 +68,10 @@ void ReadLabels(Source1Page *p) {
   }
 }
 
-void StoreHigh(ForecastDay *day, const char *field) {
+void StoreHigh(Day *day, const char *field) {
   day->high = FahrenheitToCelsius(ReadNumber(field));
 }
-void StoreLow(ForecastDay *day, const char *field) {
+void StoreLow(Day *day, const char *field) {
   day->low = FahrenheitToCelsius(ReadNumber(field));
 }
 
@@ -79,7 +79,7 @@ void StoreLow(ForecastDay *day, const char *field) {
 // input; each opening banner in it starts the days afresh. Lines without a value are passed
 // over; once every day has its value, the next line is read and not examined.
 void ReadValueSection(Source1Page *p, int close, int open, int value,
-                      void (*store)(ForecastDay *, const char *)) {
+                      void (*store)(Day *, const char *)) {
   while (NextLine(p) && !InLine(p, close)) {
     if (!InLine(p, open)) continue;
     int got = ReadDayValues(&p->reader, p->line, &p->mk[value], p->days, p->count, store);
@@ -89,7 +89,7 @@ void ReadValueSection(Source1Page *p, int close, int open, int value,
 
 } // namespace
 
-ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days) {
+ParseOutcome ParseSource1Page(FILE *page, Day *days) {
   char loaded[MARKER_COUNT][STRING_SIZE]; // strings 110 to 119
   if (ULONG missing = LoadMarkers(110, MARKER_COUNT, loaded)) return MissingString(missing);
 

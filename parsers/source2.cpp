@@ -15,7 +15,7 @@ struct Source2Page {
   LineReader reader;
   char line[LINE_SIZE];
   Marker mk[MARKER_COUNT];
-  ForecastDay *days;
+  Day *days;
   int16_t count;
 };
 
@@ -32,20 +32,20 @@ void ReadLabels(Source2Page *p) {
     if (length < 0 || p->count >= FORECAST_DAYS) return;
     const char *at = FindMarker(&p->mk[LABEL], p->line, length);
     if (!at) return;
-    CopyDayLabel(p->days[p->count].dayName, at + p->mk[LABEL].length);
+    CopyDayLabel(p->days[p->count].label, at + p->mk[LABEL].length);
     ++p->count;
   }
 }
 
-void StoreHigh(ForecastDay *day, const char *field) { day->high = (float)ReadNumber(field); }
-void StoreLow(ForecastDay *day, const char *field) { day->low = (float)ReadNumber(field); }
-void StoreCondition(ForecastDay *day, const char *field) {
+void StoreHigh(Day *day, const char *field) { day->high = (float)ReadNumber(field); }
+void StoreLow(Day *day, const char *field) { day->low = (float)ReadNumber(field); }
+void StoreCondition(Day *day, const char *field) {
   CopyCondition(day->condition, field, '"');
 }
 
 } // namespace
 
-ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days) {
+ParseOutcome ParseSource2Page(FILE *page, Day *days) {
   char loaded[MARKER_COUNT][STRING_SIZE]; // strings 120 to 123
   if (ULONG missing = LoadMarkers(120, MARKER_COUNT, loaded)) return MissingString(missing);
 

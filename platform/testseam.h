@@ -89,6 +89,14 @@ bool FixedUtcMs(int64_t *ms);
 void SetClockJumpHandler(void (*handler)());
 } // namespace dos
 
+// ---- the message catalog ----------------------------------------------------------------
+namespace cat {
+// Tests run in a language of their choosing: the catalog of `language` from `folder`
+// (FOLDER/LANGUAGE/LC_MESSAGES/tarsel.mo) stands in for the environment's choice from now on;
+// "" is English. Returns whether a catalog was loaded.
+bool UseCatalogForTesting(const std::string &folder, const std::string &language);
+} // namespace cat
+
 #else // the shipped program: no seams, every answer is "no"
 
 namespace pm {

@@ -64,6 +64,9 @@ static const ULONG pageFrameFlags = 0;
   {(USHORT)(id), WC_FRAME, "", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN, 0, 0, 200, 95, \
    PP(dialogFont), CTL(pageFrameFlags)}
 
+// The labels in front of fields are as wide as the longest of their translations needs
+// (tests/res/languages_test.cpp measures them), the same for every language.
+
 // ---- 258: hosts page -------------------------------------------------------------------
 
 static const ENTRYFDATA urlData = {8, 255, 0, 0};
@@ -89,14 +92,14 @@ static const DLGITEMTEMPLATE hostsItems[] = {
     {ID_NONE, WC_STATIC, "Proxy", GROUPBOX_STYLE, 12, 5, 176, 32, NOPP, NOCTL},
     {ID_NONE, WC_STATIC, "Hostname:", LABEL_STYLE, 14, 22, 30, 7, NOPP, NOCTL},
     {IDC_PROXYHOST, WC_ENTRYFIELD, "", FIELD_STYLE, 48, 23, 77, 6, NOPP, CTL(shortFieldData)},
-    {ID_NONE, WC_STATIC, "Port:", LABEL_STYLE, 133, 22, 15, 7, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Port:", LABEL_STYLE, 129, 22, 21, 7, NOPP, NOCTL},
     {IDC_PROXYPORT, WC_SPINBUTTON, "Text",
      WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 152, 22, 32, 10,
      NOPP, CTL(portData)},
-    {ID_NONE, WC_STATIC, "User ID:", LABEL_STYLE, 14, 9, 23, 7, NOPP, NOCTL},
-    {IDC_PROXYUSER, WC_ENTRYFIELD, "", FIELD_STYLE, 41, 10, 43, 6, NOPP, CTL(shortFieldData)},
-    {ID_NONE, WC_STATIC, "Password:", LABEL_STYLE, 98, 9, 30, 7, NOPP, NOCTL},
-    {IDC_PROXYPASSWORD, WC_ENTRYFIELD, "", FIELD_STYLE | ES_UNREADABLE, 132, 10, 50, 6, NOPP,
+    {ID_NONE, WC_STATIC, "User ID:", LABEL_STYLE, 14, 9, 33, 7, NOPP, NOCTL},
+    {IDC_PROXYUSER, WC_ENTRYFIELD, "", FIELD_STYLE, 48, 10, 40, 6, NOPP, CTL(shortFieldData)},
+    {ID_NONE, WC_STATIC, "Password:", LABEL_STYLE, 92, 9, 41, 7, NOPP, NOCTL},
+    {IDC_PROXYPASSWORD, WC_ENTRYFIELD, "", FIELD_STYLE | ES_UNREADABLE, 134, 10, 48, 6, NOPP,
      CTL(passwordData)},
 };
 
@@ -116,8 +119,29 @@ static const SPBCDATA rainChanceData = {24, 3, 1, 100, 0, nullptr};
 
 static const DLGITEMTEMPLATE optionsItems[] = {
     PAGE_FRAME(IDD_OPTIONSPAGE),
-    // The icon in the desktop's panel, offered only while the desktop has a host for it, then
-    // the rain notice; above the rest, first in the tab order.
+    // The minutes between refreshes by themselves, 0 for never. The label is wider than the
+    // page's column of labels, so it takes a row of its own, and the field lines up with the
+    // fields below it.
+    {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 55, 90, 7, NOPP, NOCTL},
+    {IDC_REFRESHEVERY, WC_SPINBUTTON, "",
+     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 59, 43, 31, 10,
+     NOPP, CTL(refreshEveryData)},
+    {ID_NONE, WC_STATIC, "minutes", LABEL_STYLE, 95, 44, 36, 7, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Charset:", LABEL_STYLE, 14, 30, 45, 7, NOPP, NOCTL},
+    {IDC_CHARSET, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 59, 0, 46, 39,
+     NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Output:", LABEL_STYLE, 110, 30, 29, 7, NOPP, NOCTL},
+    {IDC_UNITS, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 141, 16, 47, 23,
+     NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Refresh:", LABEL_STYLE, 14, 17, 45, 7, NOPP, NOCTL},
+    {IDC_REFRESHTIME, WC_ENTRYFIELD, "", FIELD_STYLE, 60, 18, 36, 6, NOPP, CTL(refreshData)},
+    {IDC_SHOWICON, WC_BUTTON, "Show cloud conditions ~icon",
+     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 17, 90, 8, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Hint:", LABEL_STYLE, 14, 4, 45, 7, NOPP, NOCTL},
+    {IDC_HINT, WC_ENTRYFIELD, "", FIELD_STYLE, 60, 5, 125, 6, NOPP, CTL(hintData)},
+    // Above the rest, last in the tab order, so that every item before them keeps its place:
+    // the icon in the desktop's panel, offered only while the desktop has a host for it, and
+    // the rain notice.
     {IDC_SHOWINPANEL, WC_BUTTON, "Show in the ~panel",
      WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 14, 85, 76, 8, NOPP, NOCTL},
     {IDC_CLOSETOPANEL, WC_BUTTON, "Clo~se to the panel",
@@ -125,30 +149,10 @@ static const DLGITEMTEMPLATE optionsItems[] = {
     {ID_NONE, WC_STATIC, "Tell me when rain is likely in the ~next", LABEL_STYLE, 14, 75, 130, 7,
      NOPP, NOCTL},
     {IDC_RAINHOURS, WC_SPINBUTTON, "", SPIN_STYLE, 146, 74, 24, 10, NOPP, CTL(rainHoursData)},
-    {ID_NONE, WC_STATIC, "hours", LABEL_STYLE, 173, 75, 22, 7, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "hours", LABEL_STYLE, 173, 75, 26, 7, NOPP, NOCTL},
     {ID_NONE, WC_STATIC, "for a chance of at ~least", LABEL_STYLE, 14, 65, 86, 7, NOPP, NOCTL},
     {IDC_RAINCHANCE, WC_SPINBUTTON, "", SPIN_STYLE, 102, 64, 26, 10, NOPP, CTL(rainChanceData)},
-    {ID_NONE, WC_STATIC, "%", LABEL_STYLE, 131, 65, 8, 7, NOPP, NOCTL},
-    // The minutes between refreshes by themselves, 0 for never. The label is wider than the
-    // page's column of labels, so it takes a row of its own, and the field lines up with the
-    // fields below it.
-    {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 55, 45, 7, NOPP, NOCTL},
-    {IDC_REFRESHEVERY, WC_SPINBUTTON, "",
-     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 39, 43, 31, 10,
-     NOPP, CTL(refreshEveryData)},
-    {ID_NONE, WC_STATIC, "minutes", LABEL_STYLE, 74, 44, 30, 7, NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "Charset:", LABEL_STYLE, 14, 30, 25, 7, NOPP, NOCTL},
-    {IDC_CHARSET, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 39, 0, 46, 39,
-     NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "Output:", LABEL_STYLE, 100, 30, 25, 7, NOPP, NOCTL},
-    {IDC_UNITS, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 128, 16, 60, 23,
-     NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "Refresh:", LABEL_STYLE, 14, 17, 25, 7, NOPP, NOCTL},
-    {IDC_REFRESHTIME, WC_ENTRYFIELD, "", FIELD_STYLE, 40, 18, 43, 6, NOPP, CTL(refreshData)},
-    {IDC_SHOWICON, WC_BUTTON, "Show cloud conditions ~icon",
-     WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 100, 17, 90, 8, NOPP, NOCTL},
-    {ID_NONE, WC_STATIC, "Hint:", LABEL_STYLE, 14, 4, 20, 7, NOPP, NOCTL},
-    {IDC_HINT, WC_ENTRYFIELD, "", FIELD_STYLE, 40, 5, 145, 6, NOPP, CTL(hintData)},
+    {ID_NONE, WC_STATIC, "percent", LABEL_STYLE, 131, 65, 40, 7, NOPP, NOCTL},
 };
 
 static const DLGTEMPLATE optionsDialog = {IDD_OPTIONSPAGE, 0, 850, optionsItems,

@@ -43,6 +43,7 @@
 #define IDS_LOCALTIME 62
 #define IDS_FORECASTOF 63
 #define IDS_OUTOFDATE 64
+#define IDS_DAYLABEL 65
 #define IDS_REQUEST 80
 #define IDS_CONNECTING 81
 #define IDS_LOADING 82
@@ -182,7 +183,9 @@
 #define IDS_PROXYNOTHTTP 440
 // The icon in the desktop's panel and the rain notice.
 #define IDS_QUIT 450
+#define IDS_TIP_NOW 451
 #define IDS_TIP_TODAY 452
+#define IDS_TIP_RAIN 453
 #define IDS_RAINTITLE 454
 #define IDS_RAINLIKELY 455
 

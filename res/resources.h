@@ -10,3 +10,6 @@ extern const DLGTEMPLATE *const appDialogs[];
 extern const ULONG appDialogCount;
 extern const POINTERRESOURCE appPointers[];
 extern const ULONG appPointerCount;
+// The string ids that are not for translation (see strings.cpp).
+extern const ULONG *const appFixedStrings;
+extern const ULONG appFixedStringCount;

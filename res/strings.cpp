@@ -48,7 +48,11 @@ const STRINGRESOURCE appStrings[] = {
     S(61, "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"),
     S(62, "%s, %s %d, %02d:%02d"),
     S(63, "Forecast of %s"),
+    // A service day's short label: weekday, month and day of the month, from strings 60
+    // and 61. A language may put them in its own order with numbered conversions ("%1$s").
+    S(65, "%s, %s %d"),
     S(64, "The forecast is out of date"),
+    S(65, "%s, %s %d"),
     S(80, "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: "
           "%s:%d\r\nAccept: */*\r\n\r\n"),
     S(81, "Connecting..."),
@@ -184,9 +188,19 @@ const STRINGRESOURCE appStrings[] = {
     S(439, "the proxy closed the connection without an answer"),
     S(440, "the proxy's answer is not HTTP"),
     S(450, "~Quit"),
+    S(451, "Now: %s"),
     S(452, "Today: %s, %s / %s"),
+    S(453, "Rain: %d%%"),
     S(454, "Tarsel: rain"),
     S(455, "Rain likely from %s (%d%%)"),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);
+
+// Strings that are no texts a user reads, which the catalogs leave out: the request
+// templates sent to servers, the default URLs, and the marks the page parsers look for in the
+// three page layouts. A translation of any of them would break a refresh.
+static const ULONG fixedStrings[] = {80, 90, 91, 92, 100, 101, 102, 103, 104, 105, 110, 111, 112,
+                                     113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 161};
+const ULONG *const appFixedStrings = fixedStrings;
+const ULONG appFixedStringCount = sizeof(fixedStrings) / sizeof(fixedStrings[0]);

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config libx11-dev libxcb1-dev libjson-c-dev libsm-dev libice-dev
+  cmake ninja-build g++ pkg-config gettext libx11-dev libxcb1-dev libjson-c-dev libsm-dev libice-dev
   qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core
@@ -22,8 +22,10 @@ packages=(
   dbus-daemon python3-gi gir1.2-glib-2.0 trayer
 )
 
-# The black-box tests type a town's name under a Russian and a German UTF-8 locale.
-locales_wanted=(ru_RU.UTF-8 de_DE.UTF-8)
+# The black-box tests type a town's name under a Russian and a German UTF-8 locale, and run the
+# program in each language it has a catalog for.
+locales_wanted=(ru_RU.UTF-8 de_DE.UTF-8 uk_UA.UTF-8 fr_FR.UTF-8 es_ES.UTF-8 it_IT.UTF-8
+                pl_PL.UTF-8 cs_CZ.UTF-8)
 have_locale() { locale -a 2>/dev/null | grep -qix "$(echo "${1/UTF-8/utf8}")"; }
 generate_locales() {
   local add=()

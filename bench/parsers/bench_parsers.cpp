@@ -156,10 +156,10 @@ double Best(const std::vector<double> &v) {
   return v.empty() ? -1 : *std::min_element(v.begin(), v.end());
 }
 
-int16_t ParseFile(int source, const std::string &path, ForecastDay *days) {
+int16_t ParseFile(int source, const std::string &path, Day *days) {
   FILE *f = fopen(path.c_str(), "r");
   if (!f) return -1;
-  memset(days, 0, 10 * sizeof(ForecastDay));
+  for (int i = 0; i < FORECAST_DAYS; ++i) EmptyDay(&days[i]);
   int16_t n = (source == 0   ? ParseSource0Page(f, days)
                : source == 1 ? ParseSource1Page(f, days)
                              : ParseSource2Page(f, days))
@@ -228,7 +228,7 @@ int main(int argc, char **argv) {
     // Warm the page cache for both readers.
     RunChild({"grep", "-F", "-c", "-e", kMarkers[row.source], page}, out);
 
-    ForecastDay days[10];
+    Day days[FORECAST_DAYS];
     std::vector<double> parse, grep, toolMs;
     int16_t n = 0;
     for (int i = 0; i < reps; ++i) {

@@ -84,7 +84,7 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     char status[256] = "";
     WinQueryDlgItemText(hwnd, IDC_STATUS, sizeof(status), status);
     LockSettings();
-    int days = settings.forecast.dayCount;
+    int days = forecast.dayCount;
     UnlockSettings();
     // The main window took the run's result, phases and all, before this message came.
     const RefreshResult *result = LastRefreshResult();

@@ -4,6 +4,7 @@
 
 #include "app/tarsel.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
 
 int main(int argc, char *argv[]) {
   if (argc != 2) {
@@ -18,19 +19,22 @@ int main(int argc, char *argv[]) {
   static const int32_t classes[FORECAST_DAYS] = {
       CONDITION_SUNNY, CONDITION_CLOUDY, CONDITION_RAIN,  CONDITION_SHOWERS, CONDITION_STORM,
       CONDITION_SNOW,  CONDITION_OTHER,  CONDITION_SUNNY, CONDITION_CLOUDY,  CONDITION_RAIN};
-  static SettingsRecord r;
-  DefaultSettings(&r);
-  r.forecast.dayCount = FORECAST_DAYS;
+  static SettingsContents c;
+  DefaultSettings(&c.settings);
+  ClearForecast(&c.forecast);
+  c.forecast.dayCount = FORECAST_DAYS;
   for (int i = 0; i < FORECAST_DAYS; ++i) {
-    ForecastDay &d = r.forecast.days[i];
-    CopyText(d.dayName, names[i], sizeof(d.dayName));
+    Day &d = c.forecast.days[i];
+    CopyText(d.label, names[i], sizeof(d.label));
     CopyText(d.condition, conditions[i], sizeof(d.condition));
     d.conditionClass = classes[i];
     d.high = 12.5f + (float)i;
     d.low = 3.0f - (float)i;
   }
-  FILE *f = fopen(argv[1], "wb");
-  if (!f || fwrite(&r, sizeof(r), 1, f) != 1 || fclose(f) != 0) {
+  size_t size = 0;
+  unsigned char *image = WriteSettingsBytes(&c, &size);
+  FILE *f = image ? fopen(argv[1], "wb") : nullptr;
+  if (!f || fwrite(image, size, 1, f) != 1 || fclose(f) != 0) {
     perror(argv[1]);
     return 1;
   }

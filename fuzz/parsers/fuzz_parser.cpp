@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/settings.h"
+#include "core/forecast.h"
 #include "parsers/parsers.h"
 
 #if FUZZ_SOURCE == 0
@@ -21,20 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FILE *page = size ? fmemopen((void *)data, size, "r") : fopen("/dev/null", "r");
   if (!page) abort();
   // Exactly the ten entries on the heap, so a write past them is caught.
-  ForecastDay *days = (ForecastDay *)malloc(FORECAST_DAYS * sizeof(ForecastDay));
+  Day *days = (Day *)malloc(FORECAST_DAYS * sizeof(Day));
   if (!days) abort();
-  memset(days, 0, FORECAST_DAYS * sizeof(ForecastDay));
+  for (int i = 0; i < FORECAST_DAYS; ++i) EmptyDay(&days[i]);
   int16_t n = PARSE(page, days).dayCount;
   fclose(page);
   if (n < 0 || n > FORECAST_DAYS) abort();
   for (int i = 0; i < FORECAST_DAYS; ++i) {
-    if (memchr(days[i].dayName, 0, sizeof days[i].dayName) == nullptr) abort();
-    if (days[i].dayName[sizeof days[i].dayName - 1] != 0 ||
+    if (memchr(days[i].label, 0, sizeof days[i].label) == nullptr) abort();
+    if (days[i].label[sizeof days[i].label - 1] != 0 ||
         days[i].condition[sizeof days[i].condition - 1] != 0) abort();
     if (days[i].conditionClass != 0) abort();
+    // A page layout names weekdays alone, and gives no weather code.
+    if (days[i].date != 0 || days[i].weatherCode != WEATHER_CODE_NONE) abort();
     // Entries past the count are only ever written by source 0's labels of later days,
     // which never exist: the count ends at the first missing label.
-    if (i >= n && (days[i].dayName[0] || days[i].condition[0] || days[i].high != 0.0f ||
+    if (i >= n && (days[i].label[0] || days[i].condition[0] || days[i].high != 0.0f ||
                    days[i].low != 0.0f))
       abort();
   }

@@ -9,7 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/settings.h"
+#include "core/dates.h"
+#include "core/forecast.h"
 #include "net/reply.h"
 #include "parsers/services.h"
 
@@ -23,21 +24,25 @@
 
 namespace {
 
-void CheckDays(const ForecastDay *days, int n) {
+void CheckDays(const Day *days, int n) {
   if (n < 0 || n > FORECAST_DAYS) abort();
-  static const ForecastDay zero = {};
+  Day empty;
+  EmptyDay(&empty);
   for (int i = 0; i < FORECAST_DAYS; ++i) {
-    if (days[i].dayName[sizeof days[i].dayName - 1] != 0 ||
-        days[i].condition[sizeof days[i].condition - 1] != 0) abort();
+    // A service's day is named by its date: the reader writes no label.
+    if (days[i].label[0] != 0 || days[i].condition[sizeof days[i].condition - 1] != 0) abort();
     if (days[i].conditionClass != 0) abort();
-    if (i >= n && memcmp(&days[i], &zero, sizeof zero) != 0) abort();
+    uint32_t d = days[i].date;
+    if (d != 0 && CalendarDate(d / 10000, d / 100 % 100, d % 100) != d) abort();
+    if (i >= n && memcmp(&days[i], &empty, sizeof empty) != 0) abort();
   }
 }
 
 // Exactly the ten entries on the heap, so a write past them is caught.
-ForecastDay *NewDays() {
-  ForecastDay *days = (ForecastDay *)calloc(10, sizeof(ForecastDay));
+Day *NewDays() {
+  Day *days = (Day *)malloc(FORECAST_DAYS * sizeof(Day));
   if (!days) abort();
+  for (int i = 0; i < FORECAST_DAYS; ++i) EmptyDay(&days[i]);
   return days;
 }
 
@@ -45,7 +50,7 @@ void ReadAsStoredReply(const uint8_t *data, size_t size) {
   // fmemopen refuses an empty buffer; an empty reply is /dev/null.
   FILE *reply = size ? fmemopen((void *)data, size, "r") : fopen("/dev/null", "r");
   if (!reply) abort();
-  ForecastDay *days = NewDays();
+  Day *days = NewDays();
   ReplyReader header;
   ReplyReadSavedHeader(reply, &header);
   ServiceResult result;
@@ -82,7 +87,7 @@ void ReadBody(const uint8_t *data, size_t size) {
   if (!root) return;
   // The reader is asked about any tree, not only one of its shape.
   (void)IS_SHAPE(root);
-  ForecastDay *days = NewDays();
+  Day *days = NewDays();
   CheckDays(days, READ_DAYS(root, days));
   free(days);
   json_object_put(root);

@@ -9,10 +9,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include <string>
 
 #include "core/texts.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
 #include "res/resids.h"
 
 namespace {
@@ -26,14 +29,17 @@ template <size_t N> void FillText(char (&field)[N], const char *text) {
   field[N - 1] = '\0';
 }
 
-// Saves the shared record under `name` in the folder, the way the program saves it.
+RefreshStatus status;
+
+// Saves the shared settings and forecast under `name` in the folder, the way the program
+// saves them.
 bool Save(const char *name) {
   std::string path = folder + "/" + name;
   std::string sysPath = path;
   for (char &c : sysPath)
     if (c == '/') c = '\\';
   settingsPath = sysPath.data();
-  bool ok = SaveSettings() == NO_ERROR;
+  bool ok = SaveSettings(&status) == NO_ERROR;
   settingsPath = nullptr;
   if (!ok) fprintf(stderr, "settings-seeds: could not save %s\n", path.c_str());
   return ok;
@@ -44,7 +50,7 @@ void LoadDefaults() {
   for (char &c : missing)
     if (c == '/') c = '\\';
   settingsPath = missing.data();
-  LoadSettings();
+  LoadSettings(&status);
   settingsPath = nullptr;
 }
 
@@ -69,10 +75,10 @@ int main(int argc, char *argv[]) {
   settings.showIcon = 1;
   settings.charsetCodepage = 1251;
   settings.celsius = 0;
-  settings.forecast.dayCount = FORECAST_DAYS;
+  forecast.dayCount = FORECAST_DAYS;
   for (int i = 0; i < FORECAST_DAYS; ++i) {
-    ForecastDay &d = settings.forecast.days[i];
-    FillText(d.dayName, i % 2 ? "Wednesday " : "Mon ");
+    Day &d = forecast.days[i];
+    FillText(d.label, i % 2 ? "Wednesday " : "Mon ");
     FillText(d.condition, i % 3 ? "Scattered Showers " : "Partly Cloudy ");
     d.conditionClass = i % CONDITION_CLASS_COUNT;
     d.high = 30.5f - i;
@@ -84,25 +90,28 @@ int main(int argc, char *argv[]) {
   FillText(settings.proxyUser, "user");
   settings.windowX = 220;
   settings.windowY = -40;
-  FillText(settings.statusText, "Done. ");
-  settingsExtension = {1766620800, 20251225, REFRESH_INTERVAL_MAX};
+  FillText(status.text, "Done. ");
+  forecast.fetched = 1766620800;
+  forecast.days[0].date = 20251225;
+  settings.refreshInterval = REFRESH_INTERVAL_MAX;
   if (!Save("full.ini")) return 1;
 
   // A refresh that failed after three days had been kept.
   LoadDefaults();
   settings.source = 1;
-  settings.forecast.dayCount = 3;
+  forecast.dayCount = 3;
   for (int i = 0; i < 3; ++i) {
-    ForecastDay &d = settings.forecast.days[i];
-    snprintf(d.dayName, sizeof d.dayName, "Day %d", i + 1);
+    Day &d = forecast.days[i];
+    snprintf(d.label, sizeof d.label, "Day %d", i + 1);
     snprintf(d.condition, sizeof d.condition, "Snow");
     d.conditionClass = CONDITION_SNOW;
     d.high = -1.0f;
     d.low = -8.5f;
   }
-  snprintf(settings.statusText, sizeof settings.statusText, "connect() error: rc = 61");
-  settings.lastRefreshFailed = 1;
-  settingsExtension = {1766534400, 0, 30};
+  snprintf(status.text, sizeof status.text, "connect() error: rc = 61");
+  status.failed = 1;
+  forecast.fetched = 1766534400;
+  settings.refreshInterval = 30;
   if (!Save("failed.ini")) return 1;
 
   // The record alone, without the block after it.
@@ -112,20 +121,48 @@ int main(int argc, char *argv[]) {
     return 1;
   }
 
+  // A file of a later program: a chunk of another tag and a later TRSX after the program's.
+  std::string chunks = folder + "/chunks.ini";
+  if (!Save("chunks.ini")) return 1;
+  FILE *f = fopen(chunks.c_str(), "ab");
+  if (!f) {
+    perror(chunks.c_str());
+    return 1;
+  }
+  const char payload[] = "north-east";
+  for (const auto &[tag, version] : {std::pair{"WIND", 1}, std::pair{"TRSX", 2}}) {
+    unsigned char chunk[sizeof(ChunkHeader) + sizeof(payload) + CHUNK_CRC_SIZE];
+    ChunkHeader h;
+    memcpy(h.tag, tag, sizeof(h.tag));
+    h.version = (uint16_t)version;
+    h.length = (uint16_t)(sizeof(payload) + CHUNK_CRC_SIZE);
+    memcpy(chunk, &h, sizeof(h));
+    memcpy(chunk + sizeof(h), payload, sizeof(payload));
+    uint32_t crc = Crc32(chunk, sizeof(h) + sizeof(payload));
+    memcpy(chunk + sizeof(h) + sizeof(payload), &crc, sizeof(crc));
+    fwrite(chunk, sizeof(chunk), 1, f);
+  }
+  if (fclose(f) != 0) {
+    perror(chunks.c_str());
+    return 1;
+  }
+
   // Values only a damaged file holds: window places the placement's sums could not hold, and
   // temperatures that are no weather.
   LoadDefaults();
   settings.windowX = INT32_MAX;
   settings.windowY = INT32_MIN;
-  settings.forecast.dayCount = 4;
-  settings.forecast.days[0].high = __builtin_nanf("");
-  settings.forecast.days[1].low = __builtin_inff();
-  settings.forecast.days[2].high = -__builtin_inff();
-  settings.forecast.days[3].low = 1e30f;
-  settingsExtension = {1766534400, 20251224, 60};
+  forecast.dayCount = 4;
+  forecast.days[0].high = __builtin_nanf("");
+  forecast.days[1].low = __builtin_inff();
+  forecast.days[2].high = -__builtin_inff();
+  forecast.days[3].low = 1e30f;
+  forecast.fetched = 1766534400;
+  forecast.days[0].date = 20251224;
+  settings.refreshInterval = 60;
   if (!Save("wild-values.ini")) return 1;
 
-  // The block after the record, damaged each way its reader tells apart, so that each of its
+  // TRSX, the first chunk after the record, damaged each way its reader tells apart, so that each of its
   // checks is a byte or two away: a later version, another length, a wrong checksum, an
   // interval past its bound, a date that is no day, and bytes after the block.
   struct Damage {
@@ -133,8 +170,8 @@ int main(int argc, char *argv[]) {
     size_t offset; // in the block
     unsigned char byte;
   } damages[] = {
-      {"block-version.ini", offsetof(SettingsBlock, version), 2},
-      {"block-length.ini", offsetof(SettingsBlock, length), 21},
+      {"block-version.ini", offsetof(SettingsBlock, header) + offsetof(ChunkHeader, version), 2},
+      {"block-length.ini", offsetof(SettingsBlock, header) + offsetof(ChunkHeader, length), 21},
       {"block-checksum.ini", offsetof(SettingsBlock, checksum), 0x5A},
       {"block-interval.ini", offsetof(SettingsBlock, refreshInterval) + 1, 0x10},
       {"block-date.ini", offsetof(SettingsBlock, firstDay), 0xFF},

@@ -55,6 +55,10 @@ APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
 // in a portable folder has none and keeps them beside its executable: ERROR_PATH_NOT_FOUND,
 // as when there is no home folder to put it in.
 APIRET APIENTRY DosQuerySettingsDir(PCSZ pszExeName, ULONG cbName, PCHAR pch);
+// The language of the messages the program shows, as ISO 639 names it ("de", "uk"): that of the
+// catalog found for the user's environment, "en" where none is (an addition of this platform,
+// for services that answer in the user's language). ERROR_BUFFER_OVERFLOW when it does not fit.
+APIRET APIENTRY DosQueryMessageLanguage(ULONG cbName, PCHAR pch);
 
 // Creates one folder, for its owner only. ERROR_PATH_NOT_FOUND when the folder it is to go in
 // does not exist, ERROR_ALREADY_EXISTS when the name is taken.

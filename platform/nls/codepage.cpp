@@ -27,7 +27,7 @@ const Candidate kCandidates[] = {
     {852, "IBM852"},      {855, "IBM855"},     {857, "IBM857"},     {860, "IBM860"},
     {861, "IBM861"},      {862, "IBM862"},     {863, "IBM863"},     {865, "IBM865"},
     {866, "IBM866"},      {869, "IBM869"},     {878, "KOI8-R"},     {912, "ISO-8859-2"},
-    {915, "ISO-8859-5"},  {1250, "CP1250"},    {1251, "CP1251"},    {1252, "CP1252"},
+    {915, "ISO-8859-5"},  {1125, "CP1125"},    {1250, "CP1250"},    {1251, "CP1251"},    {1252, "CP1252"},
     {1253, "CP1253"},     {1254, "CP1254"},    {1257, "CP1257"},
 };
 constexpr int kCandidateCount = (int)(sizeof kCandidates / sizeof kCandidates[0]);
@@ -154,12 +154,13 @@ size_t LanguageLength(const char *locale) {
 
 ULONG CodePageForLocale(const char *locale) {
   // The pages the original system's users of each language worked in; every other language,
-  // and the C and POSIX locales, had 850.
+  // and the C and POSIX locales, had 850. Ukrainian has 1125, the page made for it: 866 has
+  // no і, ї, є or ґ, so Ukrainian could be neither typed nor shown under it.
   static const struct {
     const char *language;
     ULONG cp;
   } kLanguages[] = {
-      {"ru", 866}, {"uk", 866}, {"be", 866}, {"bg", 866},
+      {"ru", 866}, {"uk", 1125}, {"be", 866}, {"bg", 866},
       {"cs", 852}, {"pl", 852}, {"hu", 852}, {"sk", 852}, {"sl", 852}, {"hr", 852}, {"ro", 852},
       {"tr", 857}, {"el", 869}, {"he", 862},
   };

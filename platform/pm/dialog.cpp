@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QWidget>
 #include <math.h>
+#include <string.h>
 
+#include "catalog.h"
 #include "pmint.h"
 #include "testseam.h"
 
@@ -153,8 +155,9 @@ bool CheckDialogCall(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, PDLGTEMP
 }
 
 // The window record of one template item, frame or control, with its presentation parameters.
-std::unique_ptr<Window> RecordFromItem(const DLGITEMTEMPLATE &item, ULONG cls, HWND parent,
-                                       HWND owner, PFNWP proc) {
+std::unique_ptr<Window> RecordFromItem(const DLGTEMPLATE &t, USHORT index, ULONG cls,
+                                       HWND parent, HWND owner, PFNWP proc) {
+  const DLGITEMTEMPLATE &item = t.items[index];
   auto w = std::make_unique<Window>();
   w->cls = cls;
   w->id = item.id;
@@ -162,7 +165,10 @@ std::unique_ptr<Window> RecordFromItem(const DLGITEMTEMPLATE &item, ULONG cls, H
   w->parent = parent;
   w->owner = owner;
   w->proc = proc;
-  w->text = OwnText(item.text);
+  // The user's language where its catalog has the text, else the template's English.
+  if (!item.text || !*item.text ||
+      !cat::Translate(cat::DialogItemContext(t, index), item.text, strlen(item.text), &w->text))
+    w->text = OwnText(item.text);
   for (USHORT i = 0; i < item.cPresParams; ++i) {
     const PRESPARAMTEMPLATE &pp = item.presParams[i];
     if (pp.id == PP_FONTNAMESIZE && pp.font) w->fontNameSize = pp.font;
@@ -202,7 +208,7 @@ void SetDialogUnits(Window *frame, const QFont &font) {
 HWND CreateFrame(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEMPLATE &t,
                  QWidget *parentWidget) {
   const DLGITEMTEMPLATE &f = t.items[0];
-  auto frame = RecordFromItem(f, WC_CLASSID(WC_FRAME), hwndParent, hwndOwner, pfnDlgProc);
+  auto frame = RecordFromItem(t, 0, WC_CLASSID(WC_FRAME), hwndParent, hwndOwner, pfnDlgProc);
   frame->id = (USHORT)t.id;
   frame->isDialog = true;
   if (f.ctlData && f.cbCtlData >= sizeof(ULONG)) frame->frameFlags = *(const ULONG *)f.ctlData;
@@ -243,13 +249,14 @@ HWND CreateFrame(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, const DLGTEM
 
 // One control of the dialog from its template item. An item of an unknown class, or one
 // that cannot be made, is left out and the dialog goes on without it.
-void CreateControl(HWND hwnd, const DLGITEMTEMPLATE &it) {
+void CreateControl(HWND hwnd, const DLGTEMPLATE &t, USHORT index) {
+  const DLGITEMTEMPLATE &it = t.items[index];
   const ControlClass *cls = FindClass(WC_CLASSID(it.cls));
   Window *fw = FromHandle(hwnd);
   if (!cls || !fw) return;
   QWidget *frameWidget = fw->widget;
   double dux = fw->pxPerDuX, duy = fw->pxPerDuY;
-  auto ctl = RecordFromItem(it, cls->cls, hwnd, hwnd, cls->proc);
+  auto ctl = RecordFromItem(t, index, cls->cls, hwnd, hwnd, cls->proc);
   Window *raw = ctl.get();
   HWND hctl = Register(std::move(ctl));
   if (!hctl) return;
@@ -328,7 +335,7 @@ extern "C" HWND APIENTRY WinCreateDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfn
   if (!CheckDialogCall(hwndParent, hwndOwner, pfnDlgProc, pdlgt, &parentWidget)) return NULLHANDLE;
   HWND hwnd = CreateFrame(hwndParent, hwndOwner, pfnDlgProc, *pdlgt, parentWidget);
   if (!hwnd) return NULLHANDLE;
-  for (USHORT i = 1; i < pdlgt->cItems; ++i) CreateControl(hwnd, pdlgt->items[i]);
+  for (USHORT i = 1; i < pdlgt->cItems; ++i) CreateControl(hwnd, *pdlgt, i);
   ChainTabOrder(hwnd);
   NameControlsByTheirLabels(hwnd);
   MRESULT reply = pfnDlgProc(hwnd, WM_INITDLG, 0, (MPARAM)pCreateParams);

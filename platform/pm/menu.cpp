@@ -11,6 +11,7 @@
 #include <string.h>
 #include <set>
 
+#include "catalog.h"
 #include "pmcnr.h"
 #include "testseam.h"
 
@@ -221,7 +222,7 @@ PopupMenu *BuildMenu(HWND hwnd, QWidget *parent, int depth, bool plainSubmenus =
 }
 
 HWND CreateMenuWindow(HWND parent, USHORT id, const MENUITEMTEMPLATE *items, USHORT count,
-                      const MENUTEMPLATE *top, int depth) {
+                      const MENUTEMPLATE *top, ULONG menuId, int depth) {
   auto w = std::make_unique<Window>();
   w->cls = WC_CLASSID(WC_MENU);
   w->id = id;
@@ -243,9 +244,13 @@ HWND CreateMenuWindow(HWND parent, USHORT id, const MENUITEMTEMPLATE *items, USH
     item.id = t.id;
     item.style = t.afStyle;
     item.attr = t.afAttribute;
-    item.text = OwnText(t.text);
+    // The user's language where its catalog has the text, else the template's English.
+    if (!t.text || !*t.text ||
+        !cat::Translate(cat::MenuItemContext(menuId, t.id), t.text, strlen(t.text), &item.text))
+      item.text = OwnText(t.text);
     if ((t.afStyle & MIS_SUBMENU) && t.submenu && depth < kMaxMenuDepth)
-      item.submenu = CreateMenuWindow(hwnd, t.id, t.submenu, t.cSubmenu, nullptr, depth + 1);
+      item.submenu = CreateMenuWindow(hwnd, t.id, t.submenu, t.cSubmenu, nullptr, menuId,
+                                      depth + 1);
     if (MenuState *ms = MenuOf(hwnd)) ms->items.push_back(std::move(item));
   }
   return hwnd;
@@ -408,7 +413,8 @@ extern "C" HWND APIENTRY WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu)
     return NULLHANDLE;
   }
   auto *tmpl = (const MENUTEMPLATE *)res;
-  HWND hwnd = CreateMenuWindow(hwndFrame, (USHORT)tmpl->id, tmpl->items, tmpl->cItems, tmpl, 0);
+  HWND hwnd = CreateMenuWindow(hwndFrame, (USHORT)tmpl->id, tmpl->items, tmpl->cItems, tmpl,
+                               tmpl->id, 0);
   DosFreeResource(res);
   if (!hwnd) SetLastError(PMERR_INSUFFICIENT_MEMORY);
   return hwnd;

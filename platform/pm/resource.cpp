@@ -1,6 +1,7 @@
 // Strings and templates from the executable's resource table.
 #include <string.h>
 
+#include "catalog.h"
 #include "pmint.h"
 #include "testseam.h"
 
@@ -14,10 +15,13 @@ extern "C" LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cch
   for (ULONG i = 0; i < appResources.cStrings; ++i) {
     const STRINGRESOURCE &s = appResources.strings[i];
     if (s.id != id) continue;
-    LONG n = (LONG)s.length;
+    // The user's language where its catalog has the text, else the English of the table.
+    std::string own;
+    if (!cat::Translate(cat::StringContext(id), s.text, s.length, &own))
+      own = OwnText(std::string(s.text, s.length).c_str());
+    LONG n = (LONG)own.size();
     if (n > cchMax - 1) n = cchMax - 1;
-    memcpy(pchBuffer, s.text, (size_t)n);
-    OwnTextInPlace(pchBuffer, (size_t)n);
+    memcpy(pchBuffer, own.data(), (size_t)n);
     pchBuffer[n] = '\0';
     return n;
   }

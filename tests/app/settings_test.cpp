@@ -1,4 +1,4 @@
-// The settings record and its file: defaults, odd files, the password, failed saves.
+// The settings and their file: defaults, odd files, the password, failed saves.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +18,8 @@
 #include "app/tarsel.h"
 #include "core/eventlog.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
+#include "tests/settingsimage.h"
 #include "pmtest.h"
 
 namespace {
@@ -84,7 +86,7 @@ std::vector<std::string> LogLines() {
   return lines;
 }
 
-class Settings : public ::testing::Test {
+class SettingsFile : public ::testing::Test {
 protected:
   void SetUp() override {
     pmtest::Init();
@@ -95,17 +97,23 @@ protected:
       if (c == '/') c = '\\';
     settingsPath = sysPath.data();
     memset(&settings, 0, sizeof(settings));
+    ClearForecast(&forecast);
+    memset(&status, 0, sizeof(status));
   }
   void TearDown() override {
     chmod(HostPath().c_str(), 0644);
     unlink(HostPath().c_str());
     pmtest::ClearFailures();
   }
+  void Load() { LoadSettings(&status); }
+  APIRET Save() { return SaveSettings(&status); }
+  RefreshStatus status;
 };
 
-SettingsRecord FullRecord() {
-  SettingsRecord r;
-  memset(&r, 0, sizeof(r));
+// Every field set, the days past the count too.
+SettingsContents FullContents() {
+  SettingsContents c = testsettings::Zero();
+  Settings &r = c.settings;
   r.source = 1;
   strcpy(r.url[0], "http://a.example/x");
   strcpy(r.url[1], "http://b.example/y");
@@ -113,13 +121,13 @@ SettingsRecord FullRecord() {
   r.showIcon = 1;
   r.charsetCodepage = 1251;
   r.celsius = 0;
-  r.forecast.dayCount = 3;
+  c.forecast.dayCount = 3;
   for (int i = 0; i < 10; ++i) {
-    snprintf(r.forecast.days[i].dayName, 16, "Day %d", i);
-    snprintf(r.forecast.days[i].condition, 21, "Cond %d", i);
-    r.forecast.days[i].conditionClass = i % 7;
-    r.forecast.days[i].high = 10.5f + i;
-    r.forecast.days[i].low = -3.25f - i;
+    snprintf(c.forecast.days[i].label, 16, "Day %d", i);
+    snprintf(c.forecast.days[i].condition, 21, "Cond %d", i);
+    c.forecast.days[i].conditionClass = i % 7;
+    c.forecast.days[i].high = 10.5f + i;
+    c.forecast.days[i].low = -3.25f - i;
   }
   r.viewCommand = 502;
   strcpy(r.proxyHost, "proxy.example");
@@ -128,13 +136,44 @@ SettingsRecord FullRecord() {
   strcpy(r.proxyPassword, "secret");
   r.windowX = 123;
   r.windowY = -45;
-  strcpy(r.statusText, "Done.");
-  r.lastRefreshFailed = 0;
+  strcpy(c.status.text, "Done.");
+  c.status.failed = 0;
+  return c;
+}
+
+// The record as the current writer makes it of FullContents.
+SettingsRecord FullRecord() {
+  SettingsRecord r;
+  std::string bytes = testsettings::Bytes(FullContents());
+  memcpy(&r, bytes.data(), sizeof(r));
   return r;
 }
 
-TEST_F(Settings, MissingFileGivesDefaults) {
-  LoadSettings();
+// The models as the program holds them, from a load.
+SettingsContents Loaded(const RefreshStatus &status) {
+  SettingsContents c = testsettings::Zero();
+  c.settings = settings;
+  c.forecast = forecast;
+  c.status = status;
+  return c;
+}
+
+void ExpectSameModels(const SettingsContents &a, const SettingsContents &b) {
+  EXPECT_EQ(memcmp(&a.settings, &b.settings, sizeof(a.settings)), 0) << "the settings";
+  EXPECT_EQ(a.forecast.dayCount, b.forecast.dayCount);
+  EXPECT_EQ(a.forecast.fetched, b.forecast.fetched);
+  EXPECT_EQ(memcmp(a.forecast.days, b.forecast.days, sizeof(a.forecast.days)), 0) << "the days";
+  EXPECT_STREQ(a.status.text, b.status.text);
+  EXPECT_EQ(a.status.failed, b.status.failed);
+}
+
+// A file of these bytes.
+void WriteFile(const std::string &path, const std::string &bytes) {
+  WriteFile(path, bytes.data(), bytes.size());
+}
+
+TEST_F(SettingsFile, MissingFileGivesDefaults) {
+  Load();
   EXPECT_EQ(+settings.source, 0);
   EXPECT_STREQ(settings.url[0], "http://www.usatoday.com/weather/basemaps/europe/nw260630.htm");
   EXPECT_STREQ(settings.url[1], "http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html");
@@ -142,7 +181,7 @@ TEST_F(Settings, MissingFileGivesDefaults) {
   EXPECT_EQ(+settings.celsius, 1);
   EXPECT_EQ(+settings.viewCommand, 504u);
   EXPECT_EQ(+settings.proxyPort, 8080u);
-  EXPECT_EQ(+settings.forecast.dayCount, 0);
+  EXPECT_EQ(forecast.dayCount, 0);
   EXPECT_EQ(+settings.windowX, 0);
   EXPECT_EQ(+settings.windowY, 0);
   EXPECT_EQ(settings.proxyHost[0], 0);
@@ -150,25 +189,28 @@ TEST_F(Settings, MissingFileGivesDefaults) {
   EXPECT_EQ(+settings.charsetCodepage, 0u);
   // Nothing is written until the first save.
   EXPECT_NE(access(HostPath().c_str(), F_OK), 0);
-  EXPECT_EQ(SaveSettings(), 0u);
-  EXPECT_EQ(ReadFile(HostPath()).size(), 1706u) << "the record and its block";
+  EXPECT_EQ(Save(), 0u);
+  EXPECT_EQ(ReadFile(HostPath()).size(), 1706u) << "the record and its TRSX chunk";
 }
 
-TEST_F(Settings, ZeroByteFileGivesAllZeroRecord) {
+TEST_F(SettingsFile, ZeroByteFileGivesAllZeroRecord) {
   WriteFile(HostPath(), "", 0);
   settings.celsius = 5; // the load replaces whatever was there
-  LoadSettings();
-  SettingsRecord zero;
+  forecast.dayCount = 4;
+  strcpy(status.text, "old");
+  Load();
+  Settings zero;
   memset(&zero, 0, sizeof(zero));
   EXPECT_EQ(memcmp(&settings, &zero, sizeof(zero)), 0);
+  EXPECT_EQ(forecast.dayCount, 0);
+  EXPECT_STREQ(status.text, "");
   EXPECT_EQ(+settings.viewCommand, 0u);
   EXPECT_EQ(+settings.proxyPort, 0u);
 }
 
-TEST_F(Settings, ShortFileFillsFromTheStartAndLeavesTheRestZero) {
-  SettingsRecord r = FullRecord();
-  WriteFile(HostPath(), &r, 258); // source and url[0] only
-  LoadSettings();
+TEST_F(SettingsFile, ShortFileFillsFromTheStartAndLeavesTheRestZero) {
+  WriteFile(HostPath(), testsettings::Bytes(FullContents()).substr(0, 258)); // source, url[0]
+  Load();
   EXPECT_EQ(+settings.source, 1);
   EXPECT_STREQ(settings.url[0], "http://a.example/x");
   EXPECT_EQ(settings.url[1][0], 0); // byte 258 on was not in the file
@@ -177,22 +219,25 @@ TEST_F(Settings, ShortFileFillsFromTheStartAndLeavesTheRestZero) {
   EXPECT_EQ(+settings.viewCommand, 0u);
 }
 
-TEST_F(Settings, LongFileIgnoresTheTailAndTheNextSaveIsExact) {
-  SettingsRecord r = FullRecord();
-  std::vector<char> bytes((char *)&r, (char *)&r + sizeof(r));
-  bytes.insert(bytes.end(), 77, 'x');
-  WriteFile(HostPath(), bytes.data(), bytes.size());
-  LoadSettings();
+// Bytes after the record that are no chunk are dropped by the next save.
+TEST_F(SettingsFile, LongFileIgnoresTheTailAndTheNextSaveIsExact) {
+  std::string bytes = testsettings::Bytes(FullContents()).substr(0, 1678);
+  bytes.append(77, 'x');
+  WriteFile(HostPath(), bytes);
+  Load();
   EXPECT_EQ(+settings.proxyPort, 3128u);
-  EXPECT_EQ(SaveSettings(), 0u);
+  EXPECT_EQ(Save(), 0u);
   std::vector<char> file = ReadFile(HostPath());
   ASSERT_EQ(file.size(), 1706u);
   EXPECT_EQ(memcmp(file.data() + 1678, "TRSX", 4), 0);
 }
 
-TEST_F(Settings, RoundTripKeepsEveryFieldButThePassword) {
-  settings = FullRecord();
-  ASSERT_EQ(SaveSettings(), 0u);
+TEST_F(SettingsFile, RoundTripKeepsEveryFieldButThePassword) {
+  SettingsContents full = FullContents();
+  settings = full.settings;
+  forecast = full.forecast;
+  status = full.status;
+  ASSERT_EQ(Save(), 0u);
   // The password stays in memory for this run.
   EXPECT_STREQ(settings.proxyPassword, "secret");
   std::vector<char> file = ReadFile(HostPath());
@@ -200,28 +245,29 @@ TEST_F(Settings, RoundTripKeepsEveryFieldButThePassword) {
   for (size_t i = 1378; i < 1410; ++i) EXPECT_EQ(file[i], 0) << "password byte " << i;
 
   memset(&settings, 0, sizeof(settings));
-  LoadSettings();
-  SettingsRecord expected = FullRecord();
-  memset(expected.proxyPassword, 0, sizeof(expected.proxyPassword));
-  EXPECT_EQ(memcmp(&settings, &expected, sizeof(expected)), 0);
+  ClearForecast(&forecast);
+  memset(&status, 0, sizeof(status));
+  Load();
+  SettingsContents expected = FullContents();
+  memset(expected.settings.proxyPassword, 0, sizeof(expected.settings.proxyPassword));
+  ExpectSameModels(Loaded(status), expected);
 }
 
-TEST_F(Settings, ReadOnlyFileIsReadAndLeftUntouched) {
-  SettingsRecord r = FullRecord();
-  WriteFile(HostPath(), &r, sizeof(r));
+TEST_F(SettingsFile, ReadOnlyFileIsReadAndLeftUntouched) {
+  WriteFile(HostPath(), testsettings::Bytes(FullContents()).substr(0, 1678));
   chmod(HostPath().c_str(), 0444);
   std::vector<char> before = ReadFile(HostPath());
-  LoadSettings();
+  Load();
   EXPECT_EQ(+settings.proxyPort, 3128u);
   settings.proxyPort = 1;
-  EXPECT_NE(SaveSettings(), 0u);
+  EXPECT_NE(Save(), 0u);
   EXPECT_EQ(ReadFile(HostPath()), before);
   EXPECT_EQ(Siblings().size(), 1u);
 }
 
 // A save that fails at any step leaves the previous file whole and says so once: one line on
 // the standard error with the file's name and the reason, and the same line in the event log.
-TEST_F(Settings, FailedSaveLeavesThePreviousFileAndSaysWhy) {
+TEST_F(SettingsFile, FailedSaveLeavesThePreviousFileAndSaysWhy) {
   CreateEventLog();
   struct Case {
     const char *call;
@@ -236,8 +282,8 @@ TEST_F(Settings, FailedSaveLeavesThePreviousFileAndSaysWhy) {
       {"DosCreateDir", ERROR_ACCESS_DENIED, true, "rc = 5 (access denied)"},
       {"DosCreateDir", ERROR_DISK_FULL, true, "rc = 112 (disk full)"},
   };
-  SettingsRecord old = FullRecord();
-  WriteFile(HostPath(), &old, sizeof(old));
+  const std::string full = testsettings::Bytes(FullContents()).substr(0, 1678);
+  WriteFile(HostPath(), full);
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.call) + " " + c.reason);
     std::string host = c.inMissingFolder ? Dir() + "/not-yet/tarsel.ini" : HostPath();
@@ -245,15 +291,14 @@ TEST_F(Settings, FailedSaveLeavesThePreviousFileAndSaysWhy) {
     for (char &ch : name)
       if (ch == '/') ch = '\\';
     settingsPath = name.data();
-    SettingsRecord r = FullRecord();
-    if (!c.inMissingFolder) WriteFile(host, &r, sizeof(r));
+    if (!c.inMissingFolder) WriteFile(host, full);
     std::vector<char> before = ReadFile(host);
-    LoadSettings();
+    Load();
     settings.proxyPort = 1;
     size_t logBefore = LogLines().size();
     pmtest::FailNext(c.call, c.code);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(SaveSettings(), c.code);
+    EXPECT_EQ(Save(), c.code);
     std::string err = ::testing::internal::GetCapturedStderr();
     std::string line = "Settings not saved to " + host + ": " + c.reason;
     EXPECT_EQ(err, line + "\n");
@@ -271,7 +316,7 @@ TEST_F(Settings, FailedSaveLeavesThePreviousFileAndSaysWhy) {
 // A settings file that is there but cannot be read is never saved over: the run holds the
 // defaults, not what the file holds. Each save says so in the one line a failed save gives.
 // A short file is no such file: its bytes, then zeros, and it is saved as usual.
-TEST_F(Settings, AFileThatCouldNotBeReadIsLeftAsItIs) {
+TEST_F(SettingsFile, AFileThatCouldNotBeReadIsLeftAsItIs) {
   struct Case {
     const char *what;
     std::function<void(const std::string &)> prepare; // makes the file at the path
@@ -303,9 +348,9 @@ TEST_F(Settings, AFileThatCouldNotBeReadIsLeftAsItIs) {
     struct stat before;
     ASSERT_EQ(lstat(path.c_str(), &before), 0);
     std::vector<char> bytes = S_ISREG(before.st_mode) ? ReadFile(path) : std::vector<char>();
-    LoadSettings();
+    Load();
     ::testing::internal::CaptureStderr();
-    APIRET rc = SaveSettings();
+    APIRET rc = Save();
     std::string err = ::testing::internal::GetCapturedStderr();
     struct stat after;
     ASSERT_EQ(lstat(path.c_str(), &after), 0);
@@ -337,7 +382,7 @@ TEST_F(Settings, AFileThatCouldNotBeReadIsLeftAsItIs) {
 
 // A file its user may write but not read (mode 200), as a user who is not root meets it: the
 // close must not write the defaults over the file it could not read.
-TEST_F(Settings, AWriteOnlyFileIsLeftAsItIs) {
+TEST_F(SettingsFile, AWriteOnlyFileIsLeftAsItIs) {
   if (geteuid() != 0) GTEST_SKIP() << "the file's user is played by root's child changing its ids";
   SettingsRecord r = FullRecord();
   WriteFile(HostPath(), &r, sizeof(r));
@@ -346,9 +391,9 @@ TEST_F(Settings, AWriteOnlyFileIsLeftAsItIs) {
   ASSERT_EQ(chmod(HostPath().c_str(), 0200), 0);
   ASSERT_EQ(chmod(Dir().c_str(), 0777), 0);
   std::string err = InChildAs(kOtherUser, [] {
-    LoadSettings();
+    LoadSettings(nullptr);
     ::testing::internal::CaptureStderr();
-    APIRET rc = SaveSettings();
+    APIRET rc = SaveSettings(nullptr);
     std::string line = ::testing::internal::GetCapturedStderr();
     return std::to_string(rc) + " " + std::to_string(settings.proxyPort) + " " + line;
   });
@@ -361,7 +406,7 @@ TEST_F(Settings, AWriteOnlyFileIsLeftAsItIs) {
 // leads to is replaced, beside itself, and the link stays as it was. A link that someone else
 // could have made, or that leads to what is not the user's own file, is left alone, and the
 // save says why.
-TEST_F(Settings, ASaveThroughALinkReplacesTheFileItLeadsTo) {
+TEST_F(SettingsFile, ASaveThroughALinkReplacesTheFileItLeadsTo) {
   const std::string repo = Dir() + "/repo";
   ASSERT_EQ(mkdir(repo.c_str(), 0700), 0);
   const std::string target = repo + "/tarsel.ini";
@@ -423,14 +468,14 @@ TEST_F(Settings, ASaveThroughALinkReplacesTheFileItLeadsTo) {
     ASSERT_EQ(stat(target.c_str(), &was), 0);
     std::vector<char> bytes = ReadFile(target);
 
-    LoadSettings();
+    Load();
     bool readThrough = !strstr(c.what, "nothing") && !strstr(c.what, "pipe");
     if (readThrough) {
       EXPECT_EQ(+settings.proxyPort, 3128u) << "read through the link";
     }
     settings.proxyPort = 4242;
     ::testing::internal::CaptureStderr();
-    APIRET rc = SaveSettings();
+    APIRET rc = Save();
     std::string err = ::testing::internal::GetCapturedStderr();
 
     struct stat st;
@@ -472,7 +517,7 @@ TEST_F(Settings, ASaveThroughALinkReplacesTheFileItLeadsTo) {
 
 // A stored place that the placement's sums could not hold is brought within reach on load;
 // every place a desktop can have is kept as it was.
-TEST_F(Settings, WindowPlacesAreClampedOnLoad) {
+TEST_F(SettingsFile, WindowPlacesAreClampedOnLoad) {
   struct Case {
     int32_t x, y, wantX, wantY;
   } cases[] = {
@@ -488,7 +533,7 @@ TEST_F(Settings, WindowPlacesAreClampedOnLoad) {
     r.windowX = c.x;
     r.windowY = c.y;
     WriteFile(HostPath(), &r, sizeof(r));
-    LoadSettings();
+    Load();
     EXPECT_EQ(+settings.windowX, c.wantX);
     EXPECT_EQ(+settings.windowY, c.wantY);
     EXPECT_EQ(+settings.proxyPort, 3128u);
@@ -497,44 +542,53 @@ TEST_F(Settings, WindowPlacesAreClampedOnLoad) {
 
 // Temperatures are kept as the file holds them, whatever they are; only the view leaves out
 // what no weather has.
-TEST_F(Settings, ImplausibleTemperaturesAreKeptAsStored) {
+TEST_F(SettingsFile, ImplausibleTemperaturesAreKeptAsStored) {
   SettingsRecord r = FullRecord();
   r.forecast.days[0].high = std::numeric_limits<float>::quiet_NaN();
   r.forecast.days[1].low = std::numeric_limits<float>::infinity();
   r.forecast.days[2].high = 1e30f;
   WriteFile(HostPath(), &r, sizeof(r));
-  LoadSettings();
-  EXPECT_EQ(memcmp(&settings.forecast, &r.forecast, sizeof(r.forecast)), 0);
-  EXPECT_FALSE(ShowableTemperature(settings.forecast.days[0].high));
-  EXPECT_FALSE(ShowableTemperature(settings.forecast.days[1].low));
-  EXPECT_FALSE(ShowableTemperature(settings.forecast.days[2].high));
-  EXPECT_TRUE(ShowableTemperature(settings.forecast.days[2].low));
-  ASSERT_EQ(SaveSettings(), 0u);
+  Load();
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
+    EXPECT_EQ(memcmp(&forecast.days[i].high, &r.forecast.days[i].high, 4), 0) << i;
+    EXPECT_EQ(memcmp(&forecast.days[i].low, &r.forecast.days[i].low, 4), 0) << i;
+  }
+  EXPECT_FALSE(ShowableTemperature(forecast.days[0].high));
+  EXPECT_FALSE(ShowableTemperature(forecast.days[1].low));
+  EXPECT_FALSE(ShowableTemperature(forecast.days[2].high));
+  EXPECT_TRUE(ShowableTemperature(forecast.days[2].low));
+  ASSERT_EQ(Save(), 0u);
   std::vector<char> file = ReadFile(HostPath());
   EXPECT_EQ(memcmp(file.data() + 782, &r.forecast, sizeof(r.forecast)), 0);
 }
 
-TEST_F(Settings, DamagedValuesAreMadeSoundOnLoad) {
+TEST_F(SettingsFile, DamagedValuesAreMadeSoundOnLoad) {
   struct Case {
     const char *what;
     void (*damage)(SettingsRecord &);
-    bool (*check)(const SettingsRecord &);
+    bool (*check)(const Settings &, const Forecast &, const RefreshStatus &);
   };
   const Case cases[] = {
       {"dayCount above 10", [](SettingsRecord &r) { r.forecast.dayCount = 11; },
-       [](const SettingsRecord &r) { return r.forecast.dayCount == 10; }},
+       [](const Settings &, const Forecast &f, const RefreshStatus &) { return f.dayCount == 10; }},
       {"negative dayCount", [](SettingsRecord &r) { r.forecast.dayCount = -3; },
-       [](const SettingsRecord &r) { return r.forecast.dayCount == 0; }},
+       [](const Settings &, const Forecast &f, const RefreshStatus &) { return f.dayCount == 0; }},
       {"class above 6", [](SettingsRecord &r) { r.forecast.days[1].conditionClass = 9; },
-       [](const SettingsRecord &r) { return r.forecast.days[1].conditionClass == 6; }},
+       [](const Settings &, const Forecast &f, const RefreshStatus &) {
+         return f.days[1].conditionClass == 6;
+       }},
       {"negative class", [](SettingsRecord &r) { r.forecast.days[0].conditionClass = -1; },
-       [](const SettingsRecord &r) { return r.forecast.days[0].conditionClass == 6; }},
+       [](const Settings &, const Forecast &f, const RefreshStatus &) {
+         return f.days[0].conditionClass == 6;
+       }},
       {"source above 2", [](SettingsRecord &r) { r.source = 7; },
-       [](const SettingsRecord &r) { return r.source == 2; }},
+       [](const Settings &s, const Forecast &, const RefreshStatus &) { return s.source == 2; }},
       {"another command as view", [](SettingsRecord &r) { r.viewCommand = 505; },
-       [](const SettingsRecord &r) { return r.viewCommand == 504; }},
+       [](const Settings &s, const Forecast &, const RefreshStatus &) {
+         return s.viewCommand == 504;
+       }},
       {"view 0 stays", [](SettingsRecord &r) { r.viewCommand = 0; },
-       [](const SettingsRecord &r) { return r.viewCommand == 0; }},
+       [](const Settings &s, const Forecast &, const RefreshStatus &) { return s.viewCommand == 0; }},
       {"unterminated texts",
        [](SettingsRecord &r) {
          memset(r.url[2], 'u', sizeof(r.url[2]));
@@ -544,11 +598,11 @@ TEST_F(Settings, DamagedValuesAreMadeSoundOnLoad) {
          memset(r.forecast.days[9].dayName, 'd', 16);
          memset(r.forecast.days[9].condition, 'c', 21);
        },
-       [](const SettingsRecord &r) {
-         return strlen(r.url[2]) == 255 && strlen(r.proxyHost) == 63 &&
-                strlen(r.proxyUser) == 31 && strlen(r.statusText) == 255 &&
-                strlen(r.forecast.days[9].dayName) == 15 &&
-                strlen(r.forecast.days[9].condition) == 20 && r.proxyPort == 3128;
+       [](const Settings &s, const Forecast &f, const RefreshStatus &status) {
+         return strlen(s.url[2]) == 255 && strlen(s.proxyHost) == 63 &&
+                strlen(s.proxyUser) == 31 && strlen(status.text) == 255 &&
+                strlen(f.days[9].label) == 15 && strlen(f.days[9].condition) == 20 &&
+                s.proxyPort == 3128;
        }},
   };
   for (const Case &c : cases) {
@@ -556,100 +610,32 @@ TEST_F(Settings, DamagedValuesAreMadeSoundOnLoad) {
     SettingsRecord r = FullRecord();
     c.damage(r);
     WriteFile(HostPath(), &r, sizeof(r));
-    LoadSettings();
-    EXPECT_TRUE(c.check(settings));
+    Load();
+    EXPECT_TRUE(c.check(settings, forecast, status));
     // What was not damaged is kept as read.
     EXPECT_STREQ(settings.url[0], "http://a.example/x");
     EXPECT_EQ(+settings.windowX, 123);
   }
 }
 
-// The standard CRC-32, as the README names it; "123456789" gives 0xCBF43926.
-uint32_t Crc32(const void *data, size_t size) {
-  const unsigned char *p = (const unsigned char *)data;
-  uint32_t crc = 0xFFFFFFFFu;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= p[i];
-    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-  }
-  return ~crc;
-}
-
-// The block after the record: a block that cannot be used gives its defaults and never costs
-// the record; a sound one is read whole.
-TEST_F(Settings, BlockAfterTheRecordLoadsOrFallsBackToItsDefaults) {
-  const SettingsExtension stored = {1766586720, 20261224, 30};
-  SettingsBlock good;
-  WriteSettingsBlock(&stored, &good);
-  // Recomputes the checksum after a change, so that a case fails for its own reason only.
-  auto crc = [](SettingsBlock &b) { b.checksum = Crc32(&b, offsetof(SettingsBlock, checksum)); };
-  ASSERT_EQ(Crc32("123456789", 9), 0xCBF43926u);
-  ASSERT_EQ(good.checksum, Crc32(&good, 24)) << "the README's CRC-32 over the first 24 bytes";
-  struct Case {
-    const char *what;
-    size_t keep; // bytes of the block in the file
-    void (*damage)(SettingsBlock &);
-    bool fixChecksum;
-    bool used;
-  } cases[] = {
-      {"exactly 1678 bytes", 0, nullptr, false, false},
-      {"a short block", 27, nullptr, false, false},
-      {"only the tag", 4, nullptr, false, false},
-      {"a wrong tag", 28, [](SettingsBlock &b) { b.tag[3] = 'Y'; }, true, false},
-      {"a later version", 28, [](SettingsBlock &b) { b.version = 2; }, true, false},
-      {"a length past the end", 28, [](SettingsBlock &b) { b.length = 200; }, true, false},
-      {"a damaged field", 28, [](SettingsBlock &b) { b.refreshInterval ^= 0x40; }, false, false},
-      {"an interval above 1440", 28, [](SettingsBlock &b) { b.refreshInterval = 1441; }, true,
-       false},
-      {"a date that is no day", 28, [](SettingsBlock &b) { b.firstDay = 20260230; }, true, false},
-      {"a time before 1970", 28, [](SettingsBlock &b) { b.lastRefresh = -5; }, true, false},
-      {"a sound block", 28, nullptr, false, true},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    SettingsBlock block = good;
-    if (c.damage) c.damage(block);
-    if (c.fixChecksum) crc(block);
-    SettingsRecord r = FullRecord();
-    std::vector<char> bytes((char *)&r, (char *)&r + sizeof(r));
-    bytes.insert(bytes.end(), (char *)&block, (char *)&block + c.keep);
-    WriteFile(HostPath(), bytes.data(), bytes.size());
-    settingsExtension = {99, 19991231, 7}; // the load replaces whatever was there
-    LoadSettings();
-    EXPECT_EQ(+settings.proxyPort, 3128u) << "the record is read all the same";
-    EXPECT_EQ(+settings.forecast.dayCount, 3);
-    SettingsExtension want = c.used ? stored : SettingsExtension{0, 0, 0};
-    EXPECT_EQ(settingsExtension.lastRefresh, want.lastRefresh);
-    EXPECT_EQ(settingsExtension.firstDay, want.firstDay);
-    EXPECT_EQ(settingsExtension.refreshInterval, want.refreshInterval);
-  }
-}
-
-// What was loaded comes back from a save, the block after an unchanged record, and a program
-// that reads 1678 bytes reads the record it always did.
-TEST_F(Settings, BlockRoundTripsBehindAnUnchangedRecord) {
-  settings = FullRecord();
-  settingsExtension = {1766586720, 20261224, 1440};
-  ASSERT_EQ(SaveSettings(), 0u);
-  std::vector<char> file = ReadFile(HostPath());
-  ASSERT_EQ(file.size(), 1706u);
-  SettingsRecord expected = FullRecord();
-  memset(expected.proxyPassword, 0, sizeof(expected.proxyPassword));
-  EXPECT_EQ(memcmp(file.data(), &expected, 1678), 0);
-  // The bytes as documented: tag, version 1, length 20, then the fields, little-endian.
-  const unsigned char head[] = {'T', 'R', 'S', 'X', 1, 0, 20, 0};
-  EXPECT_EQ(memcmp(file.data() + 1678, head, sizeof(head)), 0);
-  int64_t when;
-  memcpy(&when, file.data() + 1686, 8);
-  EXPECT_EQ(when, 1766586720);
-
-  settingsExtension = {0, 0, 0};
-  memset(&settings, 0, sizeof(settings));
-  LoadSettings();
-  EXPECT_EQ(memcmp(&settings, &expected, sizeof(expected)), 0);
-  EXPECT_EQ(settingsExtension.lastRefresh, 1766586720);
-  EXPECT_EQ(settingsExtension.firstDay, 20261224u);
-  EXPECT_EQ(settingsExtension.refreshInterval, 1440u);
+// What the file does not know comes back from a load and a save behind what it does: the
+// chunks of a later program, byte for byte.
+TEST_F(SettingsFile, ChunksThisProgramDoesNotKnowSurviveALoadAndASave) {
+  SettingsContents full = FullContents();
+  std::string file = testsettings::Bytes(full);
+  // A chunk of another tag, payload "hello", with its CRC.
+  std::string chunk = std::string("ABCD") + std::string("\x01\x00\x09\x00", 4) + "hello";
+  uint32_t crc = Crc32(chunk.data(), chunk.size());
+  chunk.append((const char *)&crc, 4);
+  WriteFile(HostPath(), file + chunk);
+  Load();
+  settings.windowX = 7; // a change of this run
+  ASSERT_EQ(Save(), 0u);
+  std::vector<char> saved = ReadFile(HostPath());
+  full.settings.windowX = 7;
+  memset(full.settings.proxyPassword, 0, sizeof(full.settings.proxyPassword));
+  std::string expected = testsettings::Bytes(full) + chunk;
+  EXPECT_EQ(std::string(saved.begin(), saved.end()), expected);
 }
 
 } // namespace

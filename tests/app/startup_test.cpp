@@ -23,6 +23,8 @@
 #include "app/tarsel.h"
 #include "core/eventlog.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
+#include "tests/settingsimage.h"
 #include "platform/dos/paths.h"
 #include "platform/testseam.h"
 #include "pmtest.h"
@@ -377,14 +379,13 @@ TEST_F(SettingsPlace, PortableBesideTheExecutableInstalledInTheUsersSettingsFold
                                                      : home / ".config" / "tarsel" / "tarsel.ini";
     std::vector<char> before;
     if (c.file != File::Absent) {
-      SettingsRecord r;
-      memset(&r, 0, sizeof(r));
-      r.viewCommand = 504;
-      r.celsius = 1;
-      r.windowX = 17;
-      r.windowY = 23;
+      SettingsContents r = testsettings::Zero();
+      r.settings.viewCommand = 504;
+      r.settings.celsius = 1;
+      r.settings.windowX = 17;
+      r.settings.windowY = 23;
       fs::create_directories(expected.parent_path());
-      std::ofstream(expected, std::ios::binary).write((const char *)&r, sizeof(r));
+      ASSERT_TRUE(testsettings::Write(expected.string(), r));
       if (c.file == File::ReadOnly) fs::permissions(expected, fs::perms::owner_read | fs::perms::group_read);
       before = Slurp(expected);
     }
@@ -414,11 +415,11 @@ TEST_F(SettingsPlace, PortableBesideTheExecutableInstalledInTheUsersSettingsFold
     } else {
       std::vector<char> now = Slurp(expected);
       ASSERT_EQ(now.size(), SETTINGS_FILE_SIZE) << expected;
-      SettingsRecord r;
-      memcpy(&r, now.data(), sizeof(r));
-      int32_t x = r.windowX, y = r.windowY; // packed fields, read by value
-      EXPECT_EQ(x, 210);
-      EXPECT_EQ(y, 120);
+      SettingsContents r;
+      ReadSettingsBytes(now.data(), now.size(), &r);
+      FreeKeptChunks(&r.kept);
+      EXPECT_EQ(r.settings.windowX, 210);
+      EXPECT_EQ(r.settings.windowY, 120);
       EXPECT_EQ(ProgramLines(err), std::vector<std::string>{});
       EXPECT_TRUE(log.empty());
     }

@@ -38,18 +38,25 @@ struct CodePage : ::testing::Test {
   }
 };
 
-void SetDay(SettingsRecord *rec, int i, const char *name, const char *condition) {
-  ForecastDay &d = rec->forecast.days[i];
-  memset(d.dayName, 0, sizeof d.dayName);
+// What the worker translates and classifies: its days and the pages' code page.
+struct Days {
+  Forecast forecast;
+  uint32_t charsetCodepage;
+};
+
+void SetDay(Days *rec, int i, const char *name, const char *condition) {
+  Day &d = rec->forecast.days[i];
+  memset(d.label, 0, sizeof d.label);
   memset(d.condition, 0, sizeof d.condition);
   // Cut to the field, and always ended by the NUL that the memset left.
-  memcpy(d.dayName, name, strnlen(name, sizeof d.dayName - 1));
+  memcpy(d.label, name, strnlen(name, sizeof d.label - 1));
   memcpy(d.condition, condition, strnlen(condition, sizeof d.condition - 1));
 }
 
 int ClassOf(const char *condition, const char *label = "Mon") {
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   SetDay(&rec, 0, label, condition);
   rec.forecast.days[0].conditionClass = 99;
   rec.forecast.dayCount = 1;
@@ -91,8 +98,9 @@ TEST_F(CodePage, CapitalRussianTextNeedsTheRussianCaseMap) {
 
 TEST_F(CodePage, OnlyTheConditionIsSearchedAndOnlyTheCountedDays) {
   EXPECT_EQ(ClassOf("Fog", "Sunny"), 6);
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   SetDay(&rec, 0, "Mon", "Rain");
   SetDay(&rec, 1, "Tue", "Snow");
   rec.forecast.days[1].conditionClass = 42;
@@ -163,8 +171,8 @@ TEST_F(CodePage, TranslatesInPlaceOverTheWholeField) {
   // A text that fills its field, 15 letters of a day name or 20 of a condition, keeps every
   // letter: the demo's "Light drizzling rain" under a Charset once lost its "n", and with it
   // its rain icon.
-  const size_t nameLetters = sizeof(ForecastDay::dayName) - 1;
-  const size_t conditionLetters = sizeof(ForecastDay::condition) - 1;
+  const size_t nameLetters = sizeof(Day::label) - 1;
+  const size_t conditionLetters = sizeof(Day::condition) - 1;
   struct Case {
     ULONG charset, running;
     const char *name, *nameOut;
@@ -186,16 +194,17 @@ TEST_F(CodePage, TranslatesInPlaceOverTheWholeField) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.nameOut) + " / " + c.conditionOut);
     ASSERT_TRUE(pmtest::SetProcessCodePage(c.running));
-    static SettingsRecord rec;
+    static Days rec;
     memset(&rec, 0, sizeof rec);
+    ClearForecast(&rec.forecast);
     rec.charsetCodepage = c.charset;
     SetDay(&rec, 0, c.name, c.condition);
     rec.forecast.dayCount = 1;
     EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
-    const ForecastDay &day = rec.forecast.days[0];
-    EXPECT_EQ(std::string(day.dayName), std::string(c.nameOut, c.nameLength));
+    const Day &day = rec.forecast.days[0];
+    EXPECT_EQ(std::string(day.label), std::string(c.nameOut, c.nameLength));
     EXPECT_EQ(std::string(day.condition), std::string(c.conditionOut, c.conditionLength));
-    EXPECT_EQ(day.dayName[nameLetters], '\0');
+    EXPECT_EQ(day.label[nameLetters], '\0');
     EXPECT_EQ(day.condition[conditionLetters], '\0');
     ClassifyDays(&rec.forecast);
     EXPECT_EQ(+day.conditionClass, c.conditionClass);
@@ -203,19 +212,20 @@ TEST_F(CodePage, TranslatesInPlaceOverTheWholeField) {
 }
 
 TEST_F(CodePage, NoTranslationWithoutCodePageOrDays) {
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   SetDay(&rec, 0, k1251Ponedelnik, k1251DozhdSoSnegom);
   rec.forecast.dayCount = 1;
   EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
+  EXPECT_STREQ(rec.forecast.days[0].label, k1251Ponedelnik);
   // With no days the country information is not even asked for: the injected failure is
   // still pending afterwards.
   rec.charsetCodepage = 1251;
   rec.forecast.dayCount = 0;
   pmtest::FailNext("DosQueryCtryInfo", 396);
   EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
+  EXPECT_STREQ(rec.forecast.days[0].label, k1251Ponedelnik);
   COUNTRYCODE cc = {0, 0};
   COUNTRYINFO ci;
   ULONG got;
@@ -223,14 +233,15 @@ TEST_F(CodePage, NoTranslationWithoutCodePageOrDays) {
 }
 
 TEST_F(CodePage, FailedCountryQueryIsReturnedBeforeAnyTextIsTouched) {
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   rec.charsetCodepage = 1251;
   SetDay(&rec, 0, k1251Ponedelnik, k1251DozhdSoSnegom);
   rec.forecast.dayCount = 1;
   pmtest::FailNext("DosQueryCtryInfo", 396);
   EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 396u);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
+  EXPECT_STREQ(rec.forecast.days[0].label, k1251Ponedelnik);
   EXPECT_STREQ(rec.forecast.days[0].condition, k1251DozhdSoSnegom);
 }
 
@@ -248,15 +259,16 @@ TEST_F(CodePage, RussianPageIn1251ParsedTranslatedAndClassified) {
   ASSERT_NE(f, nullptr);
   fwrite(page.data(), 1, page.size(), f);
   rewind(f);
-  static SettingsRecord rec;
+  static Days rec;
   memset(&rec, 0, sizeof rec);
+  ClearForecast(&rec.forecast);
   rec.charsetCodepage = 1251;
   rec.forecast.dayCount = ParseSource2Page(f, rec.forecast.days).dayCount;
   fclose(f);
   ASSERT_EQ(+rec.forecast.dayCount, 2);
   EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
   ClassifyDays(&rec.forecast);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k866Ponedelnik);
+  EXPECT_STREQ(rec.forecast.days[0].label, k866Ponedelnik);
   EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
   EXPECT_EQ(+rec.forecast.days[1].conditionClass, 0);
   // Untranslated, the 1251 bytes hold none of the 866 keywords.

@@ -185,7 +185,7 @@ TEST(Nls, CodePageFollowsTheLocaleUnlessCodePageIsSet) {
       {nullptr, nullptr, nullptr, "de_DE.UTF-8", 850},
       {nullptr, nullptr, nullptr, "ru_RU.UTF-8", 866},
       {nullptr, nullptr, nullptr, "ru", 866},
-      {nullptr, nullptr, nullptr, "uk_UA.UTF-8", 866},
+      {nullptr, nullptr, nullptr, "uk_UA.UTF-8", 1125}, // 866 lacks і, ї, є and ґ
       {nullptr, nullptr, nullptr, "be_BY@latin", 866},
       {nullptr, nullptr, nullptr, "bg_BG.CP1251", 866},
       {nullptr, nullptr, nullptr, "cs_CZ.UTF-8", 852},

@@ -35,6 +35,8 @@
 #include "config/config.h"
 #include "core/eventlog.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
+#include "tests/settingsimage.h"
 #include "dos/modinit.h"
 #include "app/refresh.h"
 #include "pm/pmint.h"
@@ -53,6 +55,15 @@ const std::string &Dir() {
   return dir.path();
 }
 std::string IniPath() { return Dir() + "/tarsel.ini"; }
+
+// A settings file of an earlier version, which still saved the proxy's password.
+void WriteWithPassword(const SettingsContents &c, const char *password) {
+  std::string bytes = testsettings::Bytes(c);
+  strncpy(&bytes[offsetof(SettingsRecord, proxyPassword)], password,
+          sizeof(SettingsRecord::proxyPassword) - 1);
+  std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), (std::streamsize)bytes.size());
+}
 
 void UseSettingsFile() {
   static std::string sysPath;
@@ -145,7 +156,7 @@ protected:
 // ---- filling ----------------------------------------------------------------------------
 
 TEST_F(Config, FirstStartShowsTheDefaultsAndOkKeepsEveryByte) {
-  SettingsRecord before = settings;
+  Settings before = settings;
   ASSERT_STRNE(before.url[0], "") << "first start has the default URLs";
   Session([&](HWND dlg) {
     HWND hosts = hwndHostsPage, options = hwndOptionsPage;
@@ -209,7 +220,7 @@ TEST_F(Config, RadioButtonsNameASourceByTheHostItFetches) {
   for (const Case &c : cases) {
     for (int source = 0; source < 3; ++source) {
       SCOPED_TRACE(std::string(c.url) + " as source " + std::to_string(source));
-      SettingsRecord before = settings;
+      Settings before = settings;
       strcpy(settings.url[source], c.url);
       Session([&](HWND dlg) {
         for (int i = 0; i < 3; ++i)
@@ -225,7 +236,7 @@ TEST_F(Config, RadioButtonsNameASourceByTheHostItFetches) {
 // The button is too narrow for the host: it draws the name cut after whole characters with
 // "…", as a button given that shorter text would, and its text stays the whole name.
 TEST_F(Config, ANameTooLongForItsButtonIsDrawnCutWithAnEllipsis) {
-  SettingsRecord before = settings;
+  Settings before = settings;
   strcpy(settings.url[1], "http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41");
   Session([&](HWND dlg) {
     auto *button = qobject_cast<QAbstractButton *>(pmtest::Widget(Item(hwndHostsPage, IDC_SOURCE1)));
@@ -278,7 +289,7 @@ TEST_F(Config, SourcesOnOneHostReadApartWithMnemonicsOfTheirOwn) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    SettingsRecord before = settings;
+    Settings before = settings;
     for (int i = 0; i < 3; ++i)
       if (c.urls[i]) strcpy(settings.url[i], c.urls[i]);
     Session([&](HWND dlg) {
@@ -355,9 +366,9 @@ TEST_F(Config, RadioButtonsFollowTheFieldsAsTheUserTypes) {
 
 struct CollectCase {
   const char *name;
-  void (*prepare)(SettingsRecord &);  // the record before the dialog opens
+  void (*prepare)(Settings &);  // the record before the dialog opens
   void (*act)(HWND dlg);              // what the user does, then OK
-  void (*expect)(SettingsRecord &);   // the record after OK, from the one before
+  void (*expect)(Settings &);   // the record after OK, from the one before
 };
 
 void ChooseUnit(int index) {
@@ -373,70 +384,70 @@ void ChooseCodePage(const char *text) {
 
 const CollectCase collectCases[] = {
     {"a damaged source checks the third radio button and stores 2",
-     [](SettingsRecord &r) { r.source = 7; },
+     [](Settings &r) { r.source = 7; },
      [](HWND) {
        EXPECT_FALSE(pmtest::Checked(Item(hwndHostsPage, IDC_SOURCE0)));
        EXPECT_FALSE(pmtest::Checked(Item(hwndHostsPage, IDC_SOURCE1)));
        EXPECT_TRUE(pmtest::Checked(Item(hwndHostsPage, IDC_SOURCE2)));
      },
-     [](SettingsRecord &r) { r.source = 2; }},
+     [](Settings &r) { r.source = 2; }},
     {"the second source clicked stores 1", nullptr,
      [](HWND) { pmtest::Click(Item(hwndHostsPage, IDC_SOURCE1)); },
-     [](SettingsRecord &r) { r.source = 1; }},
+     [](Settings &r) { r.source = 1; }},
     {"an edited URL is stored, the rest of its field zero", nullptr,
      [](HWND) { TypeInto(Item(hwndHostsPage, IDC_URL1), "http://127.0.0.1:8000/x"); },
-     [](SettingsRecord &r) {
+     [](Settings &r) {
        memset(r.url[1], 0, sizeof(r.url[1]));
        strcpy(r.url[1], "http://127.0.0.1:8000/x");
      }},
     {"a proxy host loses the blanks around it, keeps those inside", nullptr,
      [](HWND) { WinSetDlgItemText(hwndHostsPage, IDC_PROXYHOST, "\t proxy .example \t"); },
-     [](SettingsRecord &r) { strcpy(r.proxyHost, "proxy .example"); }},
+     [](Settings &r) { strcpy(r.proxyHost, "proxy .example"); }},
     {"a typed proxy host with spaces around it", nullptr,
      [](HWND) { TypeInto(Item(hwndHostsPage, IDC_PROXYHOST), "  localhost  "); },
-     [](SettingsRecord &r) { strcpy(r.proxyHost, "localhost"); }},
+     [](Settings &r) { strcpy(r.proxyHost, "localhost"); }},
     {"a host of blanks only becomes empty",
-     [](SettingsRecord &r) { strcpy(r.proxyHost, "old.proxy"); },
+     [](Settings &r) { strcpy(r.proxyHost, "old.proxy"); },
      [](HWND) { WinSetDlgItemText(hwndHostsPage, IDC_PROXYHOST, " \t  "); },
-     [](SettingsRecord &r) { memset(r.proxyHost, 0, sizeof(r.proxyHost)); }},
-    {"an emptied port gives 8080", [](SettingsRecord &r) { r.proxyPort = 3128; },
+     [](Settings &r) { memset(r.proxyHost, 0, sizeof(r.proxyHost)); }},
+    {"an emptied port gives 8080", [](Settings &r) { r.proxyPort = 3128; },
      [](HWND) {
        EXPECT_EQ(pmtest::SpinText(Item(hwndHostsPage, IDC_PROXYPORT)), "3128");
        pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "");
      },
-     [](SettingsRecord &r) { r.proxyPort = 8080; }},
+     [](Settings &r) { r.proxyPort = 8080; }},
     {"a typed port is stored", nullptr,
      [](HWND) { pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "3129"); },
-     [](SettingsRecord &r) { r.proxyPort = 3129; }},
+     [](Settings &r) { r.proxyPort = 3129; }},
     {"a digit that takes the port past 65535 is refused as it is typed",
-     [](SettingsRecord &r) { r.proxyPort = 81; },
+     [](Settings &r) { r.proxyPort = 81; },
      [](HWND) { pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "70000"); },
-     [](SettingsRecord &r) { r.proxyPort = 7000; }},
+     [](Settings &r) { r.proxyPort = 7000; }},
     {"a port above 16 bits shows and stores its low 16 bits",
-     [](SettingsRecord &r) { r.proxyPort = 65536 + 3128; }, [](HWND) {},
-     [](SettingsRecord &r) { r.proxyPort = 3128; }},
+     [](Settings &r) { r.proxyPort = 65536 + 3128; }, [](HWND) {},
+     [](Settings &r) { r.proxyPort = 3128; }},
     {"the check box ticked stores 1", nullptr,
      [](HWND) { pmtest::Click(Item(hwndOptionsPage, IDC_SHOWICON)); },
-     [](SettingsRecord &r) { r.showIcon = 1; }},
+     [](Settings &r) { r.showIcon = 1; }},
     {"choosing cp866 stores 866", nullptr, [](HWND) { ChooseCodePage("cp866"); },
-     [](SettingsRecord &r) { r.charsetCodepage = 866; }},
-    {"the empty entry stores 0", [](SettingsRecord &r) { r.charsetCodepage = 866; },
+     [](Settings &r) { r.charsetCodepage = 866; }},
+    {"the empty entry stores 0", [](Settings &r) { r.charsetCodepage = 866; },
      [](HWND) {
        HWND charset = Item(hwndOptionsPage, IDC_CHARSET);
        EXPECT_EQ(pmtest::ComboShownText(charset), "cp866");
        EXPECT_TRUE(pmtest::ComboChoose(charset, 0));
      },
-     [](SettingsRecord &r) { r.charsetCodepage = 0; }},
+     [](Settings &r) { r.charsetCodepage = 0; }},
     {"a code page the list lacks shows no selection and stores 0",
-     [](SettingsRecord &r) { r.charsetCodepage = 12345; },
+     [](Settings &r) { r.charsetCodepage = 12345; },
      [](HWND) { EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_CHARSET)), -1); },
-     [](SettingsRecord &r) { r.charsetCodepage = 0; }},
+     [](Settings &r) { r.charsetCodepage = 0; }},
     {"Fahrenheit stores 0", nullptr, [](HWND) { ChooseUnit(1); },
-     [](SettingsRecord &r) { r.celsius = 0; }},
-    {"any non-zero celsius shows Celsium and stores 1", [](SettingsRecord &r) { r.celsius = 5; },
+     [](Settings &r) { r.celsius = 0; }},
+    {"any non-zero celsius shows Celsium and stores 1", [](Settings &r) { r.celsius = 5; },
      [](HWND) { EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_UNITS)), 0); },
-     [](SettingsRecord &r) { r.celsius = 1; }},
-    {"Fahrenheit in the record shows and stays", [](SettingsRecord &r) { r.celsius = 0; },
+     [](Settings &r) { r.celsius = 1; }},
+    {"Fahrenheit in the record shows and stays", [](Settings &r) { r.celsius = 0; },
      [](HWND) { EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_UNITS)), 1); },
      nullptr},
     {"text typed into Refresh: and Hint: goes nowhere", nullptr,
@@ -448,12 +459,12 @@ const CollectCase collectCases[] = {
 };
 
 TEST_F(Config, OkCollectsThePages) {
-  SettingsRecord base = settings;
+  Settings base = settings;
   for (const CollectCase &c : collectCases) {
     SCOPED_TRACE(c.name);
     settings = base;
     if (c.prepare) c.prepare(settings);
-    SettingsRecord expected = settings;
+    Settings expected = settings;
     if (c.expect) c.expect(expected);
     Session([&](HWND dlg) {
       c.act(dlg);
@@ -554,7 +565,7 @@ TEST_F(Config, GroupBoxesEncloseTheirFirstRow) {
 
 TEST_F(Config, CancelChangesNothing) {
   settings.proxyPort = 3128;
-  SettingsRecord before = settings;
+  Settings before = settings;
   Session([&](HWND dlg) {
     pmtest::Click(Item(hwndHostsPage, IDC_SOURCE2));
     TypeInto(Item(hwndHostsPage, IDC_PROXYHOST), "proxy");
@@ -608,7 +619,7 @@ TEST_F(Config, RefreshIntervalOnTheOptionsPage) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     LockSettings();
-    settingsExtension.refreshInterval = c.stored;
+    settings.refreshInterval = c.stored;
     UnlockSettings();
     Session([&](HWND dlg) {
       HWND spin = Item(hwndOptionsPage, IDC_REFRESHEVERY);
@@ -622,8 +633,8 @@ TEST_F(Config, RefreshIntervalOnTheOptionsPage) {
         Cancel(dlg);
     });
     LockSettings();
-    EXPECT_EQ(settingsExtension.refreshInterval, c.expected);
-    settingsExtension.refreshInterval = 0;
+    EXPECT_EQ(settings.refreshInterval, c.expected);
+    settings.refreshInterval = 0;
     UnlockSettings();
   }
 }
@@ -765,13 +776,10 @@ TEST_F(Config, UserIdAndPasswordAreDisabledAtEveryOpening) {
 
 TEST_F(Config, APasswordFromTheFileShowsMaskedAndIsNeverLogged) {
   // A settings file of an earlier version that still holds a user and password.
-  SettingsRecord rec = settings;
-  strcpy(rec.proxyUser, "alice");
-  strcpy(rec.proxyPassword, "s3cret-pw");
-  {
-    std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
-    out.write((const char *)&rec, sizeof(rec));
-  }
+  SettingsContents rec = testsettings::Zero();
+  rec.settings = settings;
+  strcpy(rec.settings.proxyUser, "alice");
+  WriteWithPassword(rec, "s3cret-pw");
   WinDestroyWindow(main);
   hwndMain = main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, NULL);
   pmtest::RunUntilIdle();
@@ -844,7 +852,7 @@ TEST_F(Config, AMissingPageTemplateEndsTheDialogWithZeroAtOnce) {
   const Case cases[] = {{IDD_HOSTSPAGE, 0}, {IDD_OPTIONSPAGE, 1}, {IDD_LOGPAGE, 2},
                         {IDD_ABOUTPAGE, 3}};
   settings.proxyPort = 3128;
-  SettingsRecord before = settings;
+  Settings before = settings;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.templateId);
     pmtest::FailNext(("DosGetResource:" + std::to_string(c.templateId)).c_str(),
@@ -886,7 +894,7 @@ TEST_F(Config, AMissingPageTemplateEndsTheDialogWithZeroAtOnce) {
 }
 
 TEST_F(Config, ADialogTemplateThatFailsShowsBox4) {
-  SettingsRecord before = settings;
+  Settings before = settings;
   pmtest::FailNext("WinLoadDlg:256", 0);
   WinSendMsg(main, WM_COMMAND, MPFROMSHORT(IDM_SETTINGS), MPFROM2SHORT(2, FALSE));
   pmtest::RunUntilIdle();
@@ -905,7 +913,7 @@ TEST_F(Config, ALostPageGivesNothingBack) {
   settings.proxyPort = 3128;
   strcpy(settings.proxyHost, "keep.me");
   settings.celsius = 0;
-  SettingsRecord before = settings;
+  Settings before = settings;
   hwndHostsPage = NULLHANDLE;
   hwndOptionsPage = NULLHANDLE;
   CollectPages();
@@ -1020,12 +1028,12 @@ std::string FirstDayShown() {
 
 void OneDayForecast() {
   LockSettings();
-  memset(&settings.forecast, 0, sizeof(settings.forecast));
-  strcpy(settings.forecast.days[0].dayName, "Mon");
-  strcpy(settings.forecast.days[0].condition, "Sunny");
-  settings.forecast.days[0].high = 20.0f;
-  settings.forecast.days[0].low = 10.0f;
-  settings.forecast.dayCount = 1;
+  ClearForecast(&forecast);
+  strcpy(forecast.days[0].label, "Mon");
+  strcpy(forecast.days[0].condition, "Sunny");
+  forecast.days[0].high = 20.0f;
+  forecast.days[0].low = 10.0f;
+  forecast.dayCount = 1;
   UnlockSettings();
   WinPostMsg(hwndMain, UM_SHOW_FORECAST, 0, 0);
   pmtest::RunUntilIdle();
@@ -1092,12 +1100,9 @@ TEST_F(Config, CancelDoesNotRebuildTheView) {
 
 TEST_F(Config, ARefreshAfterOkLogsNoPassword) {
   // The password comes from a settings file; the proxy is a local port nobody listens on.
-  SettingsRecord rec = settings;
-  strcpy(rec.proxyPassword, "s3cret-pw");
-  {
-    std::ofstream out(IniPath(), std::ios::binary | std::ios::trunc);
-    out.write((const char *)&rec, sizeof(rec));
-  }
+  SettingsContents rec = testsettings::Zero();
+  rec.settings = settings;
+  WriteWithPassword(rec, "s3cret-pw");
   WinDestroyWindow(main);
   hwndMain = main = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, NULL);
   pmtest::RunUntilIdle();

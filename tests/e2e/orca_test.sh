@@ -161,16 +161,13 @@ heard "$m" 'usatoday\.com\.' 50 || fail "Orca did not name the radio button"
 heard "$m" '(not )?selected radio button' 30 || fail "Orca did not say the radio button's state"
 ok "the radio button: Orca said \"$(said "$m" | grep -E 'usatoday|radio' | paste -sd ' ')\""
 
-# Page 2: its first field has the focus (the rain notice's hours: there is no panel here, so
-# the panel's two boxes above it are not offered), then four Tabs reach the units box past
-# the rain chance, the refresh interval and the charset box; Orca says the units box's label
-# and its value, and after Down its new value.
+# Page 2: its first field has the focus, then two Tabs reach the units box past the charset
+# box; Orca says the units box's label and its value, and after Down its new value.
 m=$(mark)
 key alt+Next
-heard "$m" 'Tell me when rain is likely in the next [0-9]* ?spin button\.' 100 ||
-  fail "Orca did not announce page 2's first field"
+heard "$m" 'Refresh every [0-9]* ?spin button\.' 100 || fail "Orca did not announce page 2's first field"
 m=$(mark)
-key Tab Tab Tab Tab
+key Tab Tab
 heard "$m" 'Output: combo box\.' 100 || fail "Orca did not name the units box: $(said "$m" | paste -sd ' ')"
 heard "$m" '°Celsium\.' 30 || fail "Orca did not say the units box's value: $(said "$m" | paste -sd ' ')"
 m=$(mark)

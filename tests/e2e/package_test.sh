@@ -22,6 +22,13 @@ dpkg-deb -f "$deb" Maintainer | grep -q "@" || fail "no maintainer address"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 3 ] || fail "the Description has no long part"
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\./usr/' || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
+# The message catalogs, one for each language, where gettext's programs keep theirs.
+contents=$(dpkg-deb -c "$deb")
+for lang in de fr es it pl cs ru uk; do
+  grep -q " \./usr/share/locale/$lang/LC_MESSAGES/tarsel\.mo$" <<<"$contents" ||
+    fail "the package has no $lang catalog"
+done
+ok "the package carries the eight catalogs under /usr/share/locale"
 
 # lintian's errors and warnings fail the package. Of its information tags, those of the
 # hardening and of the binaries' unneeded sections fail it too: the build asks for all of

@@ -13,6 +13,7 @@
 #include "app/mainwnd.h"
 #include "app/tarsel.h"
 #include "core/settings.h"
+#include "tests/settingsimage.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
 #include "res/resids.h"
@@ -43,30 +44,31 @@ inline const std::vector<DayData> &TenDays() {
   return days;
 }
 
-inline SettingsRecord MakeRecord(int days, uint32_t viewCommand, uint16_t source, int32_t celsius) {
-  SettingsRecord rec;
-  memset(&rec, 0, sizeof(rec));
-  rec.source = source;
-  rec.celsius = celsius;
-  rec.viewCommand = viewCommand;
-  rec.windowX = 40;
-  rec.windowY = 60;
-  strcpy(rec.statusText, "Done.");
+// The settings file's contents: the settings in `settings`, the days in `forecast`.
+inline SettingsContents MakeRecord(int days, uint32_t viewCommand, uint16_t source, int32_t celsius) {
+  SettingsContents c = testsettings::Zero();
+  Settings &s = c.settings;
+  s.source = source;
+  s.celsius = celsius;
+  s.viewCommand = viewCommand;
+  s.windowX = 40;
+  s.windowY = 60;
+  strcpy(c.status.text, "Done.");
   // Nothing in these tests may reach a network: every address is a closed loopback port.
-  for (auto &u : rec.url) strcpy(u, "http://127.0.0.1:9/none");
-  strcpy(rec.proxyHost, "127.0.0.1");
-  rec.proxyPort = 9;
+  for (auto &u : s.url) strcpy(u, "http://127.0.0.1:9/none");
+  strcpy(s.proxyHost, "127.0.0.1");
+  s.proxyPort = 9;
   for (int i = 0; i < days && i < 10; ++i) {
     const DayData &d = TenDays()[i];
-    ForecastDay &f = rec.forecast.days[i];
-    strncpy(f.dayName, d.name, sizeof(f.dayName) - 1);
+    Day &f = c.forecast.days[i];
+    strncpy(f.label, d.name, sizeof(f.label) - 1);
     strncpy(f.condition, d.condition, sizeof(f.condition) - 1);
     f.conditionClass = d.cls;
     f.high = d.high;
     f.low = d.low;
   }
-  rec.forecast.dayCount = (int16_t)days;
-  return rec;
+  c.forecast.dayCount = days;
+  return c;
 }
 
 inline bool WriteFile(const std::string &path, const void *data, size_t size) {
@@ -99,8 +101,8 @@ protected:
   }
 
   // Creates the window as start-up does, without running the posted messages yet.
-  void Create(const SettingsRecord &rec) {
-    ASSERT_TRUE(WriteFile(path, &rec, sizeof(rec)));
+  void Create(const SettingsContents &rec) {
+    ASSERT_TRUE(testsettings::Write(path, rec));
     hwndMain = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, MainDlgProc, NULLHANDLE, IDD_MAIN, nullptr);
     ASSERT_NE(hwndMain, 0u);
     cnr = WinWindowFromID(hwndMain, IDC_CONTAINER);
@@ -110,7 +112,7 @@ protected:
     WinSetWindowPos(hwndMain, HWND_TOP, settings.windowX, settings.windowY, 0, 0,
                     SWP_MOVE | SWP_ZORDER | SWP_SHOW);
   }
-  void Open(const SettingsRecord &rec) {
+  void Open(const SettingsContents &rec) {
     Create(rec);
     pmtest::RunUntilIdle();
   }

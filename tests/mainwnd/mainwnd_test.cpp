@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "mainfixture.h"
+#include "app/refresh.h"
 
 int TarselMain(int argc, char *argv[]);
 
@@ -284,7 +285,7 @@ TEST_F(MainWindow, StatusLineFollowsUmShowStatus) {
   Open(MakeRecord(1, IDM_VIEW_DETAIL, 0, 1));
   for (const char *text : {"Connecting...", "Loading...", "Error."}) {
     LockSettings();
-    strcpy(settings.statusText, text);
+    strcpy(refreshStatus.text, text);
     UnlockSettings();
     EXPECT_NE(pmtest::Text(status), text) << "nothing shows before the message";
     WinPostMsg(hwndMain, UM_SHOW_STATUS, 0, 0);
@@ -297,7 +298,7 @@ TEST_F(MainWindow, StatusLineFollowsUmShowStatus) {
 TEST_F(MainWindow, UmShowForecastRebuildsFromTheTable) {
   Open(MakeRecord(2, IDM_VIEW_DETAIL, 0, 1));
   LockSettings();
-  settings.forecast.dayCount = 5;
+  forecast.dayCount = 5;
   settings.celsius = 0;
   UnlockSettings();
   WinPostMsg(hwndMain, UM_SHOW_FORECAST, 0, 0);
@@ -365,8 +366,7 @@ protected:
 };
 
 TEST_F(Restart, AMovedWindowComesBackAtTheSamePlace) {
-  SettingsRecord rec = MakeRecord(4, IDM_VIEW_NAME, 1, 1);
-  ASSERT_TRUE(WriteFile(ini, &rec, sizeof(rec)));
+  ASSERT_TRUE(testsettings::Write(ini, MakeRecord(4, IDM_VIEW_NAME, 1, 1)));
   SWP first{}, second{};
   EXPECT_EQ(Run([&] {
               WinSetWindowPos(hwndMain, HWND_TOP, 137, 211, 0, 0, SWP_MOVE);

@@ -15,8 +15,8 @@ protected:
   // Opens the popup over the container as a right click does; the refresh commands are noted
   // and kept from starting a refresh.
   void OpenPopup(uint16_t source) {
-    SettingsRecord rec = MakeRecord(3, IDM_VIEW_ICON, source, 1);
-    rec.windowY = 250; // room below the pointer, so the menu opens downwards
+    SettingsContents rec = MakeRecord(3, IDM_VIEW_ICON, source, 1);
+    rec.settings.windowY = 250; // room below the pointer, so the menu opens downwards
     Open(rec);
     PointerOverContainer();
     pmtest::SpyOn(hwndMain, WM_COMMAND, IDM_SOURCE0, IDM_SOURCE2);
@@ -89,11 +89,11 @@ TEST_F(Popup, OpensAtThePointerWithSettingsSelectedAndTheMarksShown) {
 // The sources' items name what each pick fetches: a URL other than the source's default by
 // its host, the default URL by the source's own name.
 TEST_F(Popup, SourcesThatFetchElsewhereAreNamedByTheirHost) {
-  SettingsRecord rec = MakeRecord(3, IDM_VIEW_ICON, 0, 1);
-  LoadStr(IDS_URL0, rec.url[0]);
-  strcpy(rec.url[1], "http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41");
-  strcpy(rec.url[2], "HTTP://wttr.in/Moscow?format=j1");
-  rec.windowY = 250;
+  SettingsContents rec = MakeRecord(3, IDM_VIEW_ICON, 0, 1);
+  LoadStr(IDS_URL0, rec.settings.url[0]);
+  strcpy(rec.settings.url[1], "http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41");
+  strcpy(rec.settings.url[2], "HTTP://wttr.in/Moscow?format=j1");
+  rec.settings.windowY = 250;
   Open(rec);
   PointerOverContainer();
   pmtest::ContainerRightClick(cnr, -1);
@@ -125,14 +125,14 @@ TEST_F(Popup, SourcesOnOneHostReadApart) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.names[0]);
-    SettingsRecord rec = MakeRecord(3, IDM_VIEW_ICON, 0, 1);
+    SettingsContents rec = MakeRecord(3, IDM_VIEW_ICON, 0, 1);
     for (int i = 0; i < 3; ++i) {
       if (c.urls[i])
-        strcpy(rec.url[i], c.urls[i]);
+        strcpy(rec.settings.url[i], c.urls[i]);
       else
-        LoadStr(IDS_URL0 + (ULONG)i, rec.url[i]);
+        LoadStr(IDS_URL0 + (ULONG)i, rec.settings.url[i]);
     }
-    rec.windowY = 250;
+    rec.settings.windowY = 250;
     Open(rec);
     PointerOverContainer();
     pmtest::ContainerRightClick(cnr, -1);

@@ -18,6 +18,7 @@
 #include "config/config.h"
 #include "core/dates.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
 #include "app/refresh.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"
@@ -106,25 +107,26 @@ class Current : public ::testing::Test {
                      int proxyPort = 0, const char *url = kPage1) {
     LockSettings();
     memset(&settings, 0, sizeof(settings));
+    ClearForecast(&forecast);
     settings.source = 1;
     settings.celsius = 1;
     settings.viewCommand = IDM_VIEW_DETAIL;
     snprintf(settings.url[1], sizeof(settings.url[1]), "%s", url);
     snprintf(settings.proxyHost, sizeof(settings.proxyHost), "127.0.0.1");
     settings.proxyPort = (uint32_t)proxyPort;
-    settings.forecast.dayCount = (int16_t)count;
+    forecast.dayCount = count;
     for (int i = 0; i < count; ++i) {
-      ForecastDay &d = settings.forecast.days[i];
-      snprintf(d.dayName, sizeof(d.dayName), "Day %d", i);
+      Day &d = forecast.days[i];
+      snprintf(d.label, sizeof(d.label), "Day %d", i);
       snprintf(d.condition, sizeof(d.condition), "Sunny");
       d.high = (float)(10 + i);
       d.low = (float)i;
     }
-    settingsExtension.firstDay = firstDay;
-    settingsExtension.lastRefresh = lastRefresh;
-    settingsExtension.refreshInterval = interval;
+    forecast.days[0].date = firstDay;
+    forecast.fetched = lastRefresh;
+    settings.refreshInterval = interval;
     UnlockSettings();
-    ASSERT_EQ(SaveSettings(), (APIRET)NO_ERROR);
+    ASSERT_EQ(SaveSettings(&refreshStatus), (APIRET)NO_ERROR);
   }
 
   // The main window as the program makes it at start: it loads the file and shows its days.
@@ -170,15 +172,13 @@ class Current : public ::testing::Test {
   }
 
   // The saved file as the next start reads it.
-  SettingsRecord SavedRecord(SettingsExtension *ext) {
+  static SettingsContents Saved() {
     std::ifstream in(settingsPath, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    SettingsRecord rec;
-    memset(&rec, 0, sizeof(rec));
-    memcpy(&rec, bytes.data(), std::min(bytes.size(), sizeof(rec)));
-    size_t rest = bytes.size() > sizeof(rec) ? bytes.size() - sizeof(rec) : 0;
-    ReadSettingsBlock(bytes.data() + sizeof(rec), rest, ext);
-    return rec;
+    SettingsContents saved;
+    ReadSettingsBytes(bytes.data(), bytes.size(), &saved);
+    FreeKeptChunks(&saved.kept);
+    return saved;
   }
 
   TempDir home;
@@ -200,12 +200,11 @@ TEST_F(Current, FailedRefreshKeepsTheLastGoodForecast) {
   std::vector<std::string> good = ShownNames();
   ASSERT_EQ(good.size(), 10u);
   LockSettings();
-  SettingsExtension ext = settingsExtension;
-  ForecastTable table = settings.forecast;
+  Forecast table = forecast;
   UnlockSettings();
-  EXPECT_EQ(ext.firstDay, HostDate(0)) << "the service dates its days";
-  EXPECT_GE(ext.lastRefresh, before);
-  EXPECT_LE(ext.lastRefresh, (int64_t)time(nullptr));
+  EXPECT_EQ(FirstDayDate(&table), HostDate(0)) << "the service dates its days";
+  EXPECT_GE(table.fetched, before);
+  EXPECT_LE(table.fetched, (int64_t)time(nullptr));
 
   struct Failure {
     const char *what;
@@ -226,25 +225,34 @@ TEST_F(Current, FailedRefreshKeepsTheLastGoodForecast) {
     EXPECT_EQ(Status(window), "Error.");
     EXPECT_EQ(ShownNames(), good) << "the view keeps the last good days";
     LockSettings();
-    EXPECT_EQ(memcmp(&settings.forecast, &table, sizeof(table)), 0);
-    EXPECT_EQ(settingsExtension.firstDay, ext.firstDay);
-    EXPECT_EQ(settingsExtension.lastRefresh, ext.lastRefresh) << "the age stays the good one's";
-    EXPECT_EQ((int)settings.lastRefreshFailed, 1);
+    EXPECT_EQ(memcmp(&forecast, &table, sizeof(table)), 0) << "days, dates and age kept";
+    EXPECT_EQ((int)refreshStatus.failed, 1);
     UnlockSettings();
   }
 
   // Closed after the failures, the file holds the good forecast, and the next start shows it
   // with its age.
   Close();
-  SettingsExtension saved;
-  SettingsRecord rec = SavedRecord(&saved);
-  EXPECT_EQ(memcmp(&rec.forecast, &table, sizeof(table)), 0);
-  EXPECT_EQ(saved.lastRefresh, ext.lastRefresh);
-  EXPECT_EQ(saved.firstDay, ext.firstDay);
+  SettingsContents saved = Saved();
+  ASSERT_EQ(saved.forecast.dayCount, table.dayCount);
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
+    SCOPED_TRACE(i);
+    const Day &a = saved.forecast.days[i], &b = table.days[i];
+    // What the record keeps, and the dates: the weather codes have no place in the file yet.
+    EXPECT_STREQ(a.label, b.label);
+    EXPECT_STREQ(a.condition, b.condition);
+    EXPECT_EQ(a.conditionClass, b.conditionClass);
+    EXPECT_EQ(memcmp(&a.high, &b.high, sizeof(a.high)), 0);
+    EXPECT_EQ(memcmp(&a.low, &b.low, sizeof(a.low)), 0);
+    if (i < table.dayCount) {
+      EXPECT_EQ(a.date, b.date);
+    }
+  }
+  EXPECT_EQ(saved.forecast.fetched, table.fetched);
   Open();
   EXPECT_EQ(ShownNames(), good);
   char when[64];
-  ASSERT_TRUE(FormatLocalTime(ext.lastRefresh, when, sizeof(when)));
+  ASSERT_TRUE(FormatLocalTime(table.fetched, when, sizeof(when)));
   EXPECT_EQ(Status(window), std::string("Forecast of ") + when);
 
   // A refresh after the failures replaces the days: a page layout's, which have no date.
@@ -258,9 +266,9 @@ TEST_F(Current, FailedRefreshKeepsTheLastGoodForecast) {
   EXPECT_FALSE(replaced.empty());
   EXPECT_NE(replaced, good);
   LockSettings();
-  EXPECT_EQ(settingsExtension.firstDay, 0u) << "a page layout's days have no known date";
-  EXPECT_GE(settingsExtension.lastRefresh, ext.lastRefresh);
-  EXPECT_EQ((int)settings.lastRefreshFailed, 0);
+  EXPECT_EQ(FirstDayDate(&forecast), 0u) << "a page layout's days have no known date";
+  EXPECT_GE(forecast.fetched, table.fetched);
+  EXPECT_EQ((int)refreshStatus.failed, 0);
   UnlockSettings();
 }
 
@@ -274,9 +282,9 @@ TEST_F(Current, CloseDuringARefreshSavesTheDaysOnScreen) {
   ASSERT_TRUE(pmtest::RunUntil([](void *p) { return RequestCount(*(PageServer *)p) > 0; }, &proxy));
   EXPECT_EQ(ShownNames().size(), 4u);
   Close();
-  SettingsExtension saved;
-  EXPECT_EQ(SavedRecord(&saved).forecast.dayCount, 4);
-  EXPECT_EQ(saved.lastRefresh, Utc(2026, 12, 24, 14, 32));
+  SettingsContents saved = Saved();
+  EXPECT_EQ(saved.forecast.dayCount, 4);
+  EXPECT_EQ(saved.forecast.fetched, Utc(2026, 12, 24, 14, 32));
 }
 
 // ---- the age line and past days -------------------------------------------------------------
@@ -313,9 +321,9 @@ TEST_F(Current, AgeLineAndPastDaysAtStart) {
     EXPECT_EQ(Status(window), c.status);
     Close();
     // Only the view leaves past days out: the file keeps what the refresh brought.
-    SettingsExtension saved;
-    EXPECT_EQ(SavedRecord(&saved).forecast.dayCount, c.count);
-    EXPECT_EQ(saved.firstDay, c.firstDay);
+    SettingsContents saved = Saved();
+    EXPECT_EQ(saved.forecast.dayCount, c.count);
+    EXPECT_EQ(FirstDayDate(&saved.forecast), c.firstDay);
   }
 }
 
@@ -383,7 +391,7 @@ TEST_F(Current, RefreshesByItselfOnSchedule) {
   }
   // The last refresh may still run: it ends with the days, and no other follows it.
   LockSettings();
-  settingsExtension.refreshInterval = 0;
+  settings.refreshInterval = 0;
   UnlockSettings();
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(Status(window), "Done.");
@@ -471,7 +479,7 @@ TEST_F(Current, WallClockJumpStartsADueRefresh) {
   ASSERT_TRUE(WaitForEnd());
   EXPECT_EQ(Status(window), "Done.");
   LockSettings();
-  EXPECT_EQ(settingsExtension.lastRefresh, Utc(2026, 12, 24, 11, 30));
+  EXPECT_EQ(forecast.fetched, Utc(2026, 12, 24, 11, 30));
   UnlockSettings();
   pmtest::RunFor(300);
   EXPECT_EQ(RequestCount(proxy), 1u) << "the next waits its interval from the new time";

@@ -115,15 +115,15 @@ class Https : public Refresh {
     return ms;
   }
 
-  ForecastTable Forecast() {
+  ::Forecast Forecast() {
     LockSettings();
-    ForecastTable f = settings.forecast;
+    ::Forecast f = forecast;
     UnlockSettings();
     return f;
   }
 
   // The days of source 0's page, fetched over plain http from the same nginx.
-  ForecastTable PlainDays() {
+  ::Forecast PlainDays() {
     Configure(0, "http://127.0.0.1:8080/source0.html");
     ExpectGoodRun(0, "GET http://127.0.0.1:8080/source0.html");
     return Forecast();
@@ -146,7 +146,7 @@ TEST_F(Https, TheTlsLibraryIsLoadedOnlyForHttps) {
 // Directly, by name and by address, and through squid's tunnel: "Done." well under a second,
 // with the days of the page nginx served, and the request nginx saw.
 TEST_F(Https, DirectAndThroughSquid) {
-  ForecastTable plain = PlainDays();
+  ::Forecast plain = PlainDays();
   struct Case {
     const char *url;
     bool squid;
@@ -172,8 +172,10 @@ TEST_F(Https, DirectAndThroughSquid) {
     size_t before = NginxLogSize();
     qint64 ms = ExpectGoodRun(0, std::string("GET ") + c.url);
     EXPECT_LT(ms, 700) << "nginx keeps the connection open; the reply ends at its length";
-    ForecastTable got = Forecast();
-    EXPECT_EQ(memcmp(&plain, &got, sizeof(plain)), 0) << "the days are not those of the page";
+    ::Forecast got = Forecast();
+    EXPECT_EQ(got.dayCount, plain.dayCount);
+    EXPECT_EQ(memcmp(&plain.days, &got.days, sizeof(plain.days)), 0)
+        << "the days are not those of the page";
     EXPECT_EQ(NginxLogSince(before), std::string(c.nginxLine) + "\n");
   }
   std::string squid = ReadFile(nettest::Env("TARSEL_SQUID_LOG"));

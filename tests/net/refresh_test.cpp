@@ -24,8 +24,10 @@
 #include "app/mainwnd.h"
 #include "app/tarsel.h"
 #include "config/config.h"
+#include "core/dates.h"
 #include "core/eventlog.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
 #include "app/refresh.h"
 #include "net/tcpip.h"
 #include "nettest.h"
@@ -363,9 +365,9 @@ TEST_F(Refresh, ThreadThatCannotStart) {
   EXPECT_TRUE(events.empty()) << "no UM_SHOW_STATUS follows";
   EXPECT_EQ(StatusText(window), "earlier text");
   LockSettings();
-  EXPECT_STREQ(settings.statusText, "");
-  EXPECT_EQ((int)settings.lastRefreshFailed, 1);
-  EXPECT_EQ((int)settings.forecast.dayCount, 0);
+  EXPECT_STREQ(refreshStatus.text, "");
+  EXPECT_EQ((int)refreshStatus.failed, 1);
+  EXPECT_EQ((int)forecast.dayCount, 0);
   EXPECT_EQ((int)settings.source, 2);
   UnlockSettings();
   EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
@@ -423,12 +425,12 @@ TEST_F(Refresh, EachSourceShowsItsDaysThroughTheProxy) {
     EXPECT_EQ(DayCount(), 10);
     EXPECT_EQ(ShownDays(), 10u);
     LockSettings();
-    ForecastTable f = settings.forecast;
-    EXPECT_EQ((int)settings.lastRefreshFailed, 0);
+    Forecast f = forecast;
+    EXPECT_EQ((int)refreshStatus.failed, 0);
     EXPECT_EQ((int)settings.source, source);
     UnlockSettings();
     if (source != 2) {
-      EXPECT_EQ(std::string(f.days[0].dayName), TodayLabel(source));
+      EXPECT_EQ(std::string(f.days[0].label), TodayLabel(source));
     }
     for (int i = 0; i < 10; ++i) {
       EXPECT_GT(strlen(f.days[i].condition), 0u) << i;
@@ -483,12 +485,17 @@ TEST_F(Refresh, ServiceForecastsFromAnySource) {
       ASSERT_EQ(DayCount(), c.days);
       EXPECT_EQ(ShownDays(), (size_t)c.days);
       LockSettings();
-      ForecastTable f = settings.forecast;
+      Forecast f = forecast;
       UnlockSettings();
-      EXPECT_EQ(std::string(f.days[0].dayName), TodayLabel(0));
+      // A service's days are dated, and named by their date where they are shown.
+      char label[16];
+      ASSERT_TRUE(FormatDayLabel(f.days[0].date, label, sizeof label));
+      EXPECT_EQ(std::string(label), TodayLabel(0));
+      EXPECT_STREQ(f.days[0].label, "");
       std::set<int> classes;
       for (int i = 0; i < c.days; ++i) {
-        const ForecastDay &d = f.days[i];
+        const Day &d = f.days[i];
+        EXPECT_NE(d.weatherCode, WEATHER_CODE_NONE) << i;
         EXPECT_GE((float)d.high, (float)d.low) << i;
         EXPECT_GT((float)d.high, -45.0f) << i;
         EXPECT_LT((float)d.high, 45.0f) << i << ": the figures are in Celsius";
@@ -545,8 +552,7 @@ TEST_F(Refresh, ServiceDaysOutOfOrderOrPastFail) {
   RunRefresh(2);
   ASSERT_EQ(StatusText(window), "Done.");
   LockSettings();
-  ForecastTable good = settings.forecast;
-  uint32_t goodFirstDay = settingsExtension.firstDay;
+  Forecast good = forecast;
   UnlockSettings();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.url);
@@ -555,8 +561,7 @@ TEST_F(Refresh, ServiceDaysOutOfOrderOrPastFail) {
     RunRefresh(2);
     ExpectFailedRunLike(c.log, 4);
     LockSettings();
-    EXPECT_EQ(memcmp(&settings.forecast, &good, sizeof(good)), 0);
-    EXPECT_EQ(settingsExtension.firstDay, goodFirstDay);
+    EXPECT_EQ(memcmp(&forecast, &good, sizeof(good)), 0) << "days, dates and age kept";
     UnlockSettings();
   }
 }
@@ -931,7 +936,7 @@ TEST_F(Refresh, RepliesEndAtTheirLengthOrLastChunk) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
   for (int source = 0; source < 3; ++source) {
-    ForecastTable closed{};
+    Forecast closed{};
     for (const char *how : {"close", "keepalive", "chunked"}) {
       std::string url = "http://www.example.test/source" + std::to_string(source) +
                         (std::string(how) == "close" ? "" : std::string("/") + how) +
@@ -948,12 +953,13 @@ TEST_F(Refresh, RepliesEndAtTheirLengthOrLastChunk) {
       EXPECT_EQ(DayCount(), 10);
       EXPECT_TRUE(TempFiles().empty());
       LockSettings();
-      ForecastTable got = settings.forecast;
+      Forecast got = forecast;
       UnlockSettings();
       if (std::string(how) == "close")
         closed = got;
       else
-        EXPECT_EQ(memcmp(&got, &closed, sizeof(got)), 0) << "the same days as the plain reply";
+        EXPECT_EQ(memcmp(&got.days, &closed.days, sizeof(got.days)), 0)
+            << "the same days as the plain reply";
     }
   }
 }

@@ -160,7 +160,7 @@ class Refresh : public ::testing::Test {
 
   int16_t DayCount() {
     LockSettings();
-    int16_t n = settings.forecast.dayCount;
+    int16_t n = (int16_t)forecast.dayCount;
     UnlockSettings();
     return n;
   }

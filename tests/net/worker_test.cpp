@@ -155,8 +155,9 @@ TEST_F(Worker, RequestsGiveTheirResults) {
   for (Case &c : cases) {
     SCOPED_TRACE(c.what);
     LockSettings();
-    SettingsRecord settingsBefore = settings;
-    SettingsExtension extensionBefore = settingsExtension;
+    Settings settingsBefore = settings;
+    static Forecast forecastBefore;
+    forecastBefore = forecast;
     UnlockSettings();
     int logBefore = LogSize();
 
@@ -168,7 +169,7 @@ TEST_F(Worker, RequestsGiveTheirResults) {
     EXPECT_TRUE(std::regex_match(result.logLine, std::regex(c.logLine))) << result.logLine;
     EXPECT_EQ(std::string(result.placeLine), c.placeLine);
     EXPECT_EQ(result.forecast.dayCount, c.days);
-    EXPECT_EQ(result.firstDay != 0, c.dated) << result.firstDay;
+    EXPECT_EQ(FirstDayDate(&result.forecast) != 0, c.dated) << FirstDayDate(&result.forecast);
     EXPECT_EQ(progress, c.progress);
     EXPECT_GT(result.endedMs, 0);
     if (c.outcome == REFRESH_DONE) {
@@ -183,7 +184,7 @@ TEST_F(Worker, RequestsGiveTheirResults) {
 
     LockSettings();
     EXPECT_EQ(memcmp(&settings, &settingsBefore, sizeof(settings)), 0) << "the settings stay";
-    EXPECT_EQ(memcmp(&settingsExtension, &extensionBefore, sizeof(settingsExtension)), 0);
+    EXPECT_EQ(memcmp(&forecast, &forecastBefore, sizeof(forecast)), 0) << "the forecast stays";
     UnlockSettings();
     EXPECT_EQ(LogSize(), logBefore) << "the worker logs nothing itself";
     EXPECT_EQ(dos::OpenModuleCount(), 0) << "the modules are released on every path";

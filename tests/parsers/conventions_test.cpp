@@ -332,7 +332,6 @@ TEST(Conventions, MissingMarkerStringIsReportedBeforeThePageIsRead) {
   for (const Case &c : cases) {
     SCOPED_TRACE("string " + std::to_string(c.id));
     pmtest::ClearFailures();
-    memset(&settings, 0, sizeof settings);
     pmtest::FailNext(("WinLoadString:" + std::to_string(c.id)).c_str());
     Parsed p = ParsePage(c.source, Fixture(c.fixture));
     ExpectDays(p, 0, {});
@@ -340,22 +339,16 @@ TEST(Conventions, MissingMarkerStringIsReportedBeforeThePageIsRead) {
     EXPECT_EQ(p.outcome.failed, 1);
     EXPECT_STREQ(p.outcome.failure, "Could not load string from resource");
     EXPECT_EQ(p.outcome.code, (long)c.id);
-    // The report is the parser's outcome alone; the shared record is left as it was.
-    EXPECT_STREQ(settings.statusText, "");
-    EXPECT_EQ(+settings.lastRefreshFailed, 0);
   }
   pmtest::ClearFailures();
-  memset(&settings, 0, sizeof settings);
 }
 
 TEST(Conventions, MarkersAreLoadedAfreshOnEveryCall) {
   // A failure injected for one call must not leave anything behind for the next.
   pmtest::ClearFailures();
-  memset(&settings, 0, sizeof settings);
   pmtest::FailNext("WinLoadString:121");
   EXPECT_EQ(ParsePage(2, Fixture("source2-example.html")).count, 0);
   EXPECT_EQ(ParsePage(2, Fixture("source2-example.html")).count, 2);
-  memset(&settings, 0, sizeof settings);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
+#include "core/forecast.h"
 #include "parsers/parsers.h"
 
 // A page as the worker hands it over: a real file, open for reading, at its first byte.
@@ -27,11 +27,11 @@ struct PageFile {
 struct Parsed {
   int16_t count = -1;
   ParseOutcome outcome;
-  ForecastDay days[10];
+  Day days[10];
   long positionAfter = -1;
 };
 
-inline ParseOutcome ParseBySource(int source, FILE *page, ForecastDay *days) {
+inline ParseOutcome ParseBySource(int source, FILE *page, Day *days) {
   switch (source) {
   case 0: return ParseSource0Page(page, days);
   case 1: return ParseSource1Page(page, days);
@@ -41,7 +41,7 @@ inline ParseOutcome ParseBySource(int source, FILE *page, ForecastDay *days) {
 
 inline Parsed ParsePage(int source, const std::string &bytes) {
   Parsed p;
-  memset(p.days, 0, sizeof p.days);
+  for (Day &d : p.days) EmptyDay(&d);
   PageFile page(bytes);
   if (!page.file) return p;
   p.outcome = ParseBySource(source, page.file, p.days);
@@ -65,23 +65,27 @@ struct PageCase {
   std::vector<ExpectedDay> days;
 };
 
-// The listed days in order, exactly; every entry after them untouched (all zero).
+// The listed days in order, exactly, without a date or a weather code (a page names weekdays
+// alone, in words); every entry after them untouched (empty).
 inline void ExpectDays(const Parsed &p, int count, const std::vector<ExpectedDay> &expected) {
   EXPECT_EQ(p.count, count);
   for (size_t i = 0; i < 10; ++i) {
-    const ForecastDay &d = p.days[i];
+    const Day &d = p.days[i];
     SCOPED_TRACE("day " + std::to_string(i));
-    EXPECT_EQ(d.dayName[15], '\0');
+    EXPECT_EQ(d.label[15], '\0');
     EXPECT_EQ(d.condition[20], '\0');
     EXPECT_EQ(+d.conditionClass, 0) << "a parser never classifies";
+    EXPECT_EQ(d.date, 0u);
+    EXPECT_EQ(d.weatherCode, WEATHER_CODE_NONE);
     if (i < expected.size()) {
-      EXPECT_EQ(std::string(d.dayName), expected[i].name);
+      EXPECT_EQ(std::string(d.label), expected[i].name);
       EXPECT_EQ(std::string(d.condition), expected[i].condition);
       EXPECT_EQ(+d.high, +expected[i].high);
       EXPECT_EQ(+d.low, +expected[i].low);
     } else {
-      static const ForecastDay zero = {};
-      EXPECT_EQ(memcmp(&d, &zero, sizeof d), 0) << "entry was written";
+      Day empty;
+      EmptyDay(&empty);
+      EXPECT_EQ(memcmp(&d, &empty, sizeof d), 0) << "entry was written";
     }
   }
 }

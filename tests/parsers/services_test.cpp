@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/classify.h"
+#include "core/dates.h"
+#include "parsers/jsonreply.h"
 #include "net/reply.h"
 #include "pagetest.h"
 #include "parsers/services.h"
@@ -27,7 +29,7 @@ std::string BodyOf(const std::string &reply) { return reply.substr(reply.find("\
 
 struct Read {
   ServiceResult result;
-  ForecastDay days[10];
+  Day days[10];
   int32_t classes[10];
   long positionAfter = -1;
 };
@@ -36,19 +38,27 @@ struct Read {
 Read ReadReply(const std::string &bytes) {
   Read r;
   memset(&r.result, 0x55, sizeof r.result);
-  static SettingsRecord rec;
-  memset(&rec, 0, sizeof rec);
+  static Forecast rec;
+  ClearForecast(&rec);
   PageFile page(bytes);
   if (!page.file) return r;
   ReplyReader header;
   ReplyReadSavedHeader(page.file, &header);
-  ReadServiceReply(page.file, &header, rec.forecast.days, &r.result);
+  ReadServiceReply(page.file, &header, rec.days, &r.result);
   r.positionAfter = ftell(page.file);
-  memcpy(r.days, rec.forecast.days, sizeof r.days);
-  rec.forecast.dayCount = r.result.outcome == SERVICE_DAYS ? r.result.count : 0;
-  ClassifyDays(&rec.forecast);
-  for (int i = 0; i < 10; ++i) r.classes[i] = rec.forecast.days[i].conditionClass;
+  memcpy(r.days, rec.days, sizeof r.days);
+  rec.dayCount = r.result.outcome == SERVICE_DAYS ? r.result.count : 0;
+  ClassifyDays(&rec);
+  for (int i = 0; i < 10; ++i) r.classes[i] = rec.days[i].conditionClass;
   return r;
+}
+
+// A service's day is named by its date when it is shown: it has no label of its own.
+std::string Label(const Day &d) {
+  EXPECT_EQ(d.label[0], '\0') << "a service's day has no label of its own";
+  char label[16];
+  if (!FormatDayLabel(d.date, label, sizeof label)) return "";
+  return label;
 }
 
 struct ServiceDay {
@@ -74,21 +84,22 @@ void Expect(const ReplyCase &c) {
   EXPECT_EQ(std::string(r.result.failure), c.failure);
   if (c.outcome == SERVICE_NOT_JSON) {
     EXPECT_EQ(r.positionAfter, 0) << "the page parser reads from the first byte";
-    static const ForecastDay zero = {};
-    for (const ForecastDay &d : r.days) EXPECT_EQ(memcmp(&d, &zero, sizeof d), 0);
+    Day empty;
+    EmptyDay(&empty);
+    for (const Day &d : r.days) EXPECT_EQ(memcmp(&d, &empty, sizeof d), 0);
     return;
   }
   EXPECT_EQ(r.result.count, c.count);
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE("day " + std::to_string(i));
-    const ForecastDay &d = r.days[i];
-    EXPECT_EQ(d.dayName[15], '\0');
+    const Day &d = r.days[i];
     EXPECT_EQ(d.condition[20], '\0');
     if (i >= r.result.count) {
-      static const ForecastDay zero = {};
-      EXPECT_EQ(memcmp(&d, &zero, sizeof d), 0) << "entry was written";
+      Day empty;
+      EmptyDay(&empty);
+      EXPECT_EQ(memcmp(&d, &empty, sizeof d), 0) << "entry was written";
     } else if ((size_t)i < c.days.size()) {
-      EXPECT_EQ(std::string(d.dayName), c.days[i].name);
+      EXPECT_EQ(Label(d), c.days[i].name);
       EXPECT_EQ(std::string(d.condition), c.days[i].condition);
       EXPECT_EQ(r.classes[i], c.days[i].conditionClass);
       EXPECT_EQ(+d.high, +c.days[i].high);
@@ -443,25 +454,47 @@ int WwoClass(long code) {
   return 6;
 }
 
+std::string Words(const CodeWords *row) { return row ? row->words : ""; }
+
+// The class the keywords of `words` give, as a page with that condition gets it.
+int KeywordClass(const std::string &words) {
+  static Forecast f;
+  ClearForecast(&f);
+  snprintf(f.days[0].condition, sizeof f.days[0].condition, "%s", words.c_str());
+  f.dayCount = 1;
+  ClassifyDays(&f);
+  return f.days[0].conditionClass;
+}
+
 // Every code from 0 to 500, each in a reply of its service, under the program's two code
-// pages: the words fit the field and classify as the code's group.
+// pages: the words fit the field, the day carries the WMO code of its row, and it is
+// classified by that code as the code's group, which is also the class its words' keywords
+// give (the class these days had when they were classified by their words).
 TEST(ServiceReplies, EveryCodeGetsTheIconOfItsGroup) {
   for (ULONG codepage : {850ul, 866ul}) {
     pmtest::SetProcessCodePage(codepage);
     for (long code = 0; code <= 500; ++code) {
       SCOPED_TRACE("code page " + std::to_string(codepage) + ", code " + std::to_string(code));
-      EXPECT_LE(strlen(OpenMeteoConditionWords(code)), 20u);
-      EXPECT_LE(strlen(WttrInConditionWords(code)), 20u);
+      const CodeWords *omRow = OpenMeteoCodeRow(code), *wRow = WttrInCodeRow(code);
+      EXPECT_LE(Words(omRow).size(), 20u);
+      EXPECT_LE(Words(wRow).size(), 20u);
       std::string c = std::to_string(code);
       Read om = ReadReply(Reply("200 OK", OpenMeteo(Dates(1), c, "1", "0")));
       ASSERT_EQ(om.result.count, 1);
-      EXPECT_EQ(std::string(om.days[0].condition), OpenMeteoConditionWords(code));
+      EXPECT_EQ(std::string(om.days[0].condition), Words(omRow));
+      EXPECT_EQ(om.days[0].weatherCode, omRow ? (int32_t)code : WEATHER_CODE_NONE);
       EXPECT_EQ(om.classes[0], WmoClass(code)) << om.days[0].condition;
+      EXPECT_EQ(om.classes[0], KeywordClass(om.days[0].condition)) << om.days[0].condition;
       Read w = ReadReply(
           Reply("200 OK", Wttr(WttrDay("2020-12-24", "\"1\"", "\"0\"", {{"\"1200\"", "\"" + c + "\""}}))));
       ASSERT_EQ(w.result.count, 1);
-      EXPECT_EQ(std::string(w.days[0].condition), WttrInConditionWords(code));
+      EXPECT_EQ(std::string(w.days[0].condition), Words(wRow));
+      EXPECT_EQ(w.days[0].weatherCode, wRow ? wRow->wmo : WEATHER_CODE_NONE);
       EXPECT_EQ(w.classes[0], WwoClass(code)) << w.days[0].condition;
+      EXPECT_EQ(w.classes[0], KeywordClass(w.days[0].condition)) << w.days[0].condition;
+      if (wRow) {
+        EXPECT_EQ(w.classes[0], ClassOfWeatherCode(wRow->wmo));
+      }
     }
   }
   pmtest::SetProcessCodePage(0);
@@ -480,7 +513,7 @@ TEST(ServiceReplies, DayLabelsInEnglish) {
     SCOPED_TRACE(c.date);
     Read r = ReadReply(Reply("200 OK", OpenMeteo("\"" + std::string(c.date) + "\"", "0", "1", "0")));
     ASSERT_EQ(r.result.count, 1);
-    EXPECT_EQ(std::string(r.days[0].dayName), c.label);
+    EXPECT_EQ(Label(r.days[0]), c.label);
   }
 }
 
@@ -532,14 +565,15 @@ TEST(ServiceReplies, DaysFollowOneAnother) {
     }
     ASSERT_EQ(r.result.outcome, SERVICE_FAILED);
     EXPECT_EQ(std::string(r.result.failure), c.failure);
-    static const ForecastDay zero = {};
-    for (const ForecastDay &d : r.days) EXPECT_EQ(memcmp(&d, &zero, sizeof d), 0);
+    Day empty;
+    EmptyDay(&empty);
+    for (const Day &d : r.days) EXPECT_EQ(memcmp(&d, &empty, sizeof d), 0);
   }
 }
 
 // The first day's date, which lets the view leave out days before today: from the first
-// entry of the reply, a text date or a unixtime in the place's own time; 0 when it is no
-// real date from 1900 on, or the reply is a page.
+// entry of the reply, a text date or a unixtime in the place's own time; the file keeps it
+// only when it is a real date from 1900 on; a page has none.
 TEST(ServiceReplies, FirstDayDate) {
   struct Case {
     const char *what;
@@ -560,7 +594,10 @@ TEST(ServiceReplies, FirstDayDate) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     Read r = ReadReply(c.reply);
-    EXPECT_EQ(r.result.firstDay, c.firstDay);
+    Forecast f;
+    ClearForecast(&f);
+    memcpy(f.days, r.days, sizeof f.days);
+    EXPECT_EQ(FirstDayDate(&f), c.firstDay);
   }
 }
 

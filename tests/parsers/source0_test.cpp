@@ -134,18 +134,17 @@ TEST(Source0, EachLabelIsSoughtFromTheTop) {
   for (int k = 10; k >= 1; --k) page += Label(k, "D" + N(k));
   Parsed p = ParsePage(0, page);
   ASSERT_EQ(p.count, 10);
-  for (int k = 1; k <= 10; ++k) EXPECT_EQ(std::string(p.days[k - 1].dayName), "D" + N(k));
+  for (int k = 1; k <= 10; ++k) EXPECT_EQ(std::string(p.days[k - 1].label), "D" + N(k));
 }
 
 TEST(Source0, IconMarkerStringMissingGivesNoDaysAndNoReport) {
   pmtest::ClearFailures();
-  memset(&settings, 0, sizeof settings);
   pmtest::FailNext("WinLoadString:105");
   Parsed p = ParsePage(0, Fixture("source0-example.html"));
   EXPECT_EQ(p.count, 0);
   // The labels already copied stay; nothing else is written.
-  EXPECT_STREQ(p.days[0].dayName, "Today");
-  EXPECT_STREQ(p.days[1].dayName, "Tuesday");
+  EXPECT_STREQ(p.days[0].label, "Today");
+  EXPECT_STREQ(p.days[1].label, "Tuesday");
   EXPECT_STREQ(p.days[0].condition, "");
   EXPECT_EQ(+p.days[0].high, 0.0f);
   EXPECT_EQ(p.outcome.failed, 0);

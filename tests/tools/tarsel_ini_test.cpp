@@ -22,6 +22,8 @@
 
 #include "app/tarsel.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
+#include "tests/settingsimage.h"
 #include "res/resids.h"
 #include "tests/tempdir.h"
 
@@ -100,17 +102,32 @@ protected:
     return names;
   }
 
-  // The record as the program itself reads it.
-  SettingsRecord ProgramLoad(const std::string &path) {
+  // The file as the program itself reads it: the settings, the forecast, the status.
+  SettingsContents ProgramLoad(const std::string &path) {
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');
     settingsPath = name.data();
-    LoadSettings();
+    SettingsContents c = testsettings::Zero();
+    LoadSettings(&c.status);
     settingsPath = nullptr;
-    return settings;
+    c.settings = settings;
+    c.forecast = forecast;
+    return c;
   }
 
-  SettingsRecord Defaults() { return ProgramLoad(dir + "/missing.ini"); }
+  // TRSX's fields of what the program read.
+  static SettingsExtension Extension(const SettingsContents &c) {
+    return {c.forecast.fetched, FirstDayDate(&c.forecast), c.settings.refreshInterval};
+  }
+
+  // The record of a first start, as the program would write it.
+  SettingsRecord Defaults() {
+    SettingsContents c = ProgramLoad(dir + "/missing.ini");
+    SettingsRecord rec;
+    SettingsExtension ext;
+    ModelsToRecord(&c.settings, &c.forecast, &c.status, &rec, &ext);
+    return rec;
+  }
 
   testtmp::TempDir temp{"tarsel-ini-test"};
   std::string tool, dir, file;
@@ -163,35 +180,35 @@ TEST_F(TarselIni, EverySettableFieldRoundTripsThroughTheProgram) {
   ASSERT_EQ(longUrl.size(), 255u);
   struct Case {
     std::string arg, line;
-    bool (*loaded)(const SettingsRecord &, const std::string &);
+    bool (*loaded)(const SettingsContents &, const std::string &);
   };
   const std::vector<Case> cases = {
-      {"source=2", "source 2", [](const SettingsRecord &s, const std::string &) { return s.source == 2; }},
+      {"source=2", "source 2", [](const SettingsContents &c, const std::string &) { return c.settings.source == 2; }},
       {"url[0]=" + longUrl, "url[0] " + longUrl,
-       [](const SettingsRecord &s, const std::string &v) { return v == s.url[0]; }},
+       [](const SettingsContents &c, const std::string &v) { return v == c.settings.url[0]; }},
       {"url[1]=http://127.0.0.1:8081/cnn", "url[1] http://127.0.0.1:8081/cnn",
-       [](const SettingsRecord &s, const std::string &) { return !strcmp(s.url[1], "http://127.0.0.1:8081/cnn"); }},
+       [](const SettingsContents &c, const std::string &) { return !strcmp(c.settings.url[1], "http://127.0.0.1:8081/cnn"); }},
       {"url[2]=http://h/db?id=1", "url[2] http://h/db?id=1",
-       [](const SettingsRecord &s, const std::string &) { return !strcmp(s.url[2], "http://h/db?id=1"); }},
-      {"showIcon=1", "showIcon 1", [](const SettingsRecord &s, const std::string &) { return s.showIcon == 1; }},
+       [](const SettingsContents &c, const std::string &) { return !strcmp(c.settings.url[2], "http://h/db?id=1"); }},
+      {"showIcon=1", "showIcon 1", [](const SettingsContents &c, const std::string &) { return c.settings.showIcon == 1; }},
       {"charsetCodepage=1251", "charsetCodepage 1251",
-       [](const SettingsRecord &s, const std::string &) { return s.charsetCodepage == 1251; }},
-      {"celsius=0", "celsius 0", [](const SettingsRecord &s, const std::string &) { return s.celsius == 0; }},
+       [](const SettingsContents &c, const std::string &) { return c.settings.charsetCodepage == 1251; }},
+      {"celsius=0", "celsius 0", [](const SettingsContents &c, const std::string &) { return c.settings.celsius == 0; }},
       {"dayCount=10", "dayCount 10",
-       [](const SettingsRecord &s, const std::string &) { return s.forecast.dayCount == 10; }},
+       [](const SettingsContents &c, const std::string &) { return c.forecast.dayCount == 10; }},
       {"viewCommand=502", "viewCommand 502",
-       [](const SettingsRecord &s, const std::string &) { return s.viewCommand == 502; }},
+       [](const SettingsContents &c, const std::string &) { return c.settings.viewCommand == 502; }},
       {"proxyHost=" + std::string(63, 'p'), "proxyHost " + std::string(63, 'p'),
-       [](const SettingsRecord &s, const std::string &) { return strlen(s.proxyHost) == 63; }},
+       [](const SettingsContents &c, const std::string &) { return strlen(c.settings.proxyHost) == 63; }},
       {"proxyPort=65535", "proxyPort 65535",
-       [](const SettingsRecord &s, const std::string &) { return s.proxyPort == 65535; }},
+       [](const SettingsContents &c, const std::string &) { return c.settings.proxyPort == 65535; }},
       {"proxyUser=" + std::string(31, 'u'), "proxyUser " + std::string(31, 'u'),
-       [](const SettingsRecord &s, const std::string &) { return strlen(s.proxyUser) == 31; }},
+       [](const SettingsContents &c, const std::string &) { return strlen(c.settings.proxyUser) == 31; }},
       // The farthest places the program keeps as they are.
       {"windowX=-1000000", "windowX -1000000",
-       [](const SettingsRecord &s, const std::string &) { return s.windowX == -WINDOW_PLACE_MAX; }},
+       [](const SettingsContents &c, const std::string &) { return c.settings.windowX == -WINDOW_PLACE_MAX; }},
       {"windowY=1000000", "windowY 1000000",
-       [](const SettingsRecord &s, const std::string &) { return s.windowY == WINDOW_PLACE_MAX; }},
+       [](const SettingsContents &c, const std::string &) { return c.settings.windowY == WINDOW_PLACE_MAX; }},
   };
   // The block's fields, as the program reads them back.
   const struct {
@@ -215,14 +232,14 @@ TEST_F(TarselIni, EverySettableFieldRoundTripsThroughTheProgram) {
   r = Run({file});
   ASSERT_EQ(r.code, 0) << r.err;
   std::vector<std::string> lines = Lines(r.out);
-  SettingsRecord loaded = ProgramLoad(file);
+  SettingsContents loaded = ProgramLoad(file);
   for (const Case &c : cases) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
     EXPECT_TRUE(c.loaded(loaded, longUrl)) << c.arg;
   }
   for (const auto &c : blockCases) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
-    EXPECT_TRUE(c.loaded(settingsExtension)) << c.arg;
+    EXPECT_TRUE(c.loaded(Extension(loaded))) << c.arg;
   }
   // The ten (empty) days are listed once dayCount says there are ten.
   EXPECT_NE(std::find(lines.begin(), lines.end(), "day[9].low 0"), lines.end());
@@ -250,10 +267,10 @@ TEST_F(TarselIni, SetKeepsEveryOtherByteOfAnExistingFile) {
   after = Slurp(file);
   s.windowX = 9;
   EXPECT_EQ(memcmp(after.data(), &s, sizeof s), 0);
-  ProgramLoad(file);
-  EXPECT_EQ(settingsExtension.refreshInterval, 15u);
-  EXPECT_EQ(settingsExtension.firstDay, 20261224u);
-  EXPECT_EQ(settingsExtension.lastRefresh, 0);
+  SettingsExtension x = Extension(ProgramLoad(file));
+  EXPECT_EQ(x.refreshInterval, 15u);
+  EXPECT_EQ(x.firstDay, 20261224u);
+  EXPECT_EQ(x.lastRefresh, 0);
 }
 
 TEST_F(TarselIni, BadAssignmentsLeaveTheFileByteIdentical) {
@@ -375,18 +392,19 @@ TEST_F(TarselIni, ShortAndLongFilesAreReadAsTheProgramReadsThem) {
       {1678, "note: file is the record alone; lastRefresh, firstDay and refreshInterval read as "
              "their defaults",
        {"url[2] " + Url(IDS_URL2), "lastRefreshFailed 0", "refreshInterval 0"}},
-      {2000, "note: file is 2000 bytes; the 322 after the record are no block that can be used; "
-             "lastRefresh, firstDay and refreshInterval read as their defaults",
+      {2000, "note: file is 2000 bytes; the 322 after the record hold no TRSX chunk that can be "
+             "used; lastRefresh, firstDay and refreshInterval read as their defaults",
        {"url[2] " + Url(IDS_URL2), "celsius 1", "proxyPort 8080", "lastRefreshFailed 0",
         "lastRefresh 0"}},
-      {1706 + 5, "note: file is 1711 bytes; the bytes after 1706 are ignored",
+      {1706 + 5, "note: the last 5 bytes read are no sound chunk; the program drops them, and a "
+                 "set here too, at the next save",
        {"refreshInterval 5", "firstDay 2026-12-24", "lastRefresh 1766586720"}},
   };
-  // A sound block, for the file that has one and more after it.
+  // A sound TRSX, for the file that has one and more after it.
   const SettingsExtension ext = {1766586720, 20261224, 5};
-  SettingsBlock block;
-  WriteSettingsBlock(&ext, &block);
-  full.append((const char *)&block, sizeof block);
+  unsigned char block[SETTINGS_BLOCK_SIZE];
+  WriteChunkChain(&ext, nullptr, block);
+  full.append((const char *)block, sizeof block);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
     // Only the last file has a block; the others have the record or part of it.
@@ -400,6 +418,42 @@ TEST_F(TarselIni, ShortAndLongFilesAreReadAsTheProgramReadsThem) {
     EXPECT_EQ(lines[0], c.note);
     for (const std::string &l : c.lines) EXPECT_NE(std::find(lines.begin(), lines.end(), l), lines.end()) << l;
   }
+}
+
+// The chunks after TRSX that the program does not know are listed, and a set keeps them as
+// they are, behind a TRSX of its own; a damaged one, and what follows it, goes.
+TEST_F(TarselIni, ChunksItDoesNotKnowAreListedAndKept) {
+  auto chunk = [](const char *tag, uint16_t version, const std::string &payload) {
+    std::string c(tag, 4);
+    uint16_t length = (uint16_t)(payload.size() + 4);
+    c.append((const char *)&version, 2).append((const char *)&length, 2).append(payload);
+    uint32_t crc = Crc32(c.data(), c.size());
+    return c.append((const char *)&crc, 4);
+  };
+  SettingsRecord d = Defaults();
+  const std::string wind = chunk("WIND", 1, "north"), later = chunk("TRSX", 9, "");
+  std::string damaged = chunk("HOUR", 1, "x");
+  damaged[8] = 'y';
+  std::string file0((const char *)&d, sizeof d);
+  unsigned char block[SETTINGS_BLOCK_SIZE];
+  const SettingsExtension ext = {0, 0, 30};
+  WriteChunkChain(&ext, nullptr, block);
+  file0.append((const char *)block, sizeof block);
+  Spit(file, (file0 + wind + later + damaged).data(), file0.size() + wind.size() + later.size() + damaged.size());
+  Result r = Run({file});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  for (const char *e : {"refreshInterval 30", "chunk[0] WIND version 1, 17 bytes: not known, kept as it is",
+                        "chunk[1] TRSX version 9, 12 bytes: a later version, not read",
+                        "note: the last 13 bytes read are no sound chunk; the program drops them, "
+                        "and a set here too, at the next save"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e << "\n" << r.out;
+  ASSERT_EQ(Run({file, "set", "refreshInterval=15"}).code, 0);
+  const SettingsExtension ext15 = {0, 0, 15};
+  WriteChunkChain(&ext15, nullptr, block);
+  std::string expected((const char *)&d, sizeof d);
+  expected.append((const char *)block, sizeof block).append(wind).append(later);
+  EXPECT_EQ(Slurp(file), expected);
 }
 
 TEST_F(TarselIni, DayCountOutOfRangeShowsAllTenDaysWithANote) {
@@ -454,7 +508,7 @@ TEST_F(TarselIni, TextsAreStoredInTheCodePageOrRefusedByName) {
     Result r = Run(args, c.env.empty() ? std::vector<std::string>{"LANG=C"} : c.env);
     EXPECT_EQ(r.code, c.code) << r.err;
     if (c.code == 0) {
-      EXPECT_EQ(std::string(ProgramLoad(file).url[1]), c.stored);
+      EXPECT_EQ(std::string(ProgramLoad(file).settings.url[1]), c.stored);
     } else {
       EXPECT_NE(r.err.find(c.stored), std::string::npos) << r.err;
       EXPECT_EQ(access(file.c_str(), F_OK), -1) << "a refused text wrote the file";
@@ -495,7 +549,7 @@ TEST_F(TarselIni, ReadOnlyFileIsLeftAloneAndModesAreKept) {
   struct stat st;
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(ProgramLoad(file).source, 1);
+  EXPECT_EQ(ProgramLoad(file).settings.source, 1);
 }
 
 // A pipe under the file's name is refused at once, for reading and for setting, and stays.
@@ -527,7 +581,7 @@ TEST_F(TarselIni, SetThroughALinkReplacesTheFileItLeadsTo) {
   struct stat st;
   ASSERT_EQ(lstat(file.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
-  EXPECT_EQ(ProgramLoad(target).source, 2);
+  EXPECT_EQ(ProgramLoad(target).settings.source, 2);
 
   if (geteuid() == 0) {
     ASSERT_EQ(chown(target.c_str(), 54321, 54321), 0);

@@ -12,9 +12,11 @@
 
 #include "app/tarsel.h"
 #include "app/view.h"
+#include "core/dates.h"
 #include "core/settings.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
+#include "pmtest_nls.h"
 #include "res/resids.h"
 
 namespace {
@@ -36,9 +38,9 @@ MRESULT EXPENTRY BareMainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void SetDay(int i, const char *name, const char *condition, int cls, float high, float low) {
-  ForecastDay &d = settings.forecast.days[i];
+  Day &d = forecast.days[i];
   memset(&d, 0, sizeof(d));
-  strncpy(d.dayName, name, sizeof(d.dayName) - 1);
+  strncpy(d.label, name, sizeof(d.label) - 1);
   strncpy(d.condition, condition, sizeof(d.condition) - 1);
   d.conditionClass = cls;
   d.high = high;
@@ -63,6 +65,7 @@ protected:
     pmtest::RecordMessageBoxes();
     pmtest::TakeMessageBoxes();
     memset(&settings, 0, sizeof(settings));
+    ClearForecast(&forecast);
     settings.celsius = 1;
     hwndMain = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, BareMainProc, NULLHANDLE, IDD_MAIN, nullptr);
     ASSERT_NE(hwndMain, 0u);
@@ -100,7 +103,7 @@ TEST_F(View, SetupGivesFourColumnsAndStartsInDetailView) {
 TEST_F(View, ViewsAreMadeWhenFirstPicked) {
   using pmtest::ContainerView;
   SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   EXPECT_EQ(pmtest::ContainerViewsMade(cnr), std::vector<ContainerView>{ContainerView::Detail});
   SetAttributes(cnr, kViews[1]);
@@ -152,7 +155,7 @@ TEST_F(View, TextsInBothUnits) {
     SCOPED_TRACE(std::string(c.day) + (c.celsius ? " C " : " F ") + c.hi);
     settings.celsius = c.celsius;
     SetDay(0, c.day, "Cloudy", 1, c.high, c.low);
-    settings.forecast.dayCount = 1;
+    forecast.dayCount = 1;
     Fill();
     auto recs = pmtest::ContainerRecords(cnr);
     ASSERT_EQ(recs.size(), 1u);
@@ -165,7 +168,7 @@ TEST_F(View, TextsInBothUnits) {
     EXPECT_EQ(recs[0].record->cb, sizeof(RECORDCORE));
   }
   // The stored temperatures stay in Celsius whatever is shown.
-  EXPECT_FLOAT_EQ((float)settings.forecast.days[0].high, -0.04f);
+  EXPECT_FLOAT_EQ((float)forecast.days[0].high, -0.04f);
 }
 
 // A value no weather has, from a damaged file: shown as a dash without its unit, in every view
@@ -188,7 +191,7 @@ TEST_F(View, ImplausibleTemperaturesShowAsADash) {
       settings.celsius = celsius;
       SetDay(0, "Mon", "Cloudy", 1, c.value, 3.0f);
       SetDay(1, "Tue", "Cloudy", 1, 4.0f, c.value);
-      settings.forecast.dayCount = 2;
+      forecast.dayCount = 2;
       Fill();
       auto recs = pmtest::ContainerRecords(cnr);
       ASSERT_EQ(recs.size(), 2u);
@@ -204,7 +207,7 @@ TEST_F(View, ImplausibleTemperaturesShowAsADash) {
       EXPECT_EQ(recs[1].fields[2], "-");
       EXPECT_EQ(recs[1].iconText.substr(recs[1].iconText.size() - 6), " ... -");
       // The record keeps the value as it came.
-      float kept = settings.forecast.days[0].high;
+      float kept = forecast.days[0].high;
       EXPECT_EQ(memcmp(&kept, &c.value, sizeof(kept)), 0);
     }
   }
@@ -212,7 +215,7 @@ TEST_F(View, ImplausibleTemperaturesShowAsADash) {
 
 TEST_F(View, TheViewsShowTheFormattedTexts) {
   SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   std::string label = "Mon: 12.5" + kC + " ... 3.0" + kC;
   struct Case {
@@ -234,7 +237,7 @@ TEST_F(View, EachClassShowsItsConditionIcon) {
   for (int n = 0; n < 7; ++n) SetDay(n, "Day", "Text", n, 1.0f, 0.0f);
   SetDay(7, "Bad", "Text", 9, 1.0f, 0.0f);  // a class no icon stands for
   SetDay(8, "Bad", "Text", -1, 1.0f, 0.0f);
-  settings.forecast.dayCount = 9;
+  forecast.dayCount = 9;
   Fill();
   auto recs = pmtest::ContainerRecords(cnr);
   ASSERT_EQ(recs.size(), 9u);
@@ -256,7 +259,7 @@ TEST_F(View, EachClassShowsItsConditionIcon) {
 
 TEST_F(View, IconsAreDrawnAtTheSizeOfEachView) {
   SetDay(0, "Mon", "Rain", 2, 5.0f, 1.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   struct Case {
     ULONG attr;
@@ -274,10 +277,10 @@ TEST_F(View, IconsAreDrawnAtTheSizeOfEachView) {
 
 TEST_F(View, DayCountZeroIsEmptyInEveryView) {
   SetDay(0, "Mon", "Rain", 2, 5.0f, 1.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   ASSERT_EQ(pmtest::ContainerRecords(cnr).size(), 1u);
-  settings.forecast.dayCount = 0;
+  forecast.dayCount = 0;
   Fill();
   for (ULONG attr : kViews) {
     SetAttributes(cnr, attr);
@@ -290,7 +293,7 @@ TEST_F(View, DayCountZeroIsEmptyInEveryView) {
 TEST_F(View, TenDaysInTableOrderAndRefillsReplaceThem) {
   const char *names[] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9"};
   for (int i = 0; i < 10; ++i) SetDay(i, names[i], "Fog", 6, (float)i, 0.0f);
-  settings.forecast.dayCount = 10;
+  forecast.dayCount = 10;
   for (int round = 0; round < 2; ++round) {
     Fill();
     auto recs = pmtest::ContainerRecords(cnr);
@@ -298,32 +301,32 @@ TEST_F(View, TenDaysInTableOrderAndRefillsReplaceThem) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(recs[i].fields[0], names[i]);
   }
   // A damaged count never reaches past the ten days.
-  settings.forecast.dayCount = 12;
+  forecast.dayCount = 12;
   Fill();
   EXPECT_EQ(pmtest::ContainerRecords(cnr).size(), 10u);
-  settings.forecast.dayCount = -3;
+  forecast.dayCount = -3;
   Fill();
   EXPECT_TRUE(pmtest::ContainerRecords(cnr).empty());
 }
 
 TEST_F(View, RecordsShowCopiesNotTheTableTheWorkerWrites) {
   SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   // A refresh clears and rewrites the table while the records are shown.
   LockSettings();
   SetDay(0, "Xyz", "Garbage", 4, 99.0f, 99.0f);
-  settings.forecast.dayCount = 0;
+  forecast.dayCount = 0;
   UnlockSettings();
   auto recs = pmtest::ContainerRecords(cnr);
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].fields, (std::vector<std::string>{"Mon", "12.5" + kC, "3.0" + kC, "Sunny"}));
   EXPECT_EQ(recs[0].record->pszText, dayTexts[0].label);
   // Texts that fill their field to the last byte are ended inside their copy.
-  ForecastDay &d = settings.forecast.days[0];
-  memset(d.dayName, 'A', sizeof(d.dayName));
+  Day &d = forecast.days[0];
+  memset(d.label, 'A', sizeof(d.label));
   memset(d.condition, 'B', sizeof(d.condition));
-  settings.forecast.dayCount = 1;
+  forecast.dayCount = 1;
   Fill();
   recs = pmtest::ContainerRecords(cnr);
   ASSERT_EQ(recs.size(), 1u);
@@ -333,7 +336,7 @@ TEST_F(View, RecordsShowCopiesNotTheTableTheWorkerWrites) {
 
 TEST_F(View, AllocationFailingAtDayKShowsOneBoxAndKeepsTheDaysBefore) {
   for (int i = 0; i < 10; ++i) SetDay(i, ("D" + std::to_string(i)).c_str(), "Fog", 6, 1.0f, 0.0f);
-  settings.forecast.dayCount = 10;
+  forecast.dayCount = 10;
   for (int k : {0, 3, 9}) {
     SCOPED_TRACE(k);
     pmtest::FailNext(("CM_ALLOCRECORD:" + std::to_string(k)).c_str(), PMERR_INSUFFICIENT_MEMORY);
@@ -355,7 +358,7 @@ TEST_F(View, AllocationFailingAtDayKShowsOneBoxAndKeepsTheDaysBefore) {
 
 TEST_F(View, AllocationFailureWithoutItsStringStopsSilently) {
   for (int i = 0; i < 4; ++i) SetDay(i, "Day", "Fog", 6, 1.0f, 0.0f);
-  settings.forecast.dayCount = 4;
+  forecast.dayCount = 4;
   pmtest::FailNext("CM_ALLOCRECORD:2", 7);
   pmtest::FailNext("WinLoadString:34");
   Fill();
@@ -366,7 +369,7 @@ TEST_F(View, AllocationFailureWithoutItsStringStopsSilently) {
 TEST_F(View, TheContextMenuIsAskedForByMouseAndKeyboard) {
   SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
   SetDay(1, "Tue", "Rain", 2, 10.0f, 2.0f);
-  settings.forecast.dayCount = 2;
+  forecast.dayCount = 2;
   Fill();
   pmtest::SpyOn(hwndMain);
   auto recs = pmtest::ContainerRecords(cnr);
@@ -411,7 +414,7 @@ TEST_F(View, NoTextIsCutInAnyView) {
   const char *conds[] = {"Sunny", "Mostly Cloudy", "Rain", "Scattered Showers", "T-Storms",
                          "Snow", "Fog", "Partly Cloudy", "Rain/Snow", "Clear"};
   for (int i = 0; i < 10; ++i) SetDay(i, names[i], conds[i], i % 7, -12.5f - i, -30.0f - i);
-  settings.forecast.dayCount = 10;
+  forecast.dayCount = 10;
   for (int celsius : {1, 0}) {
     settings.celsius = celsius;
     Fill();
@@ -423,6 +426,31 @@ TEST_F(View, NoTextIsCutInAnyView) {
       EXPECT_EQ(pmtest::ContainerShownTexts(cnr).size(), 10u);
     }
   }
+}
+
+} // namespace
+
+namespace {
+
+// A day a service dated has no label of its own: the view names it by its date, in the
+// string table's names, from today on; a label of the day's own is shown as it is.
+TEST_F(View, DatedDaysAreNamedByTheirDateFromTodayOn) {
+  pmtest::SetDateTime(2026, 12, 24, 9, 0, 0);
+  for (int i = 0; i < 4; ++i) {
+    SetDay(i, "", "Light rain", 2, 4.0f, 1.0f);
+    forecast.days[i].date = DateOfDayNumber(DayNumber(20261223) + i);
+    forecast.days[i].weatherCode = 61;
+  }
+  strcpy(forecast.days[3].label, "Boxing Day");
+  forecast.dayCount = 4;
+  Fill();
+  auto recs = pmtest::ContainerRecords(cnr);
+  pmtest::ReleaseDateTime();
+  ASSERT_EQ(recs.size(), 3u) << "the day before today is over";
+  EXPECT_EQ(recs[0].fields[0], "Thu, Dec 24");
+  EXPECT_EQ(recs[1].fields[0], "Fri, Dec 25");
+  EXPECT_EQ(recs[2].fields[0], "Boxing Day");
+  EXPECT_STREQ(recs[0].record->pszText, ("Thu, Dec 24: 4.0" + kC + " ... 1.0" + kC).c_str());
 }
 
 } // namespace

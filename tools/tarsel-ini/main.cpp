@@ -7,8 +7,10 @@
 //                                          beside this tool) uses: beside it in a portable
 //                                          folder, under ~/.config/tarsel/ when installed
 //
-// The file is the raw 1678-byte image of the settings record, followed by the tagged block
-// that holds lastRefresh, firstDay and refreshInterval. The password is never shown,
+// The file is the raw 1678-byte image of the settings record, followed by a chain of chunks:
+// first TRSX, which holds lastRefresh, firstDay and refreshInterval, then any the program
+// does not know, which are listed (tag, version, size) and kept as they are by a set. The
+// password is never shown,
 // only its length, and cannot be set: a secret on a command line is visible to every user.
 // Texts are given in UTF-8 and stored in the code page the program runs under: the one
 // --codepage names, or else the one CODEPAGE and the locale give it, by the program's own
@@ -35,6 +37,7 @@
 #include "app/tarsel.h"
 #include "core/dates.h"
 #include "core/settings.h"
+#include "core/settingsfile.h"
 #include "tools/common/textout.h"
 #include "os2.h"
 #include "core/reasons.h"
@@ -46,12 +49,16 @@
 namespace {
 
 const size_t kRecordSize = sizeof(SettingsRecord);
-const size_t kFileSize = SETTINGS_FILE_SIZE;
+const size_t kFileLimit = SETTINGS_FILE_LIMIT;
 
-// The file as the program reads and writes it.
+// The file as the program reads and writes it: the record as it stands, TRSX's fields and
+// the chunks the program does not know.
 struct Image {
   SettingsRecord record;
   SettingsExtension extension;
+  KeptChunks kept;
+  size_t keptCount;
+  size_t droppedBytes;
 };
 
 [[noreturn]] void Fail(int code, const std::string &message) {
@@ -136,6 +143,18 @@ void Print(const Image &image) {
   add("lastRefresh", std::to_string(image.extension.lastRefresh));
   add("firstDay", DateText(image.extension.firstDay));
   add("refreshInterval", std::to_string(image.extension.refreshInterval));
+  // The chunks the program does not know: kept by its saves, and by a set here.
+  size_t at = 0;
+  for (size_t i = 0; i < image.keptCount; ++i) {
+    ChunkView chunk;
+    if (ReadChunk(image.kept.bytes + at, image.kept.size - at, &chunk) != CHUNK_SOUND) break;
+    at += chunk.size;
+    bool ownTag = memcmp(chunk.header.tag, SETTINGS_BLOCK_TAG, sizeof chunk.header.tag) == 0;
+    add("chunk[" + std::to_string(i) + "]",
+        textout::Escape(chunk.header.tag, sizeof chunk.header.tag) + " version " +
+            std::to_string(chunk.header.version) + ", " + std::to_string(chunk.size) +
+            " bytes: " + (ownTag ? "a later version, not read" : "not known, kept as it is"));
+  }
   for (const auto &n : notes) printf("note: %s\n", n.c_str());
   for (const auto &[name, value] : lines) printf("%s %s\n", name.c_str(), value.c_str());
 }
@@ -143,11 +162,11 @@ void Print(const Image &image) {
 // ---- reading ---------------------------------------------------------------------------
 
 // Reads FILE into *image the way the program does: its first bytes fill the record and the
-// rest stays zero; the block after the record is used when it is sound (*blockUsed). Returns
-// false when the file does not exist; other failures end the tool.
+// rest stays zero; TRSX is used when it is sound (*blockUsed), and the chunks the program does
+// not know are kept. Returns false when the file does not exist; other failures end the tool.
 bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int failCode) {
   memset(image, 0, sizeof *image);
-  char bytes[kFileSize];
+  static char bytes[kFileLimit];
   memset(bytes, 0, sizeof bytes);
   // Never waiting, should a pipe stand under the name: it is refused just below.
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -162,8 +181,8 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   size_t got = 0;
-  while (got < kFileSize) {
-    ssize_t n = read(fd, bytes + got, kFileSize - got);
+  while (got < kFileLimit) {
+    ssize_t n = read(fd, bytes + got, kFileLimit - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       int e = errno;
@@ -175,15 +194,26 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
   }
   close(fd);
   memcpy(&image->record, bytes, kRecordSize);
-  *blockUsed = ReadSettingsBlock(bytes + kRecordSize, got > kRecordSize ? got - kRecordSize : 0,
-                                 &image->extension) != 0;
+  ChunkChain chain;
+  if (!ReadChunkChain((const unsigned char *)bytes + kRecordSize,
+                      got > kRecordSize ? got - kRecordSize : 0, &chain))
+    Fail(failCode, "out of memory");
+  image->extension = chain.extension;
+  image->kept = chain.kept;
+  image->keptCount = chain.keptCount;
+  image->droppedBytes = chain.droppedBytes;
+  *blockUsed = chain.extensionUsed != 0;
   *fileSize = (size_t)st.st_size;
   return true;
 }
 
 void Defaults(Image *image) {
   memset(image, 0, sizeof *image);
-  DefaultSettings(&image->record);
+  Settings defaults;
+  DefaultSettings(&defaults);
+  static Forecast none;
+  ClearForecast(&none);
+  ModelsToRecord(&defaults, &none, nullptr, &image->record, &image->extension);
 }
 
 // ---- setting ---------------------------------------------------------------------------
@@ -352,9 +382,10 @@ void Write(const char *linkOrFile, const Image &image, bool existed) {
     Fail(1, std::string(linkOrFile) + " is left as it is: " + ReturnCodeWords(rc) + " (rc = " +
                 std::to_string(rc) + ")");
   const char *path = file.c_str();
-  char bytes[kFileSize];
-  memcpy(bytes, &image.record, kRecordSize);
-  WriteSettingsBlock(&image.extension, (SettingsBlock *)(bytes + kRecordSize));
+  const size_t fileSize = kRecordSize + SETTINGS_BLOCK_SIZE + image.kept.size;
+  std::vector<unsigned char> bytes(fileSize);
+  memcpy(bytes.data(), &image.record, kRecordSize);
+  WriteChunkChain(&image.extension, &image.kept, bytes.data() + kRecordSize);
   mode_t mode;
   struct stat st;
   if (existed && stat(path, &st) == 0) {
@@ -376,8 +407,8 @@ void Write(const char *linkOrFile, const Image &image, bool existed) {
     Fail(1, std::string(what) + " " + name.data() + ": " + strerror(e));
   };
   size_t done = 0;
-  while (done < kFileSize) {
-    ssize_t n = write(fd, bytes + done, kFileSize - done);
+  while (done < fileSize) {
+    ssize_t n = write(fd, bytes.data() + done, fileSize - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fail("cannot write");
     done += (size_t)n;
@@ -454,10 +485,13 @@ int main(int argc, char **argv) {
     else if (!blockUsed)
       notes.push_back("file is " + std::to_string(fileSize) + " bytes; the " +
                       std::to_string(fileSize - kRecordSize) +
-                      " after the record are no block that can be used" + defaults);
-    else if (fileSize > kFileSize)
+                      " after the record hold no TRSX chunk that can be used" + defaults);
+    if (s.droppedBytes)
+      notes.push_back("the last " + std::to_string(s.droppedBytes) + " bytes read are no sound "
+                      "chunk; the program drops them, and a set here too, at the next save");
+    if (fileSize > kFileLimit)
       notes.push_back("file is " + std::to_string(fileSize) + " bytes; the bytes after " +
-                      std::to_string(kFileSize) + " are ignored");
+                      std::to_string(kFileLimit) + " are not read");
     Print(s);
     return 0;
   }

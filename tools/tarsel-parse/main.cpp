@@ -8,7 +8,8 @@
 #include <string>
 
 #include "core/classify.h"
-#include "core/settings.h"
+#include "core/dates.h"
+#include "core/forecast.h"
 #include "net/reply.h"
 #include "parsers/parsers.h"
 #include "parsers/services.h"
@@ -35,20 +36,25 @@ int main(int argc, char **argv) {
     return Usage(message.c_str());
   }
 
-  static SettingsRecord rec; // zeroed, as the worker zeroes the days
-  ForecastDay *days = rec.forecast.days;
+  static Forecast forecast; // empty, as the worker starts on empty days
+  ClearForecast(&forecast);
+  Day *days = forecast.days;
   ReplyReader header;
   ReplyReadSavedHeader(page, &header);
   ParseOutcome outcome = ReadForecastReply(page, &header, source[0] - '0', days);
   int16_t n = outcome.dayCount;
   fclose(page);
-  rec.forecast.dayCount = n;
-  ClassifyDays(&rec.forecast);
+  forecast.dayCount = n;
+  ClassifyDays(&forecast);
 
   printf("days %d\n", (int)n);
   for (int i = 0; i < n && i < FORECAST_DAYS; ++i) {
-    const ForecastDay &d = days[i];
-    printf("%d\t%s\t%s\t%d\t%s\t%s\n", i, textout::Escape(d.dayName, sizeof d.dayName).c_str(),
+    const Day &d = days[i];
+    // A dated day by the label its date makes, as the view and the settings file name it.
+    char label[sizeof d.label];
+    memcpy(label, d.label, sizeof label);
+    if (!label[0] && d.date && !FormatDayLabel(d.date, label, sizeof label)) label[0] = '\0';
+    printf("%d\t%s\t%s\t%d\t%s\t%s\n", i, textout::Escape(label, sizeof label).c_str(),
            textout::Escape(d.condition, sizeof d.condition).c_str(), (int)d.conditionClass,
            textout::Float(d.high).c_str(), textout::Float(d.low).c_str());
   }

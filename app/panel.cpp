@@ -1,5 +1,6 @@
-// The icon in the desktop's panel. It shows today's weather with the program's own condition
-// icons, tells the source, today's high and low and the forecast's age in its tooltip, and
+// The icon in the desktop's panel. It shows the weather now, or today's when now is not known,
+// with the program's own condition icons, tells the source, the temperature now, today's high
+// and low and chance of rain and the forecast's age in its tooltip, and
 // offers the window's popup menu with "Quit" after it. With "close to the panel" the close
 // button hides the window to it; a panel that goes away brings a hidden window back, so the
 // program is never out of reach.

@@ -1,5 +1,5 @@
-// The icon in the desktop's panel: the weather of today on it, its tooltip and menu, and the
-// main window hidden to it on close.
+// The icon in the desktop's panel: the weather now or today's on it, its tooltip and menu, and
+// the main window hidden to it on close.
 #pragma once
 #include "os2.h"
 

@@ -40,14 +40,23 @@ static ULONG ViewAttributes(ULONG command) {
   }
 }
 
-// A source whose URL is not its default is offered under the host it fetches from.
+// A source whose URL is not its default is offered under what it fetches from, each item
+// with a name and a mnemonic of its own in the submenu.
 static void NameSourceItems(HWND submenu, char (*urls)[sizeof(settings.url[0])]) {
-  char name[64];
+  char own[SOURCE_COUNT][SOURCE_NAME_SIZE], names[SOURCE_COUNT][SOURCE_NAME_SIZE];
+  const char *fields[SOURCE_COUNT], *ownNames[SOURCE_COUNT];
   for (int i = 0; i < SOURCE_COUNT; ++i) {
     urls[i][sizeof(settings.url[0]) - 1] = '\0';
-    if (SourceHostName(i, urls[i], name, sizeof(name)))
-      WinSendMsg(submenu, MM_SETITEMTEXT, MPFROMSHORT(IDM_SOURCE0 + i), MPFROMP(name));
+    own[i][0] = '\0';
+    WinSendMsg(submenu, MM_QUERYITEMTEXT, MPFROM2SHORT(IDM_SOURCE0 + i, sizeof(own[i])),
+               MPFROMP(own[i]));
+    fields[i] = urls[i];
+    ownNames[i] = own[i];
   }
+  unsigned named = NameSources(fields, ownNames, nullptr, names);
+  for (int i = 0; i < SOURCE_COUNT; ++i)
+    if (named & (1u << i))
+      WinSendMsg(submenu, MM_SETITEMTEXT, MPFROMSHORT(IDM_SOURCE0 + i), MPFROMP(names[i]));
 }
 
 // Where the popup menu opens, in the container's coordinates. Asked for with the mouse, it

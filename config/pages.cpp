@@ -34,20 +34,60 @@ void FillCodePageList(HWND hwndPage, const ULONG *codePages, ULONG count, ULONG 
 }
 
 // The source buttons' texts from the page's template, read when the page is filled.
-static char ownSourceNames[SOURCE_COUNT][64];
+static char ownSourceNames[SOURCE_COUNT][SOURCE_NAME_SIZE];
 
+// The upper-case mnemonic letters of the configuration dialog itself, which work whatever
+// page shows: its tabs' and its buttons', found from the page through its notebook.
+static void QueryDialogMnemonics(HWND page, char *letters, size_t size) {
+  size_t n = 0;
+  auto add = [&](const char *text) {
+    char letter = MnemonicLetter(text);
+    if (letter && n + 1 < size) letters[n++] = letter;
+  };
+  HWND book = WinQueryWindow(page, QW_PARENT);
+  HWND dialog = WinQueryWindow(book, QW_PARENT);
+  char text[STRING_SIZE];
+  auto tabAfter = [&](ULONG id) {
+    USHORT order = id == 0 ? BKA_FIRST : BKA_NEXT;
+    return (ULONG)LONGFROMMR(
+        WinSendMsg(book, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(order, BKA_MAJOR)));
+  };
+  for (ULONG id = tabAfter(0); id != 0 && id != (ULONG)-1; id = tabAfter(id)) {
+    BOOKTEXT tab = {text, sizeof(text)};
+    text[0] = '\0';
+    if (LONGFROMMR(WinSendMsg(book, BKM_QUERYTABTEXT, MPFROMLONG(id), MPFROMP(&tab)))) add(text);
+  }
+  static const USHORT buttons[] = {DID_OK, DID_CANCEL};
+  for (USHORT id : buttons) {
+    text[0] = '\0';
+    if (WinQueryDlgItemText(dialog, id, sizeof(text), text)) add(text);
+  }
+  letters[n] = '\0';
+}
+
+// The field of `source` changed: its button takes what the field now fetches as its name.
+// The other buttons may change with it, as the three are named together: two that would
+// read the same are told apart, and no two share a mnemonic.
 void NameSourceButton(int source) {
   HWND hosts = hwndHostsPage;
   if (hosts == NULLHANDLE || source < 0 || source >= SOURCE_COUNT) return;
-  char url[sizeof(settings.url[0])];
-  url[0] = '\0';
-  WinQueryDlgItemText(hosts, IDC_URL0 + source, sizeof(url), url);
+  char urls[SOURCE_COUNT][sizeof(settings.url[0])];
+  const char *fields[SOURCE_COUNT], *own[SOURCE_COUNT];
+  for (int i = 0; i < SOURCE_COUNT; ++i) {
+    urls[i][0] = '\0';
+    WinQueryDlgItemText(hosts, IDC_URL0 + i, sizeof(urls[i]), urls[i]);
+    fields[i] = urls[i];
+    own[i] = ownSourceNames[i];
+  }
   // A source that fetches from elsewhere than its own site is named by that host, or by the
-  // place or position typed.
-  char name[sizeof(ownSourceNames[0])];
-  if (!SourceHostName(source, url, name, sizeof(name)))
-    CopyText(name, ownSourceNames[source], sizeof(name));
-  if (name[0] != '\0') WinSetDlgItemText(hosts, IDC_SOURCE0 + source, name);
+  // place or position typed; its mnemonic is none of the dialog's own. The page's labels
+  // carry none.
+  char taken[STRING_SIZE];
+  QueryDialogMnemonics(hosts, taken, sizeof(taken));
+  char names[SOURCE_COUNT][SOURCE_NAME_SIZE];
+  NameSources(fields, own, taken, names);
+  for (int i = 0; i < SOURCE_COUNT; ++i)
+    if (names[i][0] != '\0') WinSetDlgItemText(hosts, IDC_SOURCE0 + i, names[i]);
 }
 
 void FillPages(void) {

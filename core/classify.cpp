@@ -44,11 +44,13 @@ ULONG TranslateDays(SettingsRecord *rec) {
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
   for (int16_t i = 0; i < count; ++i) {
     ForecastDay *day = &rec->forecast.days[i];
-    // Each text is translated in place, its terminator kept inside its field.
+    // Each text is translated in place over its whole field: the buffer length counts the
+    // terminator, so a text that fills its field (15 letters of a day name, 20 of a
+    // condition) keeps its last letter.
     WinCpTranslateString(hab, rec->charsetCodepage, day->dayName, info.codepage,
-                         sizeof(day->dayName) - 1, day->dayName);
+                         sizeof(day->dayName), day->dayName);
     WinCpTranslateString(hab, rec->charsetCodepage, day->condition, info.codepage,
-                         sizeof(day->condition) - 1, day->condition);
+                         sizeof(day->condition), day->condition);
   }
   return 0;
 }

@@ -12,6 +12,19 @@ ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE]) {
   return 0;
 }
 
+int ReadDayValues(LineReader *reader, char *line, const Marker *marker, ForecastDay *days,
+                  int16_t count, void (*store)(ForecastDay *day, const char *field)) {
+  int last = -1;
+  for (int16_t i = 0; i < count; ++i) {
+    int length = SkipToMarker(reader, line, marker);
+    if (length < 0) return last;
+    last = length;
+    store(&days[i], FindMarker(marker, line, length) + marker->length);
+  }
+  int length = ReadLine(reader, line);
+  return length >= 0 ? length : last;
+}
+
 ParseOutcome DaysFound(int16_t count) {
   ParseOutcome outcome;
   memset(&outcome, 0, sizeof(outcome));

@@ -68,24 +68,22 @@ void ReadLabels(Source1Page *p) {
   }
 }
 
-// One value for each day found, from the lines that hold `marker`, in day order; lines
-// without a value are passed over. Once every day has its value, the next line is read and
-// not examined; at the end of the input the days left keep what they had.
-void ReadValues(Source1Page *p, int marker, float ForecastDay::*field) {
-  for (int16_t i = 0; i < p->count; ++i) {
-    int got = SkipToMarker(&p->reader, p->line, &p->mk[marker]);
-    if (got < 0) return;
-    p->length = got;
-    p->days[i].*field = FahrenheitToCelsius(ReadNumber(InLine(p, marker) + p->mk[marker].length));
-  }
-  NextLine(p);
+void StoreHigh(ForecastDay *day, const char *field) {
+  day->high = FahrenheitToCelsius(ReadNumber(field));
+}
+void StoreLow(ForecastDay *day, const char *field) {
+  day->low = FahrenheitToCelsius(ReadNumber(field));
 }
 
 // A section of values, the highs or the lows, up to its closing banner or the end of the
-// input; each opening banner in it starts the days afresh.
-void ReadValueSection(Source1Page *p, int close, int open, int value, float ForecastDay::*field) {
+// input; each opening banner in it starts the days afresh. Lines without a value are passed
+// over; once every day has its value, the next line is read and not examined.
+void ReadValueSection(Source1Page *p, int close, int open, int value,
+                      void (*store)(ForecastDay *, const char *)) {
   while (NextLine(p) && !InLine(p, close)) {
-    if (InLine(p, open)) ReadValues(p, value, field);
+    if (!InLine(p, open)) continue;
+    int got = ReadDayValues(&p->reader, p->line, &p->mk[value], p->days, p->count, store);
+    if (got >= 0) p->length = got;
   }
 }
 
@@ -105,8 +103,8 @@ ParseOutcome ParseSource1Page(FILE *page, ForecastDay *days) {
 
   if (FindForecast(&p)) {
     ReadLabels(&p);
-    ReadValueSection(&p, HIGHS_CLOSE, HIGHS_OPEN, HIGH, &ForecastDay::high);
-    ReadValueSection(&p, LOWS_CLOSE, LOWS_OPEN, LOW, &ForecastDay::low);
+    ReadValueSection(&p, HIGHS_CLOSE, HIGHS_OPEN, HIGH, StoreHigh);
+    ReadValueSection(&p, LOWS_CLOSE, LOWS_OPEN, LOW, StoreLow);
   }
   LineReaderFinish(&p.reader);
   return DaysFound(p.count);

@@ -43,20 +43,6 @@ void StoreCondition(ForecastDay *day, const char *field) {
   CopyCondition(day->condition, field, '"');
 }
 
-// One value for each day found, from the lines that hold `marker`, in day order; lines
-// without it are passed over. Once every day has its value, the next line is read and not
-// examined; at the end of the input the days left keep what they had. The highs and the lows
-// share one marker: the first values are the highs, the next ones the lows.
-void ReadDayValues(Source2Page *p, int marker, void (*store)(ForecastDay *, const char *)) {
-  for (int16_t i = 0; i < p->count; ++i) {
-    int length = SkipToMarker(&p->reader, p->line, &p->mk[marker]);
-    if (length < 0) return;
-    const char *at = FindMarker(&p->mk[marker], p->line, length);
-    store(&p->days[i], at + p->mk[marker].length);
-  }
-  ReadLine(&p->reader, p->line);
-}
-
 } // namespace
 
 ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days) {
@@ -71,10 +57,11 @@ ParseOutcome ParseSource2Page(FILE *page, ForecastDay *days) {
 
   if (FindTable(&p)) {
     ReadLabels(&p);
-    ReadDayValues(&p, TEMPERATURE, StoreHigh);
-    ReadDayValues(&p, TEMPERATURE, StoreLow);
-    // The images' alternative texts come only after the lows.
-    ReadDayValues(&p, CONDITION, StoreCondition);
+    // The highs and the lows share one marker: the first values are the highs, the next ones
+    // the lows. The images' alternative texts come only after the lows.
+    ReadDayValues(&p.reader, p.line, &p.mk[TEMPERATURE], days, p.count, StoreHigh);
+    ReadDayValues(&p.reader, p.line, &p.mk[TEMPERATURE], days, p.count, StoreLow);
+    ReadDayValues(&p.reader, p.line, &p.mk[CONDITION], days, p.count, StoreCondition);
   }
   LineReaderFinish(&p.reader);
   return DaysFound(p.count);

@@ -111,13 +111,14 @@ static const SPBCDATA refreshEveryData = {24, 4, 0, 1440, 0, nullptr};
 
 static const DLGITEMTEMPLATE optionsItems[] = {
     PAGE_FRAME(IDD_OPTIONSPAGE),
-    // The minutes between refreshes by themselves, 0 for never: the top row, first in the
-    // tab order.
-    {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 44, 45, 7, NOPP, NOCTL},
+    // The minutes between refreshes by themselves, 0 for never: the top rows, first in the
+    // tab order. The label is wider than the page's column of labels, so it takes a row of its
+    // own, and the field lines up with the fields below it.
+    {ID_NONE, WC_STATIC, "Refresh ~every", LABEL_STYLE, 14, 55, 45, 7, NOPP, NOCTL},
     {IDC_REFRESHEVERY, WC_SPINBUTTON, "",
-     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 60, 43, 30, 10,
+     WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 39, 43, 31, 10,
      NOPP, CTL(refreshEveryData)},
-    {ID_NONE, WC_STATIC, "minutes", LABEL_STYLE, 94, 44, 30, 7, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "minutes", LABEL_STYLE, 74, 44, 30, 7, NOPP, NOCTL},
     {ID_NONE, WC_STATIC, "Charset:", LABEL_STYLE, 14, 30, 25, 7, NOPP, NOCTL},
     {IDC_CHARSET, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 39, 0, 46, 39,
      NOPP, NOCTL},

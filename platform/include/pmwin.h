@@ -681,6 +681,11 @@ typedef struct _CNRINFO {
 #define BKM_QUERYPAGESTYLE 0x0365
 #define BKM_QUERYSTATUSLINETEXT 0x0366
 #define BKN_PAGESELECTED 130
+// BKM_QUERYTABTEXT fills a caller's buffer named by this record.
+typedef struct _BOOKTEXT {
+  PSZ pString;
+  ULONG textLen; // the buffer's size, its NUL included
+} BOOKTEXT, *PBOOKTEXT;
 
 // Font metrics, 228 bytes as the callers pass them.
 typedef struct _FONTMETRICS {

@@ -336,6 +336,18 @@ MRESULT EXPENTRY MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (item->action) item->action->setText(MnemonicToQt(item->text));
     return MRFROMLONG(TRUE);
   }
+  case MM_QUERYITEMTEXT: {
+    // The text of an item of this menu, "~" included, cut to the buffer (its NUL counted);
+    // the answer is the number of bytes copied.
+    MenuItemData *item = FindItem(hwnd, SHORT1FROMMP(mp1), false);
+    USHORT size = SHORT2FROMMP(mp1);
+    char *out = (char *)mp2;
+    if (!item || !out || size == 0) return 0;
+    size_t n = item->text.size() < (size_t)size - 1 ? item->text.size() : (size_t)size - 1;
+    memcpy(out, item->text.data(), n);
+    out[n] = '\0';
+    return MRFROMLONG((LONG)n);
+  }
   case MM_SETDEFAULTITEMID: {
     MenuItemData *item = FindItem(hwnd, SHORT1FROMMP(mp1), false);
     if (!item) return MRFROMLONG(FALSE);

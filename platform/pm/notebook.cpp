@@ -398,6 +398,39 @@ MRESULT EXPENTRY NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     return MRFROMLONG(TRUE);
   }
+  case BKM_QUERYPAGEID: {
+    // The first or last page, or the one after or before a given page; with BKA_MAJOR as the
+    // page type only pages with a tab of their own count. 0 when there is no such page.
+    USHORT order = SHORT1FROMMP(mp2), type = SHORT2FROMMP(mp2);
+    auto fits = [&](int i) { return !(type & BKA_MAJOR) || (st->pages[i].style & BKA_MAJOR); };
+    int count = (int)st->pages.size(), from, step;
+    if (order == BKA_FIRST) {
+      from = 0, step = 1;
+    } else if (order == BKA_LAST) {
+      from = count - 1, step = -1;
+    } else if (order == BKA_NEXT || order == BKA_PREV) {
+      int i = st->IndexOf(LONGFROMMP(mp1));
+      if (i < 0) return badPage();
+      step = order == BKA_NEXT ? 1 : -1;
+      from = i + step;
+    } else {
+      return badPage();
+    }
+    for (int i = from; i >= 0 && i < count; i += step)
+      if (fits(i)) return MRFROMLONG(st->pages[i].id);
+    return 0;
+  }
+  case BKM_QUERYTABTEXT: {
+    // The page's tab text as set, "~" included, cut to the buffer; the answer is its length.
+    int i = st->IndexOf(LONGFROMMP(mp1));
+    PBOOKTEXT out = (PBOOKTEXT)PVOIDFROMMP(mp2);
+    if (i < 0 || !out || !out->pString || out->textLen == 0) return badPage();
+    const std::string &text = st->pages[i].tabText;
+    size_t n = text.size() < out->textLen - 1 ? text.size() : out->textLen - 1;
+    memcpy(out->pString, text.data(), n);
+    out->pString[n] = '\0';
+    return MRFROMLONG((LONG)n);
+  }
   case BKM_SETSTATUSLINETEXT: {
     int i = st->IndexOf(LONGFROMMP(mp1));
     if (i < 0) return badPage();

@@ -97,7 +97,7 @@ public:
   bool Parse(LONG *out) const;
   void SetValue(LONG v);
   QValidator::State validate(QString &input, int &pos) const override;
-  void fixup(QString &) const override {}
+  void fixup(QString &input) const override;
   void stepBy(int steps) override;
 protected:
   StepEnabled stepEnabled() const override;

@@ -1,6 +1,7 @@
 // WC_SPINBUTTON: a field with up and down arrows. A numeric spin button keeps a current value
-// inside its limits, but its field may hold anything the user typed, even nothing; asking for
-// the value tells the two apart.
+// inside its limits. Its field may be empty, and asking for the value tells that apart; what
+// it shows otherwise is a number inside the limits: the arrows stop at the limits rather than
+// wrap round, and a key that would take the number past them is refused as it is typed.
 #include <QLineEdit>
 #include <stddef.h>
 #include <stdlib.h>
@@ -43,31 +44,52 @@ void SpinField::SetValue(LONG v) {
 
 QValidator::State SpinField::validate(QString &input, int &) const {
   if (!numeric) return QValidator::Acceptable;
-  // Digits only (and a sign when the limits allow negatives); an empty field is allowed, and
-  // a number outside the limits may stand while it is being typed.
+  // Digits only (and a sign when the limits allow negatives); an empty field is allowed.
   for (int i = 0; i < input.size(); ++i) {
     QChar c = input[i];
     if (c.isDigit()) continue;
     if (i == 0 && c == '-' && lower < 0) continue;
     return QValidator::Invalid;
   }
-  return QValidator::Acceptable;
+  if (input.isEmpty()) return QValidator::Acceptable;
+  if (input == "-") return QValidator::Intermediate;
+  bool ok = false;
+  qlonglong v = input.toLongLong(&ok, 10);
+  if (ok && v >= lower && v <= upper) return QValidator::Acceptable;
+  // More digits only take a number further from zero: past the limit on its own side of zero
+  // it can never come back, and is refused; short of the limit nearer zero it may still be
+  // on its way (a 1 typed towards 15 when the lower limit is 10).
+  bool negative = input.startsWith('-');
+  if (!ok || (!negative && v > upper) || (negative && v < lower)) return QValidator::Invalid;
+  return QValidator::Intermediate;
+}
+
+void SpinField::fixup(QString &input) const {
+  // A number left short of the limits when the field is left goes back to the last valid
+  // value, as the field showed it before.
+  if (numeric && !input.isEmpty()) input = QString::number(value);
 }
 
 void SpinField::stepBy(int steps) {
   LONG v;
   if (!Parse(&v)) v = value;
-  // Spinning past a limit wraps to the other one.
+  // Spinning stops at a limit.
   long long next = (long long)v + steps;
-  if (next > upper) next = lower;
-  if (next < lower) next = upper;
+  if (next > upper) next = upper;
+  if (next < lower) next = lower;
   SetValue((LONG)next);
   lineEdit()->selectAll();
 }
 
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
   if (isReadOnly() || !numeric) return StepNone;
-  return StepUpEnabled | StepDownEnabled;
+  LONG v;
+  // An empty field spins from the last valid value, which each arrow then shows.
+  if (!Parse(&v)) return StepUpEnabled | StepDownEnabled;
+  StepEnabled enabled = StepNone;
+  if (v < upper) enabled |= StepUpEnabled;
+  if (v > lower) enabled |= StepDownEnabled;
+  return enabled;
 }
 
 SpinState *SpinOf(HWND hwnd) {

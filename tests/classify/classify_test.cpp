@@ -159,26 +159,47 @@ TEST_F(CodePage, UpperCaseByTheProcessCodePagesFullMap) {
   }
 }
 
-TEST_F(CodePage, TranslatesFrom1251Into866InPlaceWithLimits15And20) {
-  ASSERT_TRUE(pmtest::SetProcessCodePage(866));
-  static SettingsRecord rec;
-  memset(&rec, 0, sizeof rec);
-  rec.charsetCodepage = 1251;
-  SetDay(&rec, 0, k1251Ponedelnik, k1251DozhdSoSnegom);
-  // 15 and 21 characters: the translation's buffer lengths, 15 and 20, hold 14 and 19 of them
-  // and their NUL.
-  SetDay(&rec, 1, "\xc2\xee\xf1\xea\xf0\xe5\xf1\xe5\xed\xfc\xe5-\xcf\xee\xed", k1251Peremennaya);
-  rec.forecast.dayCount = 2;
-  EXPECT_EQ(TranslateDays(&rec), 0u);
-  EXPECT_STREQ(rec.forecast.days[0].dayName, k866Ponedelnik);
-  EXPECT_STREQ(rec.forecast.days[0].condition, k866DozhdSoSnegom);
-  EXPECT_STREQ(rec.forecast.days[1].dayName, "\x82\xae\xe1\xaa\xe0\xa5\xe1\xa5\xad\xec\xa5-\x8f\xae");
-  EXPECT_EQ(std::string(rec.forecast.days[1].condition), std::string(k866Peremennaya, 19));
-  EXPECT_EQ(rec.forecast.days[1].dayName[15], '\0');
-  EXPECT_EQ(rec.forecast.days[1].condition[20], '\0');
-  ClassifyDays(&rec);
-  EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
-  EXPECT_EQ(+rec.forecast.days[1].conditionClass, 1);
+TEST_F(CodePage, TranslatesInPlaceOverTheWholeField) {
+  // A text that fills its field, 15 letters of a day name or 20 of a condition, keeps every
+  // letter: the demo's "Light drizzling rain" under a Charset once lost its "n", and with it
+  // its rain icon.
+  const size_t nameLetters = sizeof(ForecastDay::dayName) - 1;
+  const size_t conditionLetters = sizeof(ForecastDay::condition) - 1;
+  struct Case {
+    ULONG charset, running;
+    const char *name, *nameOut;
+    size_t nameLength;
+    const char *condition, *conditionOut;
+    size_t conditionLength;
+    int32_t conditionClass;
+  } cases[] = {
+      {1251, 866, k1251Ponedelnik, k866Ponedelnik, 11, k1251DozhdSoSnegom, k866DozhdSoSnegom,
+       15, CONDITION_RAIN},
+      // Воскресенье-Пон, 15 letters; Переменная облачност(ь), cut to its field's 20 by the
+      // parser.
+      {1251, 866, "\xc2\xee\xf1\xea\xf0\xe5\xf1\xe5\xed\xfc\xe5-\xcf\xee\xed",
+       "\x82\xae\xe1\xaa\xe0\xa5\xe1\xa5\xad\xec\xa5-\x8f\xae\xad", nameLetters,
+       k1251Peremennaya, k866Peremennaya, conditionLetters, CONDITION_CLOUDY},
+      {1251, 850, "Wednesday 3 Jan", "Wednesday 3 Jan", nameLetters, "Light drizzling rain",
+       "Light drizzling rain", conditionLetters, CONDITION_RAIN},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.nameOut) + " / " + c.conditionOut);
+    ASSERT_TRUE(pmtest::SetProcessCodePage(c.running));
+    static SettingsRecord rec;
+    memset(&rec, 0, sizeof rec);
+    rec.charsetCodepage = c.charset;
+    SetDay(&rec, 0, c.name, c.condition);
+    rec.forecast.dayCount = 1;
+    EXPECT_EQ(TranslateDays(&rec), 0u);
+    const ForecastDay &day = rec.forecast.days[0];
+    EXPECT_EQ(std::string(day.dayName), std::string(c.nameOut, c.nameLength));
+    EXPECT_EQ(std::string(day.condition), std::string(c.conditionOut, c.conditionLength));
+    EXPECT_EQ(day.dayName[nameLetters], '\0');
+    EXPECT_EQ(day.condition[conditionLetters], '\0');
+    ClassifyDays(&rec);
+    EXPECT_EQ(+day.conditionClass, c.conditionClass);
+  }
 }
 
 TEST_F(CodePage, NoTranslationWithoutCodePageOrDays) {

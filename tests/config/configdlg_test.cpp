@@ -188,13 +188,15 @@ TEST_F(Config, FirstStartShowsTheDefaultsAndOkKeepsEveryByte) {
 }
 
 // A source that points elsewhere than its own site is named by the host it fetches from; a
-// default URL, or one without a host, keeps the source's own name.
+// default URL, or one without a host, keeps the source's own name. The mnemonic is the first
+// letter no other does use (Alt+A is the About tab's).
 TEST_F(Config, RadioButtonsNameASourceByTheHostItFetches) {
   struct Case {
     const char *url;
     const char *name; // the button text as shown; null: the template's own
   } cases[] = {
-      {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41", "&api.open-meteo.com"},
+      {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41",
+       "a&pi.open-meteo.com"},
       {"wttr.in/Moscow?format=j1", "&wttr.in"},
       {"HTTP://127.0.0.1:8080/page.html", "&127.0.0.1"},
       {"https://example.org:8443/x", "&example.org"},
@@ -227,7 +229,7 @@ TEST_F(Config, ANameTooLongForItsButtonIsDrawnCutWithAnEllipsis) {
   Session([&](HWND dlg) {
     auto *button = qobject_cast<QAbstractButton *>(pmtest::Widget(Item(hwndHostsPage, IDC_SOURCE1)));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), "&api.open-meteo.com");
+    EXPECT_EQ(button->text(), "a&pi.open-meteo.com");
     ASSERT_GT(button->sizeHint().width(), button->width()) << "the whole name does not fit";
     EXPECT_FALSE(button->hasFocus());
 
@@ -249,6 +251,70 @@ TEST_F(Config, ANameTooLongForItsButtonIsDrawnCutWithAnEllipsis) {
     Cancel(dlg);
   });
   settings = before;
+}
+
+// Sources that share a host read apart on the hosts page, as far as each button draws its
+// name, and each mnemonic is a letter of the drawn name that no tab, no button and no other
+// source takes: Alt+ that letter checks that source.
+TEST_F(Config, SourcesOnOneHostReadApartWithMnemonicsOfTheirOwn) {
+  struct Case {
+    const char *what;
+    const char *urls[3];
+    const char *names[3]; // as the buttons' texts are
+  } cases[] = {
+      {"a place whose first letter is the Settings tab's",
+       {"Sofia", nullptr, nullptr}, {"So&fia", "&cnn.com", "&rambler.ru"}},
+      {"two positions on Open-Meteo",
+       {"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41",
+        "http://api.open-meteo.com/v1/forecast?latitude=59.94&longitude=30.31", nullptr},
+       {"&52.52, 13.41 (api.open-meteo.com)", "5&9.94, 30.31 (api.open-meteo.com)", "&rambler.ru"}},
+      {"two places on wttr.in and a third source",
+       {"http://wttr.in/Moscow?format=j1", "Springfield", "http://wttr.in/Sofia?format=j1"},
+       {"&Moscow (wttr.in)", "S&pringfield", "So&fia (wttr.in)"}},
+      {"two ports of one address",
+       {"http://127.0.0.1:8080/usatoday.htm", nullptr, "http://127.0.0.1:8081/usatoday.htm"},
+       {"&127.0.0.1:8080", "&cnn.com", "1&27.0.0.1:8081"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsRecord before = settings;
+    for (int i = 0; i < 3; ++i)
+      if (c.urls[i]) strcpy(settings.url[i], c.urls[i]);
+    Session([&](HWND dlg) {
+      std::vector<std::string> drawn;
+      for (int i = 0; i < 3; ++i) {
+        auto *button =
+            qobject_cast<QAbstractButton *>(pmtest::Widget(Item(hwndHostsPage, IDC_SOURCE0 + i)));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text().toStdString(), c.names[i]);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        QRect label =
+            button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        QString cut = pm::ElideLabel(button->text(), button->fontMetrics(), label.width());
+        EXPECT_TRUE(cut.contains('&')) << "the mnemonic is drawn: " << cut.toStdString();
+        drawn.push_back(cut.toStdString());
+      }
+      EXPECT_NE(drawn[0], drawn[1]);
+      EXPECT_NE(drawn[1], drawn[2]);
+      EXPECT_NE(drawn[0], drawn[2]);
+      // The own names keep the template's mnemonics.
+      for (int i = 0; i < 3; ++i) {
+        if (!c.urls[i]) continue;
+        QString text = QString::fromUtf8(c.names[i]);
+        QChar letter = text[text.indexOf('&') + 1];
+        WinSetFocus(HWND_DESKTOP, Item(hwndHostsPage, IDC_PROXYHOST));
+        pmtest::FocusKey(Qt::Key(letter.toUpper().unicode()), Qt::AltModifier);
+        pmtest::RunFor(300); // a mnemonic clicks its button as a short press
+        EXPECT_EQ(pmtest::FocusWindow(), Item(hwndHostsPage, IDC_SOURCE0 + i))
+            << "Alt+" << letter.toLatin1();
+        EXPECT_TRUE(pmtest::Checked(Item(hwndHostsPage, IDC_SOURCE0 + i)))
+            << "Alt+" << letter.toLatin1();
+      }
+      Cancel(dlg);
+    });
+    settings = before;
+  }
 }
 
 // Each step types into source 1's field (after clearing it) and checks the button's name at
@@ -341,9 +407,10 @@ const CollectCase collectCases[] = {
     {"a typed port is stored", nullptr,
      [](HWND) { pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "3129"); },
      [](SettingsRecord &r) { r.proxyPort = 3129; }},
-    {"a port over 65535 gives 8080", [](SettingsRecord &r) { r.proxyPort = 81; },
+    {"a digit that takes the port past 65535 is refused as it is typed",
+     [](SettingsRecord &r) { r.proxyPort = 81; },
      [](HWND) { pmtest::SpinType(Item(hwndHostsPage, IDC_PROXYPORT), "70000"); },
-     [](SettingsRecord &r) { r.proxyPort = 8080; }},
+     [](SettingsRecord &r) { r.proxyPort = 7000; }},
     {"a port above 16 bits shows and stores its low 16 bits",
      [](SettingsRecord &r) { r.proxyPort = 65536 + 3128; }, [](HWND) {},
      [](SettingsRecord &r) { r.proxyPort = 3128; }},
@@ -511,22 +578,31 @@ TEST_F(Config, RefreshAndHintAreEmptyAtTheNextOpening) {
 }
 
 // The refresh interval: shown as stored, written back on OK when it is a number of minutes
-// from 0 to a day, left as it was otherwise or on Cancel.
+// from 0 to a day, left as it was otherwise or on Cancel. The field never shows what OK would
+// not keep: a digit that would pass a day is refused as it is typed, and the arrows stop at
+// never and at a day.
 TEST_F(Config, RefreshIntervalOnTheOptionsPage) {
+  enum Arrow { NONE, UP, DOWN };
   struct Case {
     const char *what;
     uint32_t stored;
     const char *typed; // null: nothing typed
+    Arrow arrow;
+    const char *shown; // before OK or Cancel
     bool ok;
     uint32_t expected;
   } cases[] = {
-      {"the stored interval shows and stays", 15, nullptr, true, 15},
-      {"one minute", 0, "1", true, 1},
-      {"back to never", 30, "0", true, 0},
-      {"a whole day", 0, "1440", true, 1440},
-      {"over a day is refused", 45, "1441", true, 45},
-      {"an empty field is refused", 45, "", true, 45},
-      {"Cancel keeps it", 45, "5", false, 45},
+      {"the stored interval shows and stays", 15, nullptr, NONE, "15", true, 15},
+      {"one minute", 0, "1", NONE, "1", true, 1},
+      {"back to never", 30, "0", NONE, "0", true, 0},
+      {"a whole day", 0, "1440", NONE, "1440", true, 1440},
+      {"the digit past a day is refused", 45, "1441", NONE, "144", true, 144},
+      {"four nines are three", 45, "9999", NONE, "999", true, 999},
+      {"up at a day stays a day", 1440, nullptr, UP, "1440", true, 1440},
+      {"down at never stays never", 0, nullptr, DOWN, "0", true, 0},
+      {"up from a typed number", 0, "1439", UP, "1440", true, 1440},
+      {"an empty field is refused", 45, "", NONE, "", true, 45},
+      {"Cancel keeps it", 45, "5", NONE, "5", false, 45},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -537,6 +613,8 @@ TEST_F(Config, RefreshIntervalOnTheOptionsPage) {
       HWND spin = Item(hwndOptionsPage, IDC_REFRESHEVERY);
       EXPECT_EQ(pmtest::WidgetText(spin), std::to_string(c.stored));
       if (c.typed) pmtest::SpinType(spin, c.typed);
+      if (c.arrow != NONE) pmtest::SpinArrow(spin, c.arrow == UP);
+      EXPECT_EQ(pmtest::WidgetText(spin), c.shown);
       if (c.ok)
         Ok(dlg);
       else
@@ -1090,6 +1168,40 @@ void ExpectNothingCutOff(HWND page, const char *name) {
 }
 
 } // namespace
+
+TEST_F(Config, OptionsPageFieldsLineUp) {
+  // The fields of the options page's left column start at one edge, the refresh interval's
+  // as well, and its label and its unit keep clear of it.
+  Session([&](HWND dlg) {
+    HWND book = Notebook(dlg);
+    EXPECT_TRUE(pmtest::NotebookClickArrow(book, true));
+    pmtest::RunUntilIdle();
+    RECTL spin = pmtest::Geometry(Item(hwndOptionsPage, IDC_REFRESHEVERY));
+    struct Field {
+      const char *what;
+      RECTL at;
+    } fields[] = {
+        {"Charset", pmtest::ComboFieldGeometry(Item(hwndOptionsPage, IDC_CHARSET))},
+        {"Refresh:", pmtest::Geometry(Item(hwndOptionsPage, IDC_REFRESHTIME))},
+        {"Hint", pmtest::Geometry(Item(hwndOptionsPage, IDC_HINT))},
+    };
+    for (const Field &f : fields)
+      EXPECT_NEAR(spin.xLeft, f.at.xLeft, 1) << "Refresh every and " << f.what;
+    std::vector<RECTL> labels;
+    for (HWND child : pmtest::Children(hwndOptionsPage)) {
+      std::string text = pmtest::Text(child);
+      if (text == "Refresh ~every" || text == "minutes") {
+        RECTL r = pmtest::Geometry(child);
+        bool apart = r.xRight <= spin.xLeft || r.xLeft >= spin.xRight ||
+                     r.yTop <= spin.yBottom || r.yBottom >= spin.yTop;
+        EXPECT_TRUE(apart) << "'" << text << "' overlaps the field";
+        labels.push_back(r);
+      }
+    }
+    EXPECT_EQ(labels.size(), 2u);
+    Cancel(dlg);
+  });
+}
 
 TEST_F(Config, ScreenshotsOfTheFourPages) {
   // A log of its own, so the picture shows these lines and not those of earlier tests.

@@ -41,9 +41,10 @@ const DLGITEMTEMPLATE pageItems[] = {
 };
 DLGTEMPLATE pageDialog = {2100, 0, 850, pageItems, 3};
 
-// Loose controls: a drop-down list whose list area covers a check box, a port spin button
-// and a read-only log MLE.
+// Loose controls: a drop-down list whose list area covers a check box, a port spin button,
+// a read-only log MLE and a spin button whose lower limit is above zero.
 const SPBCDATA portLimits = {24, 5, 0, 65535, 0, nullptr};
+const SPBCDATA teenLimits = {24, 2, 10, 20, 0, nullptr};
 const MLECTLDATA mleData = {32, MLFIE_CFTEXT, (ULONG)-1, 0, 0, 0, 0, 0, nullptr};
 const DLGITEMTEMPLATE controlItems[] = {
     {2200, WC_FRAME, "Controls", WS_CLIPSIBLINGS | FS_DLGBORDER, 0, 0, 200, 120, warpSans, 1,
@@ -59,8 +60,10 @@ const DLGITEMTEMPLATE controlItems[] = {
      WS_VISIBLE | WS_TABSTOP | MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY |
          MLS_IGNORETAB,
      100, 5, 90, 40, nullptr, 0, &mleData, sizeof(mleData)},
+    {2205, WC_SPINBUTTON, "", WS_VISIBLE | WS_TABSTOP | SPBS_MASTER | SPBS_NUMERICONLY, 150, 80,
+     30, 10, nullptr, 0, &teenLimits, sizeof(teenLimits)},
 };
-DLGTEMPLATE controlDialog = {2200, 0, 850, controlItems, 5};
+DLGTEMPLATE controlDialog = {2200, 0, 850, controlItems, 6};
 
 MRESULT EXPENTRY QuietProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_COMMAND) return 0;
@@ -175,6 +178,37 @@ TEST_F(Notebook, FourPagesUnderThreeTabsWithTheirStatusTexts) {
   EXPECT_EQ(pmtest::NotebookCurrentPage(book), ids[1]) << "the arrow stops at the tab's last page";
 }
 
+// The pages in order, all or only those with a tab, and a tab's text read back, "~"
+// included and cut to the caller's buffer.
+TEST_F(Notebook, PagesAndTabTextsAreAskedFor) {
+  InsertFour();
+  auto query = [&](ULONG from, USHORT order, USHORT type) {
+    return Send(book, BKM_QUERYPAGEID, MPFROMLONG(from), MPFROM2SHORT(order, type));
+  };
+  EXPECT_EQ(query(0, BKA_FIRST, 0), ids[0]);
+  EXPECT_EQ(query(ids[0], BKA_NEXT, 0), ids[1]);
+  EXPECT_EQ(query(ids[0], BKA_NEXT, BKA_MAJOR), ids[2]) << "the second page has no tab";
+  EXPECT_EQ(query(ids[3], BKA_NEXT, 0), 0u);
+  EXPECT_EQ(query(0, BKA_LAST, 0), ids[3]);
+  EXPECT_EQ(query(ids[2], BKA_PREV, BKA_MAJOR), ids[0]);
+  EXPECT_EQ(query(999, BKA_NEXT, 0), 0u) << "an unknown page";
+  struct Case {
+    ULONG page;
+    ULONG size;
+    LONG length; // 0: refused
+    const char *text;
+  } cases[] = {
+      {ids[0], 32, 9, "~Settings"}, {ids[3], 32, 6, "~About"}, {ids[2], 3, 2, "~L"},
+      {ids[1], 32, 0, ""},          {999, 32, 0, ""},          {ids[0], 0, 0, ""},
+  };
+  for (const Case &c : cases) {
+    char text[32] = "";
+    BOOKTEXT tab = {text, c.size};
+    EXPECT_EQ((LONG)Send(book, BKM_QUERYTABTEXT, MPFROMLONG(c.page), MPFROMP(&tab)), c.length);
+    EXPECT_STREQ(text, c.text);
+  }
+}
+
 TEST_F(Notebook, PagesFillThePageAreaAndKeepTheirControlsFromTheBottom) {
   HWND probe = WinCreateDlg(HWND_DESKTOP, NULLHANDLE, QuietProc, &pageDialog, nullptr);
   RECTL entryBefore = pmtest::Geometry(WinWindowFromID(probe, 2101));
@@ -287,6 +321,7 @@ protected:
     under = WinWindowFromID(dlg, 2202);
     spin = WinWindowFromID(dlg, 2203);
     mle = WinWindowFromID(dlg, 2204);
+    teens = WinWindowFromID(dlg, 2205);
     pmtest::RunUntilIdle();
   }
   void TearDown() override {
@@ -299,7 +334,7 @@ protected:
   SHORT Selection() {
     return (SHORT)SHORT1FROMMR(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0));
   }
-  HWND dlg = 0, combo = 0, under = 0, spin = 0, mle = 0;
+  HWND dlg = 0, combo = 0, under = 0, spin = 0, mle = 0, teens = 0;
 };
 
 TEST_F(Controls, SpinButtonValueFromWhatWasTyped) {
@@ -316,7 +351,8 @@ TEST_F(Controls, SpinButtonValueFromWhatWasTyped) {
       {"", "", FALSE, 0},
       {"443", "443", TRUE, 443},
       {"65535", "65535", TRUE, 65535},
-      {"65536", "65536", FALSE, 0},   // five digits fit, but the value is over the limit
+      {"65536", "6553", TRUE, 6553},  // the digit that would pass the limit is refused
+      {"99999", "9999", TRUE, 9999},
       {"123456", "12345", TRUE, 12345}, // the text limit is five
       {"8a0", "80", TRUE, 80},        // letters never get in
       {"-1", "1", TRUE, 1},           // nor a sign, with a lower limit of 0
@@ -338,21 +374,58 @@ TEST_F(Controls, SpinButtonLimitsAndArrows) {
   EXPECT_FALSE(Send(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(65536), 0));
   EXPECT_FALSE(Send(spin, SPBM_SETCURRENTVALUE, MPFROMLONG((ULONG)-1), 0));
   EXPECT_EQ(pmtest::SpinText(spin), "0");
+  // The arrows stop at the limits: no wrap from one to the other.
+  pmtest::SpinArrow(spin, false);
+  EXPECT_EQ(pmtest::SpinText(spin), "0") << "down at the lower limit";
   EXPECT_TRUE(Send(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(65535), 0));
   pmtest::SpinArrow(spin, true);
-  EXPECT_EQ(pmtest::SpinText(spin), "0") << "spinning past the upper limit wraps";
+  EXPECT_EQ(pmtest::SpinText(spin), "65535") << "up at the upper limit";
   pmtest::SpinArrow(spin, false);
-  EXPECT_EQ(pmtest::SpinText(spin), "65535");
+  EXPECT_EQ(pmtest::SpinText(spin), "65534");
   pmtest::SpinArrow(spin, false);
   LONG value = 0;
   EXPECT_TRUE(Send(spin, SPBM_QUERYVALUE, MPFROMP(&value), MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
-  EXPECT_EQ(value, 65534);
-  // An emptied field spins on from the last valid value.
+  EXPECT_EQ(value, 65533);
+  // An emptied field spins on from the last valid value, also at a limit.
+  pmtest::SpinType(spin, "");
+  pmtest::SpinArrow(spin, true);
+  EXPECT_EQ(pmtest::SpinText(spin), "65534");
+  EXPECT_TRUE(Send(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(65535), 0));
   pmtest::SpinType(spin, "");
   pmtest::SpinArrow(spin, true);
   EXPECT_EQ(pmtest::SpinText(spin), "65535");
   // The window text is the field's text.
   EXPECT_EQ(pmtest::Text(spin), "65535");
+}
+
+TEST_F(Controls, SpinButtonAboveZeroTakesANumberOnItsWay) {
+  // With limits 10 to 20, a 1 may still become 15; a 2 may become 20 but never 25.
+  EXPECT_EQ(pmtest::SpinText(teens), "10") << "a numeric field starts at its lower limit";
+  EXPECT_TRUE(Send(teens, SPBM_SETCURRENTVALUE, MPFROMLONG(15), 0));
+  struct Case {
+    const char *typed;
+    const char *shown;  // while the field has focus
+    BOOL valid;
+    const char *left;   // once the focus has moved on
+  } cases[] = {
+      {"12", "12", TRUE, "12"},
+      {"1", "1", FALSE, "12"},   // short of the limit when left: back to the last value
+      {"25", "2", FALSE, "12"},  // the 5 is refused; the 2 goes back
+      {"20", "20", TRUE, "20"},
+      {"", "", FALSE, ""},       // an emptied field stays empty
+  };
+  for (const Case &c : cases) {
+    pmtest::SpinType(teens, c.typed);
+    EXPECT_EQ(pmtest::SpinText(teens), c.shown) << "typed '" << c.typed << "'";
+    LONG value = 0;
+    EXPECT_EQ((BOOL)Send(teens, SPBM_QUERYVALUE, MPFROMP(&value),
+                         MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)),
+              c.valid)
+        << "typed '" << c.typed << "'";
+    WinSetFocus(HWND_DESKTOP, under);
+    pmtest::RunUntilIdle();
+    EXPECT_EQ(pmtest::SpinText(teens), c.left) << "typed '" << c.typed << "'";
+  }
 }
 
 TEST_F(Controls, DropDownListStartsWithoutSelection) {

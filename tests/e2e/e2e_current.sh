@@ -25,7 +25,7 @@ xdotool mousemove $((x + w - 29)) $((y + h - 58)) click 1
 sleep 0.5
 shot "$cwid" 2-options-page
 # The spin button's field: select what it holds, type 1, then OK.
-xdotool mousemove $((x + w * 170 / 489)) $((y + h * 158 / 337)) click 1
+xdotool mousemove $((x + w * 125 / 489)) $((y + h * 158 / 337)) click 1
 sleep 0.2
 xdotool key ctrl+a
 xdotool type 1

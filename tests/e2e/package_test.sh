@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package: cpack -G DEB in the build folder, its control fields, lintian (no error,
+# The Debian package: cpack -G DEB in the build folder, its control fields (Depends naming the
+# package of every library and Qt plugin the program needs), lintian (no error,
 # no warning, and the hardening and stripping it looks for), desktop-file-validate and
 # appstreamcli on the files it carries, its manual page, and the program unpacked from it
 # with dpkg -x into a scratch root, started there under Xvfb as an unprivileged user and
@@ -17,8 +18,6 @@ deb=$(ls "$build"/tarsel_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no tarsel_*.deb"; }
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 dpkg-deb -f "$deb" Package Version Architecture Maintainer Installed-Size Section Depends
-dpkg-deb -f "$deb" Depends | grep -q "libqt6widgets6" || fail "Depends does not name the Qt Widgets library"
-dpkg-deb -f "$deb" Depends | grep -q "qt6-wayland" || fail "Depends does not name Qt's Wayland platform"
 dpkg-deb -f "$deb" Maintainer | grep -q "@" || fail "no maintainer address"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 3 ] || fail "the Description has no long part"
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./$' | grep -v '^\./usr/' || true)
@@ -43,6 +42,47 @@ prefix=$(mktemp -d /tmp/tarsel-root.XXXXXX)
 trap 'rm -rf "$prefix"; cleanup' EXIT
 chmod 755 "$prefix"
 dpkg -x "$deb" "$prefix"
+
+# Every package the program needs is in Depends: the one of each library that a binary of
+# the package links with, and the one of each Qt plugin that it loads without linking: the
+# SVG image plugin (icons at sizes not made at build time), the Wayland platform (desktops
+# that run Wayland alone), and below, every plugin that the started program has loaded.
+depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/:.*//; s/ //g' |
+  grep . | sort -u)
+echo "Depends names:" $depends
+package_of() { # the Debian package that holds a file, with or without merged /usr
+  local file=$1 other found
+  case $file in /usr/*) other=${file#/usr} ;; *) other=/usr$file ;; esac
+  found=$(dpkg -S "$file" 2>/dev/null || dpkg -S "$other" 2>/dev/null)
+  head -1 <<<"$found" | cut -d: -f1
+}
+needs_package() { # WHAT FILE: fails unless the package that holds FILE is in Depends
+  local package
+  package=$(package_of "$2")
+  [ -n "$package" ] || fail "no Debian package holds $2 ($1)"
+  grep -qx "$package" <<<"$depends" || fail "Depends does not name $package, which holds $1"
+}
+needed=0
+for elf in "$prefix"/usr/bin/* "$prefix"/usr/lib/*/tarsel/*.so; do
+  [ "$(head -c 4 "$elf" | tail -c 3)" = ELF ] || fail "${elf#"$prefix"} is not an ELF binary"
+  for lib in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path=$(ldd "$elf" | awk -v l="$lib" '$1 == l && $2 == "=>" {print $3; exit}
+                                          $1 ~ "/" l "$" {print $1; exit}')
+    [ -f "$path" ] || fail "${elf#"$prefix"} links $lib, which is not installed here"
+    needs_package "$lib, linked by ${elf#"$prefix"}" "$path"
+    needed=$((needed + 1))
+  done
+done
+[ $needed -gt 0 ] || fail "no linked library found in the package's binaries"
+qt_core=$(ldd "$prefix/usr/bin/tarsel" | awk '$1 == "libQt6Core.so.6" {print $3; exit}')
+qt_plugins=$(dirname "$qt_core")/qt6/plugins
+for plugin in imageformats/libqsvg.so platforms/libqwayland-generic.so; do
+  [ -f "$qt_plugins/$plugin" ] || fail "Qt's plugin $plugin is not installed here"
+  needs_package "Qt's plugin $plugin" "$qt_plugins/$plugin"
+done
+ok "Depends names the packages of the $needed libraries the binaries link" \
+  "and of Qt's SVG and Wayland plugins"
+
 desktop=$(ls "$prefix"/usr/share/applications/*.desktop)
 metainfo=$(ls "$prefix"/usr/share/metainfo/*.metainfo.xml)
 echo "desktop-file-validate $(basename "$desktop"):"
@@ -67,6 +107,13 @@ source "$(dirname "$0")/installed.sh"
 installed_exe=$prefix/usr/bin/tarsel
 start_installed
 shot "$wid" package-start
+loaded=$(awk '$6 ~ /\/qt6\/plugins\// {print $6}' "/proc/$tarsel/maps" | sort -u)
+[ -n "$loaded" ] || fail "the started program shows no loaded Qt plugin in /proc/$tarsel/maps"
+for plugin in $loaded; do
+  needs_package "Qt's plugin ${plugin#"$qt_plugins/"}, loaded at start" "$plugin"
+done
+ok "Depends names the packages of the Qt plugins the program loaded:" \
+  $(for p in $loaded; do basename "$p"; done)
 close_tarsel
 [ "$(stat -c %s "$user_home/.config/tarsel/tarsel.ini" 2>/dev/null)" = 1706 ] ||
   fail "no settings file in the user's ~/.config/tarsel/ after a run of the unpacked program"

@@ -109,6 +109,50 @@ TEST_F(Popup, SourcesThatFetchElsewhereAreNamedByTheirHost) {
   pmtest::MenuDismiss(shown);
 }
 
+// Two sources on one host read apart in the submenu, and no two items share a mnemonic.
+TEST_F(Popup, SourcesOnOneHostReadApart) {
+  struct Case {
+    const char *urls[3];
+    const char *names[3];
+  } cases[] = {
+      {{"http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41",
+        "http://api.open-meteo.com/v1/forecast?latitude=59.94&longitude=30.31", nullptr},
+       {"&52.52, 13.41 (api.open-meteo.com)", "5&9.94, 30.31 (api.open-meteo.com)", "&Rambler"}},
+      {{"http://127.0.0.1:8080/usatoday.htm", nullptr, "http://127.0.0.1:8081/usatoday.htm"},
+       {"&127.0.0.1:8080", "&CNN", "1&27.0.0.1:8081"}},
+      {{"Rome", "http://wttr.in/Rome", "http://wttr.in/Riga"},
+       {"&Rome", "R&ome (wttr.in)", "R&iga (wttr.in)"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.names[0]);
+    SettingsRecord rec = MakeRecord(3, IDM_VIEW_ICON, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+      if (c.urls[i])
+        strcpy(rec.url[i], c.urls[i]);
+      else
+        LoadStr(IDS_URL0 + (ULONG)i, rec.url[i]);
+    }
+    rec.windowY = 250;
+    Open(rec);
+    PointerOverContainer();
+    pmtest::ContainerRightClick(cnr, -1);
+    pmtest::RunUntilIdle();
+    HWND shown = pmtest::LastPopupMenu();
+    ASSERT_NE(shown, 0u);
+    HWND sources = SubmenuOf(shown, IDM_REFRESH);
+    QString mnemonics;
+    for (int i = 0; i < 3; ++i) {
+      QString text = pmtest::MenuAction(sources, (USHORT)(IDM_SOURCE0 + i))->text();
+      EXPECT_EQ(text.toStdString(), c.names[i]);
+      QChar letter = text[text.indexOf('&') + 1].toUpper();
+      EXPECT_FALSE(mnemonics.contains(letter)) << text.toStdString();
+      mnemonics += letter;
+    }
+    pmtest::MenuDismiss(shown);
+    Close();
+  }
+}
+
 TEST_F(Popup, ClickingRefreshItselfPicksTheCurrentSource) {
   for (uint16_t source : {0, 1, 2}) {
     SCOPED_TRACE(source);

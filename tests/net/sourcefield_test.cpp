@@ -2,11 +2,14 @@
 // pages 850 and 866.
 #include <gtest/gtest.h>
 
+#include <string.h>
 #include <string>
 
+#include "core/texts.h"
 #include "net/sourcefield.h"
 #include "net/sourcename.h"
 #include "net/urltext.h"
+#include "res/resids.h"
 
 namespace {
 
@@ -154,28 +157,81 @@ TEST(UrlText, PercentEncodesAQueryValue) {
   }
 }
 
-// What the Refresh submenu and the hosts page call a source: a place or a position as typed,
-// a URL by its host, the source's own name for its default URL or an empty field.
-TEST(SourceName, PlacesAsTypedUrlsByHost) {
+// What the Refresh submenu and the hosts page call the sources: a place or a position as
+// typed, a URL by its host, the source's own name for its default URL or an empty field; two
+// that would read the same told apart; each mnemonic on a letter or digit of its own name,
+// used by no other name and by nothing else shown beside them (`taken`).
+TEST(SourceName, NamesAndMnemonicsOfTheSources) {
+  char ownUrl[3][256];
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(LoadStr(IDS_URL0 + (ULONG)i, ownUrl[i]));
+  const char *menu[3] = {"~USAToday", "~CNN", "~Rambler"};
+  const char *page[3] = {"~usatoday.com", "~cnn.com", "~rambler.ru"};
+  const char *meteoBerlin = "http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41";
+  const char *meteoPiter = "https://api.open-meteo.com/v1/forecast?latitude=59.94&longitude=30.31";
   struct Case {
-    int source;
-    const char *field, *name; // null: the source's own name stands
+    const char *what;
+    const char *fields[3];
+    const char **own;
+    const char *taken;
+    const char *names[3];
   } cases[] = {
-      {0, "Berlin", "~Berlin"},
-      {1, "  Springfield, Illinois ", "~Springfield, Illinois"},
-      {2, "S\xc6o Paulo", "~S\xc6o Paulo"},
-      {0, "52.52, 13.41", "~52.52, 13.41"},
-      {0, "http://api.open-meteo.com/v1/forecast?latitude=52.52", "~api.open-meteo.com"},
-      {1, "wttr.in", "~wttr.in"},
-      {0, "", nullptr},
-      {0, "   ", nullptr},
-      {0, "http://www.usatoday.com/weather/basemaps/europe/nw260630.htm", nullptr},
+      {"a place as typed", {"Berlin", "", ""}, menu, nullptr, {"~Berlin", "~CNN", "~Rambler"}},
+      {"blanks around a place do not count",
+       {"", "  Springfield, Illinois ", "   "}, menu, nullptr,
+       {"~USAToday", "~Springfield, Illinois", "~Rambler"}},
+      {"a place in code page 850", {"", "", "S\xc6o Paulo"}, menu, nullptr,
+       {"~USAToday", "~CNN", "~S\xc6o Paulo"}},
+      {"a position", {"52.52, 13.41", "", ""}, menu, nullptr,
+       {"~52.52, 13.41", "~CNN", "~Rambler"}},
+      {"a URL by its host", {meteoBerlin, "wttr.in", ownUrl[2]}, menu, nullptr,
+       {"~api.open-meteo.com", "~wttr.in", "~Rambler"}},
+      {"the default URLs keep the own names", {ownUrl[0], ownUrl[1], ownUrl[2]}, page, "SLAOC",
+       {"~usatoday.com", "~cnn.com", "~rambler.ru"}},
+      // Alt+S is the Settings tab's, Alt+O OK's.
+      {"Sofia beside the dialog's own mnemonics", {ownUrl[0], ownUrl[1], "Sofia"}, page, "SLAOC",
+       {"~usatoday.com", "~cnn.com", "So~fia"}},
+      {"a small letter is the capital's mnemonic too", {"sofia", "", ""}, menu, "S",
+       {"s~ofia", "~CNN", "~Rambler"}},
+      {"a letter another source's name has", {"Rome", "Oslo", ""}, menu, nullptr,
+       {"R~ome", "O~slo", "~Rambler"}},
+      {"no letter left: no mnemonic", {"", "", "Ab, b"}, menu, "AB",
+       {"~USAToday", "~CNN", "Ab, b"}},
+      {"two positions on one service", {meteoBerlin, meteoPiter, ""}, menu, nullptr,
+       {"~52.52, 13.41 (api.open-meteo.com)", "5~9.94, 30.31 (api.open-meteo.com)", "~Rambler"}},
+      {"two places on one service",
+       {"http://wttr.in/Moscow?format=j1", "", "HTTPS://WTTR.IN/Berlin?format=j1"}, menu, nullptr,
+       {"~Moscow (wttr.in)", "~CNN", "~Berlin (WTTR.IN)"}},
+      {"two ports of one address",
+       {"http://127.0.0.1:8080/usatoday.htm", "127.0.0.1:8081/usatoday.htm", ""}, menu, nullptr,
+       {"~127.0.0.1:8080", "1~27.0.0.1:8081", "~Rambler"}},
+      {"two paths on one address",
+       {"http://127.0.0.1:8080/a/usatoday.htm", "http://127.0.0.1:8080/b/usatoday.htm/", ""}, menu,
+       nullptr, {"~127.0.0.1/a/usatoday.htm", "1~27.0.0.1/b/usatoday.htm/", "~Rambler"}},
+      {"one place twice, a port, another place",
+       {"http://wttr.in:8080/Moscow", "http://wttr.in/Moscow", "http://wttr.in/Berlin"}, menu,
+       nullptr, {"~wttr.in:8080", "w~ttr.in", "~Berlin (wttr.in)"}},
+      {"the same URL twice reads the same", {"wttr.in/Moscow", "", "wttr.in/Moscow"}, menu, nullptr,
+       {"~wttr.in", "~CNN", "w~ttr.in"}},
+      {"a URL on the host of a source's own name", {"http://cnn.com/x", ownUrl[1], ""}, page,
+       nullptr, {"~x (cnn.com)", "~cnn.com", "~rambler.ru"}},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.field);
-    char name[64] = "";
-    EXPECT_EQ(SourceHostName(c.source, c.field, name, sizeof name), c.name != nullptr);
-    if (c.name) { EXPECT_STREQ(name, c.name); }
+    SCOPED_TRACE(c.what);
+    char names[3][SOURCE_NAME_SIZE];
+    unsigned named = NameSources(c.fields, c.own, c.taken, names);
+    // An own name keeps its mnemonic; a name given after a field takes none in use.
+    std::string used = c.taken ? c.taken : "";
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_STREQ(names[i], c.names[i]) << "source " << i;
+      EXPECT_EQ((named >> i) & 1, strcmp(c.names[i], c.own[i]) != 0 ? 1u : 0u) << "source " << i;
+      if (!((named >> i) & 1) && MnemonicLetter(names[i])) used += MnemonicLetter(names[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+      char letter = MnemonicLetter(names[i]);
+      if (!((named >> i) & 1) || !letter) continue;
+      EXPECT_EQ(used.find(letter), std::string::npos) << "source " << i << " shares its mnemonic";
+      used += letter;
+    }
   }
 }
 

@@ -79,14 +79,15 @@ static void BeginRun(FetchRun *run, HWND hwnd) {
   LockSettings();
   work.source = settings.source;
   if (work.source < SOURCE_COUNT)
-    memcpy(work.url[work.source], settings.url[work.source], sizeof(run->url));
+    memcpy(work.url[work.source], settings.url[work.source], sizeof(work.url[0]));
   memcpy(work.proxyHost, settings.proxyHost, sizeof(work.proxyHost));
   work.proxyPort = settings.proxyPort;
   work.charsetCodepage = settings.charsetCodepage;
   settings.lastRefreshFailed = 1;
   UnlockSettings();
   work.proxyHost[sizeof(work.proxyHost) - 1] = '\0';
-  if (work.source < SOURCE_COUNT) CopyText(run->url, work.url[work.source], sizeof(run->url));
+  if (work.source < SOURCE_COUNT)
+    CopyTextPart(run->url, sizeof(run->url), work.url[work.source], sizeof(work.url[0]) - 1);
   work.lastRefreshFailed = 1;
 }
 

@@ -1,15 +1,13 @@
 // Keeping the forecast current while the window is open.
 #include "app/autorefresh.h"
 
+#include "app/mainwnd.h"
+#include "app/refresh.h"
 #include "app/tarsel.h"
 #include "app/testseam.h"
 #include "core/dates.h"
 #include "core/settings.h"
-#include "net/fetch.h"
 #include "res/resids.h"
-
-// UTC milliseconds of the last refresh started during this run; 0 before the first.
-static int64_t lastTriedMs;
 
 int64_t NextRefreshDue(int64_t lastGoodMs, int64_t lastTriedMs, uint32_t intervalMinutes,
                        ULONG minuteMs) {
@@ -18,16 +16,13 @@ int64_t NextRefreshDue(int64_t lastGoodMs, int64_t lastTriedMs, uint32_t interva
   return last + (int64_t)intervalMinutes * minuteMs;
 }
 
-void BeginRefreshSchedule(void) { lastTriedMs = 0; }
-
-void NoteRefreshTried(void) { lastTriedMs = UtcNowMs(); }
+void BeginRefreshSchedule(void) { ForgetRefreshTries(); }
 
 static int64_t RefreshDue(void) {
   LockSettings();
-  int64_t lastGoodMs = settingsExtension.lastRefresh * 1000;
   uint32_t interval = settingsExtension.refreshInterval;
   UnlockSettings();
-  return NextRefreshDue(lastGoodMs, lastTriedMs, interval, refreshMinuteMs);
+  return NextRefreshDue(LastGoodRefreshMs(), LastRefreshTriedMs(), interval, refreshMinuteMs);
 }
 
 void ScheduleRefresh(HWND hwnd) {
@@ -50,13 +45,12 @@ void RefreshAlarm(HWND hwnd) {
     return;
   }
   // The refresh that runs now schedules the next one as it ends.
-  if (__atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE)) return;
+  if (RefreshRunning()) return;
   LockSettings();
   uint16_t source = settings.source;
   UnlockSettings();
-  NoteRefreshTried();
-  // As the popup menu names it: a source out of range is the last one.
-  StartRefresh(hwnd, source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2);
+  // The source the popup menu marks as the current one.
+  StartRefresh(hwnd, MenuItemSource(SourceMenuItem(source)));
   // A refresh that could not start posts nothing; the next try waits an interval.
   ScheduleRefresh(hwnd);
 }

@@ -14,8 +14,6 @@ int64_t NextRefreshDue(int64_t lastGoodMs, int64_t lastTriedMs, uint32_t interva
 
 // A new main window has tried no refresh yet.
 void BeginRefreshSchedule(void);
-// Notes that a refresh starts or ends now, by hand or by itself.
-void NoteRefreshTried(void);
 // Arms the alarm of the next refresh by itself after the settings, a refresh or the clock
 // changed; with an interval of 0 no alarm waits.
 void ScheduleRefresh(HWND hwnd);

@@ -8,7 +8,7 @@
 #include "app/tarsel.h"
 #include "app/testseam.h"
 #include "core/settings.h"
-#include "net/fetch.h"
+#include "app/refresh.h"
 #include "res/resids.h"
 
 // The display can go away under the program: the X server ends, or its connection breaks,

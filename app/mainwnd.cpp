@@ -4,13 +4,13 @@
 
 #include "app/autorefresh.h"
 #include "app/mainwnd.h"
+#include "app/refresh.h"
 #include "app/tarsel.h"
 #include "app/view.h"
 #include "config/config.h"
 #include "core/dates.h"
 #include "core/eventlog.h"
 #include "core/settings.h"
-#include "net/fetch.h"
 #include "net/sourcename.h"
 #include "res/resids.h"
 
@@ -27,6 +27,14 @@ static void RecordWindowPos(HWND hwnd) {
     settings.windowX = swp.x;
     settings.windowY = swp.y;
   }
+}
+
+USHORT SourceMenuItem(unsigned source) {
+  return (USHORT)(IDM_SOURCE0 + (source < SOURCE_COUNT ? source : SOURCE_COUNT - 1));
+}
+
+int MenuItemSource(USHORT item) {
+  return item >= IDM_SOURCE0 && item < IDM_SOURCE0 + SOURCE_COUNT ? item - IDM_SOURCE0 : -1;
 }
 
 // Lives for the whole run; only flWindowAttr is ever filled.
@@ -48,7 +56,7 @@ static void NameSourceItems(HWND submenu, char (*urls)[sizeof(settings.url[0])])
   for (int i = 0; i < SOURCE_COUNT; ++i) {
     urls[i][sizeof(settings.url[0]) - 1] = '\0';
     own[i][0] = '\0';
-    WinSendMsg(submenu, MM_QUERYITEMTEXT, MPFROM2SHORT(IDM_SOURCE0 + i, sizeof(own[i])),
+    WinSendMsg(submenu, MM_QUERYITEMTEXT, MPFROM2SHORT(SourceMenuItem((unsigned)i), sizeof(own[i])),
                MPFROMP(own[i]));
     fields[i] = urls[i];
     ownNames[i] = own[i];
@@ -56,7 +64,7 @@ static void NameSourceItems(HWND submenu, char (*urls)[sizeof(settings.url[0])])
   unsigned named = NameSources(fields, ownNames, nullptr, names);
   for (int i = 0; i < SOURCE_COUNT; ++i)
     if (named & (1u << i))
-      WinSendMsg(submenu, MM_SETITEMTEXT, MPFROMSHORT(IDM_SOURCE0 + i), MPFROMP(names[i]));
+      WinSendMsg(submenu, MM_SETITEMTEXT, MPFROMSHORT(SourceMenuItem((unsigned)i)), MPFROMP(names[i]));
 }
 
 // Where the popup menu opens, in the container's coordinates. Asked for with the mouse, it
@@ -105,7 +113,7 @@ static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
   UnlockSettings();
   WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(LOUSHORT(view), TRUE),
              MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
-  USHORT sourceItem = source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2;
+  USHORT sourceItem = SourceMenuItem(source);
   WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(sourceItem, TRUE),
              MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
 
@@ -122,7 +130,22 @@ static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
                PU_SELECTITEM | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
 }
 
+// A refresh by hand. One refused because another runs changes nothing but the box; one
+// whose thread could not start has left its line in the log.
+static void RefreshFrom(HWND hwnd, int source) {
+  switch (StartRefresh(hwnd, source)) {
+  case REFRESH_BUSY: ShowErrorId(IDS_REFRESHRUNNING); break;
+  case REFRESH_NOT_STARTED: WinInvalidateRect(hwnd, nullptr, FALSE); break;
+  default: break;
+  }
+}
+
 static void Command(HWND hwnd, USHORT id) {
+  int source = MenuItemSource(id);
+  if (source >= 0) {
+    RefreshFrom(hwnd, source);
+    return;
+  }
   switch (id) {
   case IDM_SETTINGS:
     // Only OK changed the record; the view follows it at once (a change of units shows now),
@@ -140,16 +163,6 @@ static void Command(HWND hwnd, USHORT id) {
     WinSendDlgItemMsg(hwnd, IDC_CONTAINER, CM_SETCNRINFO, MPFROMP(&viewInfo),
                       MPFROMLONG(CMA_FLWINDOWATTR));
     break;
-  case IDM_SOURCE0:
-  case IDM_SOURCE1:
-  case IDM_SOURCE2: {
-    // A refresh by hand puts off the next one by itself as any refresh does; one refused
-    // because another runs changes nothing.
-    int running = __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE);
-    StartRefresh(hwnd, id);
-    if (!running) NoteRefreshTried();
-    break;
-  }
   default:
     break;
   }
@@ -197,9 +210,27 @@ static void ShowForecast(HWND hwnd, ShowReason reason) {
   int dated = settingsExtension.firstDay != 0;
   UnlockSettings();
   ScheduleMidnight(hwnd, dated && shown > 0);
-  // The next refresh by itself waits a whole interval after this one ended, good or not.
-  if (reason == SHOW_AFTER_RUN) NoteRefreshTried();
   ScheduleRefresh(hwnd);
+}
+
+// The status line: a refresh's progress text when `textId` names one, else the record's
+// status text. The progress text becomes the record's status text too, as it always was,
+// so a close during the run saves the last one shown.
+static void ShowStatus(HWND hwnd, ULONG textId) {
+  char text[sizeof(settings.statusText)];
+  if (textId != 0) {
+    char loaded[STRING_SIZE];
+    CopyText(text, LoadStr(textId, loaded) ? loaded : "", sizeof(text));
+    LockSettings();
+    CopyText(settings.statusText, text, sizeof(settings.statusText));
+    UnlockSettings();
+  } else {
+    LockSettings();
+    memcpy(text, settings.statusText, sizeof(text));
+    UnlockSettings();
+    text[sizeof(text) - 1] = '\0';
+  }
+  WinSetDlgItemText(hwnd, IDC_STATUS, text);
 }
 
 MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -230,8 +261,8 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       LockSettings();
       uint16_t source = settings.source;
       UnlockSettings();
-      USHORT item = source == 0 ? IDM_SOURCE0 : source == 1 ? IDM_SOURCE1 : IDM_SOURCE2;
-      WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(item), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+      WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(SourceMenuItem(source)),
+                 MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
       return MRFROMLONG(TRUE);
     }
     return MRFROMLONG(FALSE);
@@ -271,15 +302,18 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_SHOW | SWP_ZORDER | SWP_ACTIVATE);
     return 0;
 
-  case UM_SHOW_STATUS: {
-    char text[sizeof(settings.statusText)];
-    LockSettings();
-    memcpy(text, settings.statusText, sizeof(text));
-    UnlockSettings();
-    text[sizeof(text) - 1] = '\0';
-    WinSetDlgItemText(hwnd, IDC_STATUS, text);
+  case UM_SHOW_STATUS:
+    ShowStatus(hwnd, LONGFROMMP(mp1));
     return 0;
-  }
+
+  case UM_REFRESH_ENDED:
+    // The run's outcome goes into the log and the record first; then the status line shows
+    // it and the view is rebuilt, in that order.
+    if (FinishRefresh()) {
+      WinPostMsg(hwnd, UM_SHOW_STATUS, 0, 0);
+      WinPostMsg(hwnd, UM_SHOW_FORECAST, 0, 0);
+    }
+    return 0;
 
   default:
     return WinDefDlgProc(hwnd, msg, mp1, mp2);

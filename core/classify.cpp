@@ -32,9 +32,9 @@ const Keyword keywords[] = {
 };
 } // namespace
 
-ULONG TranslateDays(SettingsRecord *rec) {
-  int16_t count = rec->forecast.dayCount;
-  if (rec->charsetCodepage == 0 || count <= 0) return 0;
+ULONG TranslateDays(ForecastTable *forecast, ULONG pagesCodepage) {
+  int16_t count = forecast->dayCount;
+  if (pagesCodepage == 0 || count <= 0) return 0;
   COUNTRYCODE country = {0, 0};
   COUNTRYINFO info;
   ULONG got = 0;
@@ -43,23 +43,23 @@ ULONG TranslateDays(SettingsRecord *rec) {
   if (rc != NO_ERROR) return rc;
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
   for (int16_t i = 0; i < count; ++i) {
-    ForecastDay *day = &rec->forecast.days[i];
+    ForecastDay *day = &forecast->days[i];
     // Each text is translated in place over its whole field: the buffer length counts the
     // terminator, so a text that fills its field (15 letters of a day name, 20 of a
     // condition) keeps its last letter.
-    WinCpTranslateString(hab, rec->charsetCodepage, day->dayName, info.codepage,
+    WinCpTranslateString(hab, pagesCodepage, day->dayName, info.codepage,
                          sizeof(day->dayName), day->dayName);
-    WinCpTranslateString(hab, rec->charsetCodepage, day->condition, info.codepage,
+    WinCpTranslateString(hab, pagesCodepage, day->condition, info.codepage,
                          sizeof(day->condition), day->condition);
   }
   return 0;
 }
 
-void ClassifyDays(SettingsRecord *rec) {
-  int16_t count = rec->forecast.dayCount;
+void ClassifyDays(ForecastTable *forecast) {
+  int16_t count = forecast->dayCount;
   if (count > FORECAST_DAYS) count = FORECAST_DAYS;
   for (int16_t i = 0; i < count; ++i) {
-    ForecastDay *day = &rec->forecast.days[i];
+    ForecastDay *day = &forecast->days[i];
     int32_t found = CONDITION_OTHER;
     for (const Keyword &k : keywords)
       if (FindText(day->condition, k.text, 1)) {

@@ -92,13 +92,17 @@ static void FormatLine(char *line, const DATETIME *dt, const char *text) {
 }
 
 void LogEvent(const char *text) {
-  if (!eventLog) return;
-  if (!text) text = "";
   DATETIME dt;
   memset(&dt, 0, sizeof dt);
   DosGetDateTime(&dt);
+  LogEventAt(&dt, text);
+}
+
+void LogEventAt(const DATETIME *when, const char *text) {
+  if (!eventLog) return;
+  if (!text) text = "";
   char line[256];
-  FormatLine(line, &dt, text);
+  FormatLine(line, when, text);
 
   LogEntry *entry = (LogEntry *)malloc(sizeof(LogEntry));
   if (!entry) return;

@@ -2,6 +2,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "os2.h"
+
 #define PTRARRAY_FAIL 2147483647
 
 struct PtrArray {
@@ -29,6 +31,8 @@ extern PtrArray *eventLog;
 // Creates eventLog with capacity 10 (null when the object cannot be allocated).
 void CreateEventLog(void);
 void LogEvent(const char *text);
+// The same, for an event that happened at `when` (the program's local time).
+void LogEventAt(const DATETIME *when, const char *text);
 
 // Walks the log's lines oldest first while holding the log's lock, so a growth on another
 // thread never replaces the block being read.

@@ -4,24 +4,15 @@
 #include <errno.h>
 #include <stdarg.h>
 #include <string.h>
-#include <time.h>
 
 #include "core/reasons.h"
 #include "core/texts.h"
 #include "res/resids.h"
 
-// Makes the worker's current status text the one the main window shows next.
-static void PublishStatus(FetchRun *run) {
-  LockSettings();
-  memcpy(settings.statusText, run->work.statusText, sizeof(settings.statusText));
-  UnlockSettings();
-  WinPostMsg(run->hwnd, UM_SHOW_STATUS, 0, 0);
-}
-
+// The main window loads the text itself: the worker hands over nothing but the id.
 int ShowProgress(FetchRun *run, ULONG id) {
   if (DosThreadStopRequested()) return 0;
-  LoadStr(id, run->work.statusText);
-  PublishStatus(run);
+  WinPostMsg(run->request->progressWindow, UM_SHOW_STATUS, MPFROMLONG(id), 0);
   return 1;
 }
 
@@ -30,7 +21,7 @@ int ShowProgress(FetchRun *run, ULONG id) {
 int FailWith(FetchRun *run, ULONG id, const char *words, ...) {
   va_list args;
   va_start(args, words);
-  FormatFailureList(run->work.statusText, sizeof(run->work.statusText), id, words, args);
+  FormatFailureList(run->result->logLine, sizeof(run->result->logLine), id, words, args);
   va_end(args);
   return 0;
 }
@@ -38,11 +29,4 @@ int FailWith(FetchRun *run, ULONG id, const char *words, ...) {
 int FailFile(FetchRun *run) {
   int code = errno;
   return FailWith(run, IDS_FOPENERROR, ErrorNumberWords(code), code);
-}
-
-int PhaseEnded(int64_t *at) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  *at = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
-  return 1;
 }

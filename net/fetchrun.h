@@ -1,17 +1,18 @@
 // One refresh on the retrieval worker: what a run owns, and the steps it goes through.
 //
-// Each step either succeeds (1) or fails the run (0) with its message in the run's status
-// text; a step that sees the thread asked to stop also returns 0, and the end sequence then
-// posts nothing. FetchThread (fetch.cpp) runs the steps in order and ends every run the same
-// way, whatever step it stopped at. The steps (fetchsteps.cpp) and their helpers
+// Each step either succeeds (1) or fails the run (0) with its message in the result's log
+// line; a step that sees the thread asked to stop also returns 0, and the run then ends as
+// stopped. RunRefresh (fetch.cpp) runs the steps in order and ends every run the same way,
+// whatever step it stopped at. The steps (fetchsteps.cpp) and their helpers
 // (fetchrun.cpp) never call back into the driver.
 #pragma once
 #include <stdio.h>
 
-#include "core/settings.h"
 #include "net/fetch.h"
 #include "net/reply.h"
 #include "net/sourcefield.h"
+#include "net/tcpip.h"
+#include "net/tls.h"
 #include "net/url.h"
 #include "tls32.h"
 
@@ -25,13 +26,17 @@
 #define FORECAST_BODY_LIMIT (16 * 1024 * 1024)
 
 struct FetchRun {
-  HWND hwnd;                   // the main window, which receives the posts
-  SettingsRecord work;         // the run's copy of the settings it reads, and its results
-  char fieldText[sizeof(settings.url[0])]; // the source field as stored: a URL, a position
-                                           // or a place
+  const RefreshRequest *request; // what to fetch, how, and where progress goes
+  RefreshResult *result;       // the outcome, the log line and the days
+  TcpIpBinding stack;          // the socket modules, bound for this run alone
+  const TcpIpProcs *tcpIp;     // their procedures, once bound
+  TlsBinding tlsModule;        // the TLS module, bound when an https URL comes up
+  const TlsProcs *tlsProcs;    // its procedures, once bound
+  char fieldText[REFRESH_FIELD_SIZE]; // the source field as stored: a URL, a position or a
+                                      // place
   SourceField field;           // what the field holds
   char url[URL_TEXT_SIZE];     // the URL it leads to, fit for the request line (a place's
-                               // forecast URL is longer than a stored one can be)
+                               // forecast URL is longer than a stored field can be)
   char pageText[URL_TEXT_SIZE];// the URL fetched now: that one, or where redirects led
   UrlParts pageUrl;            // it split: scheme, host, port and path
   int redirects;               // followed so far
@@ -53,23 +58,18 @@ struct FetchRun {
   ReplyReader reply;           // how far the reply has come, and its status line
   uint64_t bodyLimit;          // the most body this exchange's reply may store: the
                                // forecast's, or the place search's while it runs
-  uint32_t firstDay;           // the first day's date as YYYYMMDD when the reply gave it; 0
-  RefreshPhases phases;        // when each phase of the run ended
 };
 
 // Helpers of the steps (fetchrun.cpp); texts are copied with CopyText (app/tarsel.h).
 // Formats string `id` with its code (the arguments after `words`, of the types the string
-// names) into the run's status text and, when `words` is given, adds what the code means:
+// names) into the result's log line and, when `words` is given, adds what the code means:
 // "connect() error: rc = 111 (connection refused)". Returns 0, so a step can end with
 // `return FailWith(...)`.
 int FailWith(FetchRun *run, ULONG id, const char *words, ...);
 // FailWith for the file operation that just failed, with the standard library's error number.
 int FailFile(FetchRun *run);
-// Shows progress text `id` in the status line; 0 when the thread has been asked to stop.
+// Posts progress text `id` for the status line; 0 when the thread has been asked to stop.
 int ShowProgress(FetchRun *run, ULONG id);
-// Notes the time a phase of the run ended (CLOCK_MONOTONIC nanoseconds) in *at; returns 1,
-// so the run goes on to its next step.
-int PhaseEnded(int64_t *at);
 
 // The steps (placelookup.cpp) that tell what the source field holds and find the URL to
 // fetch: for a place, after a whole exchange with the place search.

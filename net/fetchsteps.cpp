@@ -21,7 +21,7 @@
 
 // The socket call that just failed, with its code and what that means.
 static int FailSocketCall(FetchRun *run, ULONG id) {
-  int code = tcpIpProcs.sock_errno();
+  int code = run->tcpIp->sock_errno();
   return FailWith(run, id, ErrorNumberWords(code), code);
 }
 
@@ -43,31 +43,32 @@ int SplitPageUrl(FetchRun *run) {
 // when it names none), and finds its address:
 // a dotted-decimal text is used as it stands, a name is looked up.
 int LookUpTarget(FetchRun *run) {
-  tcpIpProcs.sock_init();
-  run->proxy = run->work.proxyHost[0] != '\0';
+  run->tcpIp->sock_init();
+  const RefreshRequest *request = run->request;
+  run->proxy = request->proxyHost[0] != '\0';
   run->tunnel = run->proxy && run->pageUrl.scheme == URL_HTTPS;
   USHORT port;
   if (run->proxy) {
-    CopyText(run->target, run->work.proxyHost, sizeof(run->target));
-    port = (USHORT)(run->work.proxyPort & 0xFFFF);
+    CopyText(run->target, request->proxyHost, sizeof(run->target));
+    port = request->proxyPort;
   } else {
     CopyText(run->target, run->pageUrl.host, sizeof(run->target));
     port = (USHORT)run->pageUrl.port;
   }
-  run->port = (USHORT)tcpIpProcs.bswap((ULONG)port);
+  run->port = (USHORT)run->tcpIp->bswap((ULONG)port);
 
-  if (tcpIpProcs.inet_addr(run->target) != INADDR_NONE) {
+  if (run->tcpIp->inet_addr(run->target) != INADDR_NONE) {
     CopyText(run->addressText, run->target, sizeof(run->addressText));
     return 1;
   }
-  hostent32 *entry = (hostent32 *)tcpIpProcs.gethostbyname(run->target);
+  hostent32 *entry = (hostent32 *)run->tcpIp->gethostbyname(run->target);
   if (!entry || !entry->h_addr_list || !entry->h_addr_list[0]) {
-    int code = tcpIpProcs.tcp_h_errno();
+    int code = run->tcpIp->tcp_h_errno();
     return FailWith(run, IDS_BADHOSTLOOKUP, HostErrorWords(code), code);
   }
   ULONG address;
   memcpy(&address, entry->h_addr_list[0], sizeof(address));
-  const char *text = tcpIpProcs.inet_ntoa(address);
+  const char *text = run->tcpIp->inet_ntoa(address);
   CopyText(run->addressText, text ? text : "", sizeof(run->addressText));
   return 1;
 }
@@ -75,21 +76,21 @@ int LookUpTarget(FetchRun *run) {
 // A socket bound to any local address and port, connected to the target.
 int ConnectToTarget(FetchRun *run) {
   if (DosThreadStopRequested()) return 0;
-  run->sock = tcpIpProcs.socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  run->sock = run->tcpIp->socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (run->sock < 0) return FailSocketCall(run, IDS_SOCKETERROR);
 
   sockaddr_in32 local;
   memset(&local, 0, sizeof(local));
   local.sin_family = AF_INET;
-  if (tcpIpProcs.bind(run->sock, &local, sizeof(local)) < 0)
+  if (run->tcpIp->bind(run->sock, &local, sizeof(local)) < 0)
     return FailSocketCall(run, IDS_BINDERROR);
 
   sockaddr_in32 remote;
   memset(&remote, 0, sizeof(remote));
   remote.sin_family = AF_INET;
   remote.sin_port = run->port;
-  remote.sin_addr = tcpIpProcs.inet_addr(run->addressText);
-  if (tcpIpProcs.connect(run->sock, &remote, sizeof(remote)) < 0)
+  remote.sin_addr = run->tcpIp->inet_addr(run->addressText);
+  if (run->tcpIp->connect(run->sock, &remote, sizeof(remote)) < 0)
     return FailSocketCall(run, IDS_CONNECTERROR);
   return 1;
 }
@@ -179,18 +180,19 @@ int ParsePage(FetchRun *run) {
   // The source 0 parser reads the page from the start once per day it finds.
   setvbuf(run->page, nullptr, _IOFBF, 65536);
   if (!ShowProgress(run, IDS_PARSING)) return 0;
-  SettingsRecord &work = run->work;
-  memset(work.forecast.days, 0, sizeof(work.forecast.days));
-  if (work.source >= SOURCE_COUNT) return 1;
+  RefreshResult *result = run->result;
+  int source = run->request->source;
+  memset(result->forecast.days, 0, sizeof(result->forecast.days));
+  if (source < 0 || source >= SOURCE_COUNT) return 1;
   // The run's days are the reader's alone until the run ends; a reader that fails gives its
   // reason for the log, and the status line keeps "Parsing..." until "Error.".
-  ParseOutcome outcome = ReadForecastReply(run->page, &run->reply, work.source, work.forecast.days);
+  ParseOutcome outcome = ReadForecastReply(run->page, &run->reply, source, result->forecast.days);
   if (outcome.failed) {
-    CopyText(work.statusText, outcome.failure, sizeof(work.statusText));
+    CopyText(result->logLine, outcome.failure, sizeof(result->logLine));
     return 0;
   }
-  work.forecast.dayCount = outcome.dayCount;
-  run->firstDay = outcome.firstDay;
+  result->forecast.dayCount = outcome.dayCount;
+  result->firstDay = outcome.firstDay;
   return 1;
 }
 
@@ -198,12 +200,13 @@ int ParsePage(FetchRun *run) {
 // would otherwise end "Done." over an empty window. The log says why: the status line of a
 // reply that was not a success, or that the page held no forecast.
 int RequireForecast(FetchRun *run) {
-  SettingsRecord &work = run->work;
-  if (work.forecast.dayCount > 0) return 1;
+  RefreshResult *result = run->result;
+  if (result->forecast.dayCount > 0) return 1;
+  char text[STRING_SIZE];
   if (run->reply.statusLine[0] && !ReplyStatusIsSuccess(&run->reply))
-    CopyText(work.statusText, run->reply.statusLine, sizeof(work.statusText));
-  else if (!LoadStr(IDS_NOFORECAST, work.statusText))
-    work.statusText[0] = '\0';
+    CopyText(result->logLine, run->reply.statusLine, sizeof(result->logLine));
+  else
+    CopyText(result->logLine, LoadStr(IDS_NOFORECAST, text) ? text : "", sizeof(result->logLine));
   return 0;
 }
 
@@ -211,17 +214,17 @@ int RequireForecast(FetchRun *run) {
 // view shows nothing of: it fails, and the last good forecast stays. Pages that name weekdays
 // alone carry no date and pass.
 int RequireCurrentDays(FetchRun *run) {
-  int16_t count = run->work.forecast.dayCount;
-  if (PastDayCount(run->firstDay, LocalToday(), count) < count) return 1;
+  int16_t count = run->result->forecast.dayCount;
+  if (PastDayCount(run->result->firstDay, LocalToday(), count) < count) return 1;
   return FailWith(run, IDS_FORECASTSTALE, nullptr);
 }
 
 // The day texts into the program's code page when the pages have one of their own, then each
 // day's condition class.
 int PostProcessDays(FetchRun *run) {
-  ULONG rc = TranslateDays(&run->work);
+  ULONG rc = TranslateDays(&run->result->forecast, run->request->pagesCodepage);
   if (rc != 0) return FailWith(run, IDS_QUERYCTRYINFO, ReturnCodeWords(rc), (unsigned long)rc);
-  ClassifyDays(&run->work);
+  ClassifyDays(&run->result->forecast);
   return 1;
 }
 
@@ -237,12 +240,15 @@ void DropReplyFile(FetchRun *run) {
 void FinishGoodRun(FetchRun *run) {
   DropReplyFile(run);
   CloseConnection(run);
-  run->work.lastRefreshFailed = 0;
+  char *line = run->result->logLine;
+  size_t size = sizeof(run->result->logLine);
+  run->result->outcome = REFRESH_DONE;
   // The URL the days came from: the stored one, or the last a redirect named.
-  snprintf(run->work.statusText, sizeof(run->work.statusText), "GET %s", run->pageText);
+  char format[STRING_SIZE];
+  if (!LoadStr(IDS_GETURL, format)) format[0] = '\0';
+  snprintf(line, size, format, run->pageText);
   if (run->reply.statusLine[0] && !ReplyStatusIsSuccess(&run->reply)) {
-    size_t n = strlen(run->work.statusText);
-    snprintf(run->work.statusText + n, sizeof(run->work.statusText) - n, " (%s)",
-             run->reply.statusLine);
+    size_t n = strlen(line);
+    snprintf(line + n, size - n, " (%s)", run->reply.statusLine);
   }
 }

@@ -19,20 +19,20 @@
 // run, so the log names the socket call and its error as it does for http.
 static int TransportSend(void *context, const char *buf, int len) {
   FetchRun *run = (FetchRun *)context;
-  int n = tcpIpProcs.send(run->sock, buf, len, 0);
+  int n = run->tcpIp->send(run->sock, buf, len, 0);
   if (n < 0) {
     run->transportFailure = IDS_SENDERROR;
-    run->transportCode = tcpIpProcs.sock_errno();
+    run->transportCode = run->tcpIp->sock_errno();
   }
   return n;
 }
 
 static int TransportRecv(void *context, char *buf, int len) {
   FetchRun *run = (FetchRun *)context;
-  int n = tcpIpProcs.recv(run->sock, buf, len, 0);
+  int n = run->tcpIp->recv(run->sock, buf, len, 0);
   if (n < 0) {
     run->transportFailure = IDS_RECVERROR;
-    run->transportCode = tcpIpProcs.sock_errno();
+    run->transportCode = run->tcpIp->sock_errno();
   }
   return n;
 }
@@ -47,7 +47,7 @@ static int FailSocket(FetchRun *run, ULONG id, int code) {
 // detail is made safe for the log as a status line is.
 static int FailTls(FetchRun *run, int code) {
   char text[TLS_DETAIL_SIZE] = "", detail[TLS_DETAIL_SIZE];
-  if (run->tls) tlsProcs.error(run->tls, text, (int)sizeof(text));
+  if (run->tls) run->tlsProcs->error(run->tls, text, (int)sizeof(text));
   CopyPeerText(detail, sizeof(detail), text, sizeof(text));
   const char *host = run->pageUrl.host;
   switch (code) {
@@ -104,9 +104,9 @@ int StartTls(FetchRun *run) {
   if (run->pageUrl.scheme != URL_HTTPS) return 1;
   if (DosThreadStopRequested()) return 0;
   TlsTransport transport = {run, TransportSend, TransportRecv};
-  run->tls = tlsProcs.open(&transport, run->pageUrl.host);
+  run->tls = run->tlsProcs->open(&transport, run->pageUrl.host);
   if (!run->tls) return FailTls(run, TLS_E_SETUP);
-  int rc = tlsProcs.handshake(run->tls);
+  int rc = run->tlsProcs->handshake(run->tls);
   if (rc == TLS_OK) return 1;
   if (DosThreadStopRequested()) return 0;
   return FailTls(run, rc);
@@ -114,22 +114,22 @@ int StartTls(FetchRun *run) {
 
 int SendToServer(FetchRun *run, const char *buf, int len) {
   if (run->tls) {
-    if (tlsProcs.send(run->tls, buf, len) == len) return 1;
-    return FailTls(run, tlsProcs.error(run->tls, nullptr, 0));
+    if (run->tlsProcs->send(run->tls, buf, len) == len) return 1;
+    return FailTls(run, run->tlsProcs->error(run->tls, nullptr, 0));
   }
-  if (tcpIpProcs.send(run->sock, buf, len, 0) >= 0) return 1;
-  return FailSocket(run, IDS_SENDERROR, tcpIpProcs.sock_errno());
+  if (run->tcpIp->send(run->sock, buf, len, 0) >= 0) return 1;
+  return FailSocket(run, IDS_SENDERROR, run->tcpIp->sock_errno());
 }
 
 int ReceiveFromServer(FetchRun *run, char *buf, int len, int *got) {
   if (!run->tls) {
-    *got = tcpIpProcs.recv(run->sock, buf, len, 0);
+    *got = run->tcpIp->recv(run->sock, buf, len, 0);
     if (*got >= 0) return 1;
-    return FailSocket(run, IDS_RECVERROR, tcpIpProcs.sock_errno());
+    return FailSocket(run, IDS_RECVERROR, run->tcpIp->sock_errno());
   }
-  *got = tlsProcs.recv(run->tls, buf, len);
+  *got = run->tlsProcs->recv(run->tls, buf, len);
   if (*got >= 0) return 1;
-  int code = tlsProcs.error(run->tls, nullptr, 0);
+  int code = run->tlsProcs->error(run->tls, nullptr, 0);
   // A close without the end of TLS, after a reply that says where it ends, is the reply cut
   // short, and the reader says so with the bytes it got. A reply that ends only at the close
   // cannot be told from one cut off on the way, so it fails here.
@@ -142,8 +142,8 @@ int ReceiveFromServer(FetchRun *run, char *buf, int len, int *got) {
 }
 
 void CloseConnection(FetchRun *run) {
-  if (run->tls) tlsProcs.close(run->tls);
+  if (run->tls) run->tlsProcs->close(run->tls);
   run->tls = nullptr;
-  if (run->sock >= 0) tcpIpProcs.soclose(run->sock);
+  if (run->sock >= 0) run->tcpIp->soclose(run->sock);
   run->sock = -1;
 }

@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/eventlog.h"
 #include "core/texts.h"
 #include "net/fetchrun.h"
 #include "net/sourcefield.h"
@@ -46,7 +45,7 @@ bool AppendText(const char *text, char *out, size_t size, size_t *used) {
 }
 
 struct RememberedPlace {
-  char fieldText[sizeof(settings.url[0])];
+  char fieldText[REFRESH_FIELD_SIZE];
   GeoPlace place;
 };
 
@@ -72,7 +71,7 @@ int FormatForecastUrl(double latitude, double longitude, char *out, size_t size)
 }
 
 int FormatGeocodingUrl(const char *name, char *out, size_t size) {
-  char encoded[sizeof(settings.url[0])];
+  char encoded[REFRESH_FIELD_SIZE];
   if (!PercentEncode(name, encoded, sizeof(encoded))) return 0;
   int n = snprintf(out, size, GEOCODING_URL "?name=%s&count=%d&language=en&format=json", encoded,
                    GEO_PLACE_LIMIT);
@@ -197,9 +196,9 @@ int SearchPlace(FetchRun *run, GeoPlace *place) {
   return found;
 }
 
-// The log line that says what the field's text was taken for:
+// The log line that says what the field's text was taken for, which the result carries:
 // "Berlin: Berlin, Land Berlin, Germany (52.5244, 13.4105)".
-void LogFoundPlace(const FetchRun *run, const GeoPlace *place) {
+void NoteFoundPlace(const FetchRun *run, const GeoPlace *place) {
   char line[TEXT_SIZE], text[GEO_TEXT_SIZE];
   size_t used = 0;
   snprintf(line, sizeof line, "%s: ", run->fieldText);
@@ -219,7 +218,9 @@ void LogFoundPlace(const FetchRun *run, const GeoPlace *place) {
   AppendCoordinate(place->longitude, position, sizeof position, &p);
   AppendText(")", position, sizeof position, &p);
   snprintf(line + used, sizeof line - used, "%s", position);
-  if (!DosThreadStopRequested()) LogEvent(line);
+  RefreshResult *result = run->result;
+  CopyText(result->placeLine, line, sizeof(result->placeLine));
+  DosGetDateTime(&result->placeTime);
 }
 
 } // namespace
@@ -234,7 +235,7 @@ int FindPlace(FetchRun *run) {
     if (!SearchPlace(run, &place)) return 0;
     RememberPlace(run->fieldText, &place);
   }
-  LogFoundPlace(run, &place);
+  NoteFoundPlace(run, &place);
   if (!FormatForecastUrl(place.latitude, place.longitude, run->url, sizeof(run->url)))
     return FailWith(run, IDS_URLTOOLONG, nullptr, run->fieldText);
   return 1;

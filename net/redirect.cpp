@@ -62,7 +62,7 @@ int MoveOn(FetchRun *run) {
 // this host, and any other name is taken for one on the Internet.
 int PageHostIsLocal(const FetchRun *run) {
   const char *host = run->proxy ? run->pageUrl.host : run->addressText;
-  ULONG address = tcpIpProcs.inet_addr(host);
+  ULONG address = run->tcpIp->inet_addr(host);
   if (address != INADDR_NONE) return IsLocalAddress(address);
   if (!run->proxy) return 0;
   size_t n = strlen(host);
@@ -93,7 +93,9 @@ int CheckRedirectTarget(FetchRun *run) {
 // An https URL needs the TLS module; without it nothing is sent, not even to the proxy.
 int BindTlsIfNeeded(FetchRun *run) {
   if (run->pageUrl.scheme != URL_HTTPS) return 1;
-  return LoadTls(run->work.statusText, sizeof(run->work.statusText));
+  if (!LoadTls(&run->tlsModule, run->result->logLine, sizeof(run->result->logLine))) return 0;
+  run->tlsProcs = &run->tlsModule.procs;
+  return 1;
 }
 
 } // namespace
@@ -103,8 +105,8 @@ int FetchPage(FetchRun *run, ULONG progressId) {
     // Each hop's times replace the last: the phases are those of the page's own reply.
     if (!(BindTlsIfNeeded(run) && LookUpTarget(run) && CheckRedirectTarget(run) &&
           ConnectToTarget(run) && OpenTunnel(run) &&
-          StartTls(run) && PhaseEnded(&run->phases.connected) && SendRequest(run) &&
-          ReceiveReply(run, progressId) && PhaseEnded(&run->phases.received)))
+          StartTls(run) && PhaseEnded(&run->result->phases.connected) && SendRequest(run) &&
+          ReceiveReply(run, progressId) && PhaseEnded(&run->result->phases.received)))
       return 0;
     if (!IsRedirect(&run->reply)) return 1;
     // The redirect's own reply and connection end before the next URL is fetched.

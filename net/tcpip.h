@@ -1,6 +1,8 @@
 // Run-time binding of the two TCP/IP modules.
 #pragma once
-#include "core/settings.h"
+#include <stddef.h>
+
+#include "os2.h"
 
 // The resolver's host entry; its fifth member is the address list.
 struct hostent32 {
@@ -56,6 +58,17 @@ struct TcpIpProcs {
   int (*tcp_h_errno)(void);
 };
 
-extern TcpIpProcs tcpIpProcs;
-int LoadTcpIp(SettingsRecord &rec);
-void FreeTcpIp(void);
+// The stack as one refresh binds it: both modules and the 13 procedures. Whoever loads it
+// owns it; nothing else writes it.
+struct TcpIpBinding {
+  HMODULE so32;
+  HMODULE tcp32;
+  TcpIpProcs procs;
+};
+
+// Loads both modules and looks up the procedures: 1, or 0 with the reason (no stack, or
+// which procedure is missing) in `failure`, `size` bytes, and nothing left loaded. Loading it
+// again while it is bound is a no-op.
+int LoadTcpIp(TcpIpBinding *binding, char *failure, size_t size);
+// Releases the modules if they are loaded; the procedures are then no longer to be called.
+void FreeTcpIp(TcpIpBinding *binding);

@@ -4,36 +4,36 @@
 #include "net/tls.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "core/reasons.h"
 #include "core/texts.h"
 #include "res/resids.h"
 
-TlsProcs tlsProcs;
-
-static HMODULE tlsModule;
-
 static const char tlsModuleName[] = "TLS32DLL";
 static const char *const tlsProcNames[] = {"TLS_OPEN", "TLS_HANDSHAKE", "TLS_SEND",
                                            "TLS_RECV", "TLS_ERROR",     "TLS_CLOSE"};
 
-int LoadTls(char *statusText, unsigned long size) {
-  if (tlsModule) return 1;
+int LoadTls(TlsBinding *binding, char *failure, unsigned long size) {
+  if (binding->module) return 1;
+  memset(binding, 0, sizeof(*binding));
   char scratch[256];
-  if (DosLoadModule(scratch, sizeof(scratch), tlsModuleName, &tlsModule) != NO_ERROR) {
-    tlsModule = NULLHANDLE;
-    FormatFailure(statusText, size, IDS_NOTLS, nullptr);
+  if (DosLoadModule(scratch, sizeof(scratch), tlsModuleName, &binding->module) != NO_ERROR) {
+    binding->module = NULLHANDLE;
+    FormatFailure(failure, size, IDS_NOTLS, nullptr);
     return 0;
   }
   PFN found[6];
   for (int i = 0; i < 6; ++i) {
     found[i] = nullptr;
-    if (DosQueryProcAddr(tlsModule, 0, tlsProcNames[i], &found[i]) != NO_ERROR || !found[i]) {
-      FreeTls();
-      FormatFailure(statusText, size, IDS_NOPROCEDURE, nullptr, tlsProcNames[i], tlsModuleName);
+    if (DosQueryProcAddr(binding->module, 0, tlsProcNames[i], &found[i]) != NO_ERROR ||
+        !found[i]) {
+      FreeTls(binding);
+      FormatFailure(failure, size, IDS_NOPROCEDURE, nullptr, tlsProcNames[i], tlsModuleName);
       return 0;
     }
   }
+  TlsProcs &tlsProcs = binding->procs;
   tlsProcs.open = (PFN_TLS_OPEN)(void *)found[0];
   tlsProcs.handshake = (PFN_TLS_HANDSHAKE)(void *)found[1];
   tlsProcs.send = (PFN_TLS_SEND)(void *)found[2];
@@ -43,7 +43,7 @@ int LoadTls(char *statusText, unsigned long size) {
   return 1;
 }
 
-void FreeTls(void) {
-  if (tlsModule) DosFreeModule(tlsModule);
-  tlsModule = NULLHANDLE;
+void FreeTls(TlsBinding *binding) {
+  if (binding->module) DosFreeModule(binding->module);
+  memset(binding, 0, sizeof(*binding));
 }

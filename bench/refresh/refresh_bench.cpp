@@ -13,7 +13,7 @@
 // "Connecting...") shows once the connection is up and the request sent, so for https the
 // second figure is the look-up, the connect and the TLS handshake, and the rest of the run
 // is the transfer, the parse and the view. The phases after it come from the worker's own
-// clock (lastRefreshPhases): connect ends when the connection stands (from the command: the
+// clock (the phases in its result): connect ends when the connection stands (from the command: the
 // worker's start, the modules, the name look-up, the connect, for https the handshake);
 // transfer from there to the reply's last byte (the request sent, the reply read and saved);
 // parse to the days read from the page; post-process to the days translated and classified;
@@ -27,7 +27,7 @@
 #include "app/mainwnd.h"
 #include "app/tarsel.h"
 #include "core/settings.h"
-#include "net/fetch.h"
+#include "app/refresh.h"
 #include "res/resids.h"
 
 #define UM_BENCH_NEXT (WM_USER + 200)
@@ -50,14 +50,13 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
       WinPostMsg(hwnd, WM_CLOSE, 0, 0);
       return 0;
     }
-    // The worker clears its flag just after its last post; the next command waits for it.
-    if (__atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE)) {
+    // A refresh runs until the main window has taken its result; the next command waits.
+    if (RefreshRunning()) {
       WinPostMsg(hwnd, UM_BENCH_NEXT, 0, 0);
       return 0;
     }
     inRun = 1;
     loadingSeen = 0;
-    lastRefreshPhases = RefreshPhases{};
     clock_gettime(CLOCK_MONOTONIC, &started);
     WinSendMsg(hwnd, WM_COMMAND, MPFROM2SHORT(IDM_SOURCE0 + source, CMDSRC_MENU), 0);
     return 0;
@@ -87,8 +86,9 @@ static MRESULT EXPENTRY BenchDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     LockSettings();
     int days = settings.forecast.dayCount;
     UnlockSettings();
-    // The worker wrote its phase times before the post that brought this message.
-    const RefreshPhases p = lastRefreshPhases;
+    // The main window took the run's result, phases and all, before this message came.
+    const RefreshResult *result = LastRefreshResult();
+    const RefreshPhases p = result ? result->phases : RefreshPhases{};
     long long start = Nanos(started), end = Nanos(now);
     printf("%lld %lld %.1f %.1f %.1f %.1f %.1f %.1f %s %d\n", Micros(started, now),
            loadingSeen ? Micros(started, loading) : -1LL, Between(start, p.connected),

@@ -53,7 +53,7 @@ int ClassOf(const char *condition, const char *label = "Mon") {
   SetDay(&rec, 0, label, condition);
   rec.forecast.days[0].conditionClass = 99;
   rec.forecast.dayCount = 1;
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
   return rec.forecast.days[0].conditionClass;
 }
 
@@ -97,12 +97,12 @@ TEST_F(CodePage, OnlyTheConditionIsSearchedAndOnlyTheCountedDays) {
   SetDay(&rec, 1, "Tue", "Snow");
   rec.forecast.days[1].conditionClass = 42;
   rec.forecast.dayCount = 1;
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
   EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
   EXPECT_EQ(+rec.forecast.days[1].conditionClass, 42);
   rec.forecast.dayCount = 0;
   rec.forecast.days[0].conditionClass = 42;
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
   EXPECT_EQ(+rec.forecast.days[0].conditionClass, 42);
 }
 
@@ -191,13 +191,13 @@ TEST_F(CodePage, TranslatesInPlaceOverTheWholeField) {
     rec.charsetCodepage = c.charset;
     SetDay(&rec, 0, c.name, c.condition);
     rec.forecast.dayCount = 1;
-    EXPECT_EQ(TranslateDays(&rec), 0u);
+    EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
     const ForecastDay &day = rec.forecast.days[0];
     EXPECT_EQ(std::string(day.dayName), std::string(c.nameOut, c.nameLength));
     EXPECT_EQ(std::string(day.condition), std::string(c.conditionOut, c.conditionLength));
     EXPECT_EQ(day.dayName[nameLetters], '\0');
     EXPECT_EQ(day.condition[conditionLetters], '\0');
-    ClassifyDays(&rec);
+    ClassifyDays(&rec.forecast);
     EXPECT_EQ(+day.conditionClass, c.conditionClass);
   }
 }
@@ -207,14 +207,14 @@ TEST_F(CodePage, NoTranslationWithoutCodePageOrDays) {
   memset(&rec, 0, sizeof rec);
   SetDay(&rec, 0, k1251Ponedelnik, k1251DozhdSoSnegom);
   rec.forecast.dayCount = 1;
-  EXPECT_EQ(TranslateDays(&rec), 0u);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
   EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
   // With no days the country information is not even asked for: the injected failure is
   // still pending afterwards.
   rec.charsetCodepage = 1251;
   rec.forecast.dayCount = 0;
   pmtest::FailNext("DosQueryCtryInfo", 396);
-  EXPECT_EQ(TranslateDays(&rec), 0u);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
   EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
   COUNTRYCODE cc = {0, 0};
   COUNTRYINFO ci;
@@ -229,7 +229,7 @@ TEST_F(CodePage, FailedCountryQueryIsReturnedBeforeAnyTextIsTouched) {
   SetDay(&rec, 0, k1251Ponedelnik, k1251DozhdSoSnegom);
   rec.forecast.dayCount = 1;
   pmtest::FailNext("DosQueryCtryInfo", 396);
-  EXPECT_EQ(TranslateDays(&rec), 396u);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 396u);
   EXPECT_STREQ(rec.forecast.days[0].dayName, k1251Ponedelnik);
   EXPECT_STREQ(rec.forecast.days[0].condition, k1251DozhdSoSnegom);
 }
@@ -254,8 +254,8 @@ TEST_F(CodePage, RussianPageIn1251ParsedTranslatedAndClassified) {
   rec.forecast.dayCount = ParseSource2Page(f, rec.forecast.days).dayCount;
   fclose(f);
   ASSERT_EQ(+rec.forecast.dayCount, 2);
-  EXPECT_EQ(TranslateDays(&rec), 0u);
-  ClassifyDays(&rec);
+  EXPECT_EQ(TranslateDays(&rec.forecast, rec.charsetCodepage), 0u);
+  ClassifyDays(&rec.forecast);
   EXPECT_STREQ(rec.forecast.days[0].dayName, k866Ponedelnik);
   EXPECT_EQ(+rec.forecast.days[0].conditionClass, 2);
   EXPECT_EQ(+rec.forecast.days[1].conditionClass, 0);

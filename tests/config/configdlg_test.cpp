@@ -36,7 +36,7 @@
 #include "core/eventlog.h"
 #include "core/settings.h"
 #include "dos/modinit.h"
-#include "net/fetch.h"
+#include "app/refresh.h"
 #include "pm/pmint.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
@@ -1121,8 +1121,8 @@ TEST_F(Config, ARefreshAfterOkLogsNoPassword) {
   const char *bin = getenv("TARSEL_BIN");
   dos::SetModuleDirectory(bin ? bin : "../bin");
   size_t before = LogLines().size();
-  StartRefresh(main, IDM_SOURCE0);
-  pmtest::RunUntil([](void *) { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE) == 0; }, nullptr, 10000);
+  StartRefresh(main, 0);
+  pmtest::RunUntil([](void *) { return !RefreshRunning(); }, nullptr, 10000);
   pmtest::RunUntilIdle();
   dos::SetModuleDirectory(nullptr);
   std::vector<std::string> lines = LogLines();

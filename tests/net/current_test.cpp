@@ -18,7 +18,7 @@
 #include "config/config.h"
 #include "core/dates.h"
 #include "core/settings.h"
-#include "net/fetch.h"
+#include "app/refresh.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"
 #include "pmtest.h"
@@ -37,7 +37,7 @@ const char kOpenMeteo[] = "http://api.open-meteo.com/v1/forecast?latitude=52.52&
 const char kPage1[] = "http://www.cnn.com/WEATHER/eu/Russia/St.PetersburgULLL.html";
 const char kFailing[] = "http://www.cnn.com/status/503";
 
-bool Running() { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE) != 0; }
+bool Running() { return RefreshRunning() != 0; }
 
 // How many requests the server has had.
 size_t RequestCount(const PageServer &server) {
@@ -94,7 +94,6 @@ class Current : public ::testing::Test {
     Close();
     pmtest::ReleaseDateTime();
     refreshMinuteMs = REFRESH_MINUTE_MS;
-    refreshWaitLimitMs = REFRESH_WAIT_LIMIT_MS;
     free(settingsPath);
     settingsPath = nullptr;
     dos::SetModuleDirectory(nullptr);
@@ -426,13 +425,13 @@ TEST_F(Current, StaleForecastRefreshesAtStart) {
 }
 
 // A refresh that runs longer than the interval is never doubled, by itself or by the
-// alarm; after it fails, the next one waits an interval.
+// alarm; after it fails, the next one waits an interval. The page comes a byte a
+// millisecond and breaks off halfway, so each run fails after about two seconds.
 TEST_F(Current, RunningRefreshIsNotDoubledAndAFailureWaits) {
   PageServer proxy;
   ASSERT_TRUE(proxy.Start());
   refreshMinuteMs = 100;
-  refreshWaitLimitMs = 800;
-  WriteSettings(2, 0, 0, 1, proxy.port(), "http://www.cnn.com/hang");
+  WriteSettings(2, 0, 0, 1, proxy.port(), "http://www.cnn.com/short?drip=1");
   QElapsedTimer clock;
   clock.start();
   Open();

@@ -259,13 +259,11 @@ TEST_F(HttpsLoopback, ServersThatBreakOffOrSayNothing) {
 
   LoopbackServer silent(LoopbackServer::kSilent);
   Configure(0, "https://127.0.0.1:" + std::to_string(silent.port()) + "/");
-  refreshWaitLimitMs = 300;
   Mark();
   QElapsedTimer timer;
   timer.start();
-  RunRefresh(0);
+  RunRefreshWithin(0, 300, REFRESH_TIME_LIMIT_MS);
   qint64 ms = timer.elapsed();
-  refreshWaitLimitMs = REFRESH_WAIT_LIMIT_MS;
   ExpectFailedRun("recv() error: rc = 110 (timed out)", 2);
   EXPECT_GE(ms, 250);
   EXPECT_LT(ms, 3000);

@@ -26,7 +26,7 @@
 #include "config/config.h"
 #include "core/eventlog.h"
 #include "core/settings.h"
-#include "net/fetch.h"
+#include "app/refresh.h"
 #include "net/tcpip.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"
@@ -137,11 +137,12 @@ TEST_F(Refresh, DirectUrlSplit) {
 
 // The resolver's answer for `name`, through the real module on this thread.
 int HostErrorFor(const char *name) {
-  SettingsRecord rec;
-  memset(&rec, 0, sizeof(rec));
-  if (!LoadTcpIp(rec)) return -1;
-  int code = tcpIpProcs.gethostbyname(name) ? 0 : tcpIpProcs.tcp_h_errno();
-  FreeTcpIp();
+  TcpIpBinding stack;
+  memset(&stack, 0, sizeof(stack));
+  char failure[256];
+  if (!LoadTcpIp(&stack, failure, sizeof(failure))) return -1;
+  int code = stack.procs.gethostbyname(name) ? 0 : stack.procs.tcp_h_errno();
+  FreeTcpIp(&stack);
   return code;
 }
 
@@ -355,7 +356,7 @@ TEST_F(Refresh, ThreadThatCannotStart) {
   WinSetDlgItemText(window, IDC_STATUS, "earlier text");
   pmtest::FailNext("DosCreateThread", 164);
   Command(IDM_SOURCE2);
-  EXPECT_FALSE(Running()) << "refreshRunning is 0 again at once";
+  EXPECT_FALSE(Running()) << "no refresh runs, at once";
   pmtest::RunUntilIdle();
   EXPECT_EQ(NewLogTexts(), std::vector<std::string>{"DosCreateThread() error: rc = 164 (too many threads)"});
   EXPECT_TRUE(events.empty()) << "no UM_SHOW_STATUS follows";
@@ -1117,19 +1118,6 @@ TEST_F(Redirects, DirectFromThePublicAddress) {
 
 // ---- bounded waits ---------------------------------------------------------------------
 
-// The refresh's bounds, shortened for one test.
-class ShortLimits {
- public:
-  ShortLimits(ULONG waitMs, ULONG totalMs) {
-    refreshWaitLimitMs = waitMs;
-    refreshTimeLimitMs = totalMs;
-  }
-  ~ShortLimits() {
-    refreshWaitLimitMs = REFRESH_WAIT_LIMIT_MS;
-    refreshTimeLimitMs = REFRESH_TIME_LIMIT_MS;
-  }
-};
-
 // A listening socket on loopback whose queue is full, so a further connect is never
 // answered: the first connection waits unaccepted in a queue of one.
 class DeafListener {
@@ -1184,12 +1172,11 @@ TEST_F(Refresh, WaitsThatRunOutFailTheirStep) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ShortLimits limits(c.waitMs, c.totalMs);
     Configure(0, c.url, "127.0.0.1", (uint32_t)c.port);
     Mark();
     QElapsedTimer t;
     t.start();
-    RunRefresh(0);
+    RunRefreshWithin(0, c.waitMs, c.totalMs);
     qint64 ms = t.elapsed();
     ExpectFailedRun(c.text, c.statuses);
     EXPECT_GE(ms, (qint64)std::min(c.waitMs, c.totalMs) - 20);
@@ -1224,11 +1211,10 @@ TEST_F(Refresh, NameLookupThatRunsOutFails) {
   int dns = SilentNameServer();
   ASSERT_GE(dns, 0);
   {
-    ShortLimits limits(300, 5000);
     Configure(0, kUrl0, "proxy.example.test", 8080);
     QElapsedTimer t;
     t.start();
-    RunRefresh(0);
+    RunRefreshWithin(0, 300, 5000);
     EXPECT_LT(t.elapsed(), 1300);
     ExpectFailedRun("Bad host lookup: rc = 2 (timed out, try again)", 2);
   }

@@ -12,7 +12,7 @@
 #include "app/tarsel.h"
 #include "core/eventlog.h"
 #include "core/settings.h"
-#include "net/fetch.h"
+#include "app/refresh.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"
 #include "pmtest.h"
@@ -39,7 +39,7 @@ inline MRESULT EXPENTRY SpyDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   return r;
 }
 
-inline bool Running() { return __atomic_load_n(&refreshRunning, __ATOMIC_ACQUIRE) != 0; }
+inline bool Running() { return RefreshRunning() != 0; }
 
 inline std::vector<std::string> LogLines() {
   std::vector<std::string> lines;
@@ -135,6 +135,19 @@ class Refresh : public ::testing::Test {
     daysBefore = DayCount();
     shownBefore = ShownDays();
     Command((USHORT)(IDM_SOURCE0 + source));
+    ASSERT_TRUE(WaitForEnd()) << "the refresh did not end";
+  }
+
+  // The same, with the bounds of the request the command makes shortened to `waitMs` for any
+  // one wait and `totalMs` for the whole run.
+  void RunRefreshWithin(int source, ULONG waitMs, ULONG totalMs) {
+    daysBefore = DayCount();
+    shownBefore = ShownDays();
+    RefreshRequest request;
+    BuildRefreshRequest(source, &request);
+    request.waitLimitMs = waitMs;
+    request.timeLimitMs = totalMs;
+    ASSERT_EQ(StartRefreshRequest(window, &request), REFRESH_STARTED);
     ASSERT_TRUE(WaitForEnd()) << "the refresh did not end";
   }
 

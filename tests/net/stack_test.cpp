@@ -219,18 +219,21 @@ TEST_F(Modules, VariantLacksExactlyItsExport) {
 
 // ---- the socket modules ------------------------------------------------------------------
 
+// The stack as each test binds it, and its procedures by the name the tests use.
+TcpIpBinding binding;
+const TcpIpProcs &tcpIpProcs = binding.procs;
+
 class Stack : public ::testing::Test {
  protected:
   void SetUp() override {
     dos::SetModuleDirectory(nettest::BinDir().c_str());
-    memset(&rec, 0, sizeof(rec));
-    ASSERT_EQ(LoadTcpIp(rec), 1) << rec.statusText;
+    char failure[256] = "";
+    ASSERT_EQ(LoadTcpIp(&binding, failure, sizeof(failure)), 1) << failure;
   }
   void TearDown() override {
-    FreeTcpIp();
+    FreeTcpIp(&binding);
     dos::SetModuleDirectory(nullptr);
   }
-  SettingsRecord rec;
 };
 
 TEST_F(Stack, AddressUtilities) {

@@ -46,7 +46,7 @@ Read ReadReply(const std::string &bytes) {
   r.positionAfter = ftell(page.file);
   memcpy(r.days, rec.forecast.days, sizeof r.days);
   rec.forecast.dayCount = r.result.outcome == SERVICE_DAYS ? r.result.count : 0;
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
   for (int i = 0; i < 10; ++i) r.classes[i] = rec.forecast.days[i].conditionClass;
   return r;
 }

@@ -43,7 +43,7 @@ int main(int argc, char **argv) {
   int16_t n = outcome.dayCount;
   fclose(page);
   rec.forecast.dayCount = n;
-  ClassifyDays(&rec);
+  ClassifyDays(&rec.forecast);
 
   printf("days %d\n", (int)n);
   for (int i = 0; i < n && i < FORECAST_DAYS; ++i) {

@@ -3,7 +3,8 @@
 # (voluntary and involuntary, from /proc/PID/task/*/status) over a quiet span, for Tarsel with
 # no refresh interval, with an interval that does not fall due in the span, and with an
 # interval of a (test-seam) 5-second minute, side by side with the smallest Qt Widgets
-# program, all in one Xvfb at once. The page server answers the refreshes.
+# program, all in one Xvfb at once. The page server answers the refreshes. The short minute
+# is a test seam, so that copy is the tests' build of the program (build/tests/tarsel-seams).
 # Usage: bench/idle/run.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -35,16 +36,18 @@ port=$(tr -dc '0-9' < "$work/port")
 # A folder of its own for each copy (one copy runs per settings file): the program, its
 # modules and a ten-day forecast fetched just now, refreshed from source 1 through pagesrv.
 prepare() {
-  local dir=$work/$1 interval=$2
+  local dir=$work/$1 interval=$2 program=${3:-$build/bin/tarsel}
   mkdir "$dir"
-  cp "$build/bin/tarsel" "$build"/bin/*.so "$dir/"
+  cp "$program" "$dir/tarsel"
+  cp "$build"/bin/*.so "$dir/"
   "$build/bin/make-forecast-ini" "$dir/tarsel.ini"
   "$build/bin/tarsel-ini" "$dir/tarsel.ini" set source=1 proxyHost=127.0.0.1 "proxyPort=$port" \
     "lastRefresh=$(date +%s)" "refreshInterval=$interval" >/dev/null
 }
 prepare never 0
 prepare waiting 1
-prepare due 1
+[ -x "$build/tests/tarsel-seams" ] || { echo "no $build/tests/tarsel-seams: build with the tests"; exit 1; }
+prepare due 1 "$build/tests/tarsel-seams"
 
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null |

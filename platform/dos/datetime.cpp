@@ -1,62 +1,13 @@
 // The local date and time, from the host clock.
-#include <mutex>
 #include <string.h>
 #include <time.h>
 
 #include "dos/host.h"
 #include "testseam.h"
 
-namespace {
-std::mutex clockMutex;
-bool haveFixed = false;
-DATETIME fixedTime;
-void (*jumpHandler)() = nullptr;
-} // namespace
-
-namespace dos {
-void SetFixedDateTime(const DATETIME *fixed) {
-  void (*handler)();
-  {
-    std::lock_guard<std::mutex> lock(clockMutex);
-    haveFixed = fixed != nullptr;
-    if (fixed) fixedTime = *fixed;
-    handler = jumpHandler;
-  }
-  if (handler) handler();
-}
-
-bool FixedUtcMs(int64_t *ms) {
-  std::lock_guard<std::mutex> lock(clockMutex);
-  if (!haveFixed) return false;
-  struct tm t;
-  memset(&t, 0, sizeof t);
-  t.tm_year = fixedTime.year - 1900;
-  t.tm_mon = fixedTime.month - 1;
-  t.tm_mday = fixedTime.day;
-  t.tm_hour = fixedTime.hours;
-  t.tm_min = fixedTime.minutes;
-  t.tm_sec = fixedTime.seconds;
-  // The fields are local time; the zone is minutes west of UTC.
-  *ms = ((int64_t)timegm(&t) + (int64_t)fixedTime.timezone * 60) * 1000 +
-        fixedTime.hundredths * 10;
-  return true;
-}
-
-void SetClockJumpHandler(void (*handler)()) {
-  std::lock_guard<std::mutex> lock(clockMutex);
-  jumpHandler = handler;
-}
-} // namespace dos
-
 extern "C" APIRET APIENTRY DosGetDateTime(PDATETIME pdt) {
   if (!pdt) return ERROR_INVALID_PARAMETER;
-  {
-    std::lock_guard<std::mutex> lock(clockMutex);
-    if (haveFixed) {
-      *pdt = fixedTime;
-      return NO_ERROR;
-    }
-  }
+  if (dos::FixedDateTime(pdt)) return NO_ERROR;
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   struct tm local;

@@ -29,9 +29,6 @@ int CurrentThreadStopRequested();
 int CurrentThreadWakeFd();
 int CurrentThreadWaitLimitMs();
 
-// Tests run the program's code in their own executable; this points module loading at
-// another folder (null or "" goes back to the executable's own folder).
-void SetModuleDirectory(const char *dir);
 // Handles given out by DosLoadModule and not yet freed.
 int OpenModuleCount();
 } // namespace dos

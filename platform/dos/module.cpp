@@ -40,7 +40,6 @@ std::map<HMODULE, Module> &Table() {
   return *t;
 }
 HMODULE nextHandle = 0x6D000001;
-std::string moduleDirOverride;
 
 const PlatformModuleHooks hooks = {PLATFORM_MODULE_HOOKS_VERSION,
                                    dos::CurrentThreadStopRequested,
@@ -61,11 +60,6 @@ namespace dos {
 int OpenModuleCount() {
   std::lock_guard<std::mutex> lock(Mutex());
   return (int)Table().size();
-}
-
-void SetModuleDirectory(const char *dir) {
-  std::lock_guard<std::mutex> lock(Mutex());
-  moduleDirOverride = dir ? dir : "";
 }
 } // namespace dos
 
@@ -95,11 +89,7 @@ extern "C" APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModn
   }
 
   std::string dir;
-  {
-    std::lock_guard<std::mutex> lock(Mutex());
-    dir = moduleDirOverride;
-  }
-  if (dir.empty()) dir = dos::ProgramLayout(dos::ExecutablePath()).moduleDir;
+  if (!dos::ModuleDirectoryOverride(&dir)) dir = dos::ProgramLayout(dos::ExecutablePath()).moduleDir;
   std::string path = dir + "/" + name + ".so";
 
   struct stat st;

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,6 @@
 
 namespace dos {
 namespace {
-
-std::mutex exeMutex;
-std::string exeOverride;
 
 // The modules this platform builds (platform/tcpip); either one beside the executable makes
 // the folder a portable one.
@@ -88,19 +84,12 @@ std::string SystemName(const std::string &path) {
 }
 
 std::string ExecutablePath() {
-  {
-    std::lock_guard<std::mutex> lock(exeMutex);
-    if (!exeOverride.empty()) return exeOverride;
-  }
+  std::string stand_in;
+  if (ExecutableOverride(&stand_in)) return stand_in;
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
   if (n <= 0) return "";
   return std::string(path, (size_t)n);
-}
-
-void SetExecutableName(const char *path) {
-  std::lock_guard<std::mutex> lock(exeMutex);
-  exeOverride = path ? path : "";
 }
 
 Layout ProgramLayout(const std::string &exe) {

@@ -712,11 +712,10 @@ MRESULT QueryRecordRect(ContainerState *st, RECTL *out, const QUERYRECORDRECT *q
   QRect r = view->visualRect(cw->ViewIndex(view, row, kFirstFieldColumn));
   if (r.isNull()) return MRFROMLONG(FALSE);
   r.moveTopLeft(view->viewport()->mapTo(cw, r.topLeft()));
-  int h = cw->height();
   out->xLeft = r.left();
   out->xRight = r.right() + 1;
-  out->yTop = h - r.top();
-  out->yBottom = h - (r.bottom() + 1);
+  out->yBottom = FlipY(cw->height(), r.top(), r.height());
+  out->yTop = out->yBottom + r.height();
   return MRFROMLONG(TRUE);
 }
 

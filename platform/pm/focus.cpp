@@ -1,24 +1,8 @@
-// The keyboard focus: which window has it, and which dialog a window's keys belong to.
+// The keyboard focus: which window has it.
 #include <QApplication>
 #include <QWidget>
 
 #include "pmint.h"
-
-namespace pm {
-
-bool IsWithin(HWND hwnd, HWND ancestor) {
-  for (Window *w = FromHandle(hwnd); w; w = FromHandle(w->parent))
-    if (w->hwnd == ancestor) return true;
-  return false;
-}
-
-HWND DialogOf(HWND hwnd) {
-  for (Window *w = FromHandle(hwnd); w; w = FromHandle(w->parent))
-    if (w->isDialog) return w->hwnd;
-  return NULLHANDLE;
-}
-
-} // namespace pm
 
 using namespace pm;
 

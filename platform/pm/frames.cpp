@@ -1,5 +1,6 @@
-// Where windows are: placement of controls and of top-level frames, and the flip between the
-// system's coordinates (origin lower left, y up) and Qt's.
+// Where windows are: placement of controls and of top-level frames, and the mapping of points
+// between the system's coordinates (origin lower left, y up) and Qt's, whose y goes through
+// the one flip, FlipY (pmint.h).
 #include <algorithm>
 
 #include <QApplication>
@@ -14,13 +15,6 @@
 #include "testseam.h"
 
 namespace pm {
-namespace {
-
-// Tests pin the pointer position through the test seam.
-bool pointerOverride = false;
-LONG pointerX = 0, pointerY = 0;
-
-} // namespace
 
 int ScreenHeight() {
   QScreen *s = QGuiApplication::primaryScreen();
@@ -35,19 +29,8 @@ int ParentHeight(HWND hwnd) {
 
 void PlaceWidget(Window *w, LONG x, LONG y, LONG cx, LONG cy) {
   if (!w->widget) return;
-  if (w->widget->isWindow()) {
-    int top = ScreenHeight() - (y + cy);
-    w->widget->setGeometry(x, top, cx, cy);
-  } else {
-    int top = ParentHeight(w->parent) - (y + cy);
-    w->widget->setGeometry(x, top, cx, cy);
-  }
-}
-
-void SetPointerOverride(bool active, LONG x, LONG y) {
-  pointerOverride = active;
-  pointerX = x;
-  pointerY = y;
+  int height = w->widget->isWindow() ? ScreenHeight() : ParentHeight(w->parent);
+  w->widget->setGeometry(x, FlipY(height, y, cy), cx, cy);
 }
 
 // ---- top-level windows and their frames ---------------------------------------------------
@@ -174,16 +157,17 @@ void PlaceFrame(Window *w, LONG x, LONG y) {
   if (CanPlaceWindows()) {
     // Kept on the work area whole. Before the window manager has framed the window its frame
     // is not known; the placement is done again once it is.
-    QRect frame(x, ScreenHeight() - y - (size.height() + m.top() + m.bottom()),
-                size.width() + m.left() + m.right(), size.height() + m.top() + m.bottom());
+    int frameHeight = size.height() + m.top() + m.bottom();
+    QRect frame(x, FlipY(ScreenHeight(), y, frameHeight), size.width() + m.left() + m.right(),
+                frameHeight);
     QPoint inside = KeepInside(frame, WorkArea());
     x = inside.x();
-    y = ScreenHeight() - (inside.y() + frame.height());
+    y = FlipY(ScreenHeight(), inside.y(), frame.height());
   }
   w->placeX = x;
   w->placeY = y;
   // The window itself goes inside the frame, in Qt's coordinates (origin upper left).
-  QPoint at(x + m.left(), ScreenHeight() - y - m.bottom() - size.height());
+  QPoint at(x + m.left(), FlipY(ScreenHeight(), y + m.bottom(), size.height()));
   if (!framed) w->placedAt = at;
   widget->setGeometry(QRect(at, size));
 }
@@ -193,7 +177,7 @@ POINTL FrameCorner(Window *w) {
   // asked for stands, so that it is kept as it was rather than read back as 0, 0.
   if (w->placePending || !CanPlaceWindows()) return {w->placeX, w->placeY};
   QRect frame = w->widget->geometry().marginsAdded(FrameMargins(w->widget));
-  return {frame.x(), ScreenHeight() - (frame.y() + frame.height())};
+  return {frame.x(), FlipY(ScreenHeight(), frame.y(), frame.height())};
 }
 
 } // namespace pm
@@ -215,7 +199,7 @@ extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG 
     if (widget->isWindow())
       PlaceFrame(w, x, y);
     else
-      widget->move(x, ParentHeight(w->parent) - y - widget->height());
+      widget->move(x, FlipY(ParentHeight(w->parent), y, widget->height()));
   }
   if (fl & SWP_HIDE) widget->hide();
   // A minimized or maximized frame goes back to its normal size and place.
@@ -240,7 +224,7 @@ extern "C" BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     pswp->y = corner.y;
   } else {
     pswp->x = widget->x();
-    pswp->y = ParentHeight(w->parent) - (widget->y() + widget->height());
+    pswp->y = FlipY(ParentHeight(w->parent), widget->y(), widget->height());
   }
   pswp->cx = widget->width();
   pswp->cy = widget->height();
@@ -263,28 +247,28 @@ extern "C" BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
 
 // ---- coordinates ---------------------------------------------------------------------------
 // The system's points have their origin at the lower left and y going up; a point names the
-// pixel whose lower left corner it is, so the flip is height - 1 - y.
+// pixel whose lower left corner it is: a span of one row, as FlipY takes a point.
 
 static bool ToGlobal(HWND hwnd, const POINTL &p, QPoint *out) {
   if (hwnd == HWND_DESKTOP) {
-    *out = QPoint(p.x, ScreenHeight() - 1 - p.y);
+    *out = QPoint(p.x, FlipY(ScreenHeight(), p.y));
     return true;
   }
   Window *w = FromHandle(hwnd);
   if (!w || !w->widget) return false;
-  *out = w->widget->mapToGlobal(QPoint(p.x, w->widget->height() - 1 - p.y));
+  *out = w->widget->mapToGlobal(QPoint(p.x, FlipY(w->widget->height(), p.y)));
   return true;
 }
 
 static bool FromGlobal(HWND hwnd, const QPoint &g, POINTL *out) {
   if (hwnd == HWND_DESKTOP) {
-    *out = {g.x(), ScreenHeight() - 1 - g.y()};
+    *out = {g.x(), FlipY(ScreenHeight(), g.y())};
     return true;
   }
   Window *w = FromHandle(hwnd);
   if (!w || !w->widget) return false;
   QPoint local = w->widget->mapFromGlobal(g);
-  *out = {local.x(), w->widget->height() - 1 - local.y()};
+  *out = {local.x(), FlipY(w->widget->height(), local.y())};
   return true;
 }
 
@@ -302,12 +286,9 @@ extern "C" BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL 
 
 extern "C" BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl) {
   if (!pptl || hwndDesktop != HWND_DESKTOP) return FALSE;
-  if (pointerOverride) {
-    *pptl = {pointerX, pointerY};
-    return TRUE;
-  }
+  if (PointerOverride(pptl)) return TRUE;
   QPoint g = QCursor::pos();
-  *pptl = {g.x(), ScreenHeight() - 1 - g.y()};
+  *pptl = {g.x(), FlipY(ScreenHeight(), g.y())};
   return TRUE;
 }
 

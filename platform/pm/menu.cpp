@@ -11,11 +11,11 @@
 #include <set>
 
 #include "pmcnr.h"
+#include "testseam.h"
 
 namespace pm {
 namespace {
 
-PopupHook popupHook = nullptr;
 HWND lastPopup = NULLHANDLE;
 std::set<HWND> liveMenus;
 const int kMaxMenuDepth = 8;
@@ -262,8 +262,6 @@ int LiveMenuCount() { return (int)liveMenus.size(); }
 
 HWND LastPopupMenu() { return IsValidHandle(lastPopup) ? lastPopup : NULLHANDLE; }
 
-void SetPopupHook(PopupHook hook) { popupHook = hook; }
-
 void DismissMenu(HWND hwndMenu) {
   HWND top = TopMenu(hwndMenu);
   MenuState *ms = MenuOf(top);
@@ -407,13 +405,10 @@ extern "C" BOOL APIENTRY WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwnd
   if (ms->qmenu && ms->qmenu->isVisible()) return FALSE;
   m->owner = hwndOwner;
   lastPopup = hwndMenu;
-  if (popupHook) {
-    popupHook(hwndMenu, hwndOwner, x, y, idItem, fs);
-    return TRUE;
-  }
+  if (HookedPopup(hwndMenu, hwndOwner, x, y, idItem, fs)) return TRUE;
   POINTL pt = {x, y};
   if (!WinMapWindowPoints(hwndParent, HWND_DESKTOP, &pt, 1)) return FALSE;
-  QPoint global(pt.x, ScreenHeight() - 1 - pt.y);
+  QPoint global(pt.x, FlipY(ScreenHeight(), pt.y));
   QWidget *parentWidget = hwndParent == HWND_DESKTOP ? nullptr : ContainerWidget(hwndParent);
   PopupMenu *menu = BuildMenu(hwndMenu, parentWidget, 0);
   if (!menu) return FALSE;

@@ -5,13 +5,7 @@
 #include <stdio.h>
 
 #include "pmint.h"
-
-namespace pm {
-namespace {
-MessageBoxHook messageBoxHook;
-}
-void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook = hook; }
-} // namespace pm
+#include "testseam.h"
 
 using namespace pm;
 
@@ -19,7 +13,8 @@ extern "C" ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ ps
                                         PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
   const char *text = pszText ? pszText : "";
   const char *caption = pszCaption ? pszCaption : "";
-  if (messageBoxHook) return messageBoxHook(hwndOwner, text, caption, flStyle);
+  ULONG hooked;
+  if (HookedMessageBox(hwndOwner, text, caption, flStyle, &hooked)) return hooked;
   if (!QApplication::instance()) {
     // No display to show the box on (WinInitialize failed): the text goes to stderr, unless
     // the reason why there is no display is there already, and the box would only add that

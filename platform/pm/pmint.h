@@ -108,6 +108,14 @@ QPoint XWindowOrigin(WId window);
 bool CanPlaceWindows();
 // Height in pixels of the area children of `hwnd` are placed in (the screen for the desktop).
 int ParentHeight(HWND hwnd);
+// Screen height in pixels: the height the desktop's y axis is flipped in.
+int ScreenHeight();
+// The one flip between the system's y and Qt's, every conversion of a y goes through it. In
+// an area `height` pixels high the system counts rows up from the bottom edge, Qt down from
+// the top one. Given the first row of a span `extent` rows high (a point is a span of one
+// row) in either count, it gives the first row of that span in the other: each count's lowest
+// row of the span is the other's highest, so the same call turns either way.
+inline int FlipY(int height, int y, int extent = 1) { return height - (y + extent); }
 
 // ---- control classes (one file each) --------------------------------------------------
 // create() makes the widget for a control from its template item; ctlData may be null.
@@ -210,26 +218,6 @@ QIcon IconFromPointer(HPOINTER hptr);
 QPixmap PixmapFromPointer(HPOINTER hptr, int size);
 bool IsValidPointer(HPOINTER hptr);
 
-// ---- message boxes (msgbox.cpp) --------------------------------------------------------
-// When set, WinMessageBox calls this instead of showing a box and returns its answer.
-using MessageBoxHook = ULONG (*)(HWND owner, const char *text, const char *caption,
-                                 ULONG style);
-void SetMessageBoxHook(MessageBoxHook hook);
-
-// ---- menus (menu.cpp) -----------------------------------------------------------------
-// When set, WinPopupMenu hands the menu to this instead of opening it (tests pick items).
-using PopupHook = void (*)(HWND hwndMenu, HWND hwndOwner, LONG x, LONG y, LONG idItem, ULONG fs);
-void SetPopupHook(PopupHook hook);
-
-} // namespace pm
-
-namespace pm {
-// ---- focus (focus.cpp) -----------------------------------------------------------------
-// The dialog that owns `hwnd`'s keys: the nearest frame above it (or itself).
-HWND DialogOf(HWND hwnd);
-// True when hwnd is ancestor or lies inside it.
-bool IsWithin(HWND hwnd, HWND ancestor);
-
 // ---- anchor block and queue (queue.cpp, xdisplay.cpp) ----------------------------------
 // The anchor block handed out by WinInitialize.
 HAB TheAnchorBlock();
@@ -245,7 +233,4 @@ bool DisplayFailureExplained();
 const char *ChooseQtPlatform(const char *qtPlatform, const char *display,
                              const char *waylandDisplay);
 
-// ---- placement and frames (frames.cpp) -------------------------------------------------
-// Screen height in pixels, for the flip between the system's and Qt's y axes.
-int ScreenHeight();
 } // namespace pm

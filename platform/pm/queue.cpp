@@ -146,10 +146,4 @@ extern "C" BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
   return TRUE;
 }
 
-extern "C" MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg,
-                                              MPARAM mp1, MPARAM mp2) {
-  HWND item = WinWindowFromID(hwndDlg, idItem);
-  return item ? WinSendMsg(item, msg, mp1, mp2) : 0;
-}
-
 #include "queue.moc"

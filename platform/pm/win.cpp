@@ -89,6 +89,12 @@ extern "C" ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG l
   return (ULONG)WinQueryWindowText(item, lMaxText, pszText);
 }
 
+extern "C" MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg,
+                                              MPARAM mp1, MPARAM mp2) {
+  HWND item = WinWindowFromID(hwndDlg, idItem);
+  return item ? WinSendMsg(item, msg, mp1, mp2) : 0;
+}
+
 extern "C" BOOL APIENTRY WinInvalidateRect(HWND hwnd, const RECTL *, BOOL) {
   if (hwnd == HWND_DESKTOP) return TRUE;
   Window *w = FromHandle(hwnd);

@@ -14,6 +14,7 @@
 
 #include "pm/pmcnr.h"
 #include "pmtest_container.h"
+#include "testseam.h"
 
 namespace pmtest {
 namespace {

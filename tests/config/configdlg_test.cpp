@@ -43,6 +43,7 @@
 #include "pmtest_nls.h"
 #include "pmtest_notebook.h"
 #include "res/resids.h"
+#include "testseam.h"
 
 namespace {
 

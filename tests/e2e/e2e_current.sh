@@ -4,8 +4,10 @@
 # seconds long by the program's test seam; the program then refreshes by itself, once at
 # once (it has never fetched a forecast) and again an interval later, with nobody touching
 # it. Then the page server goes away: the refresh that fails keeps the days, on screen and in
-# the settings file, and the next start shows them with their age.
-# Usage: e2e_current.sh BIN_DIR SCREENSHOT_DIR XCLOSE
+# the settings file, and the next start shows them with their age. The short minute is a test
+# seam, so this runs the tests' build of the program, TARSEL_SEAMS (build/tests/tarsel-seams).
+# Usage: e2e_current.sh BIN_DIR SCREENSHOT_DIR XCLOSE TARSEL_SEAMS
+program_build=$4
 source "$(dirname "$0")/session.sh" "$@"
 
 openmeteo='http://api.open-meteo.com/v1/forecast?latitude=52.52&longitude=13.41&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto&forecast_days=10'

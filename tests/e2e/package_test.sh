@@ -42,6 +42,9 @@ prefix=$(mktemp -d /tmp/tarsel-root.XXXXXX)
 trap 'rm -rf "$prefix"; cleanup' EXIT
 chmod 755 "$prefix"
 dpkg -x "$deb" "$prefix"
+# The packaged program, stripped, has no test seams either.
+bash "$(dirname "$0")/../release/seamfree_test.sh" "$prefix/usr/bin/tarsel" ||
+  fail "the packaged program has test seams"
 
 # Every package the program needs is in Depends: the one of each library that a binary of
 # the package links with, and the one of each Qt plugin that it loads without linking: the

@@ -44,7 +44,9 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 app=$work/app
 ini=$app/tarsel.ini
-cp "$bin/tarsel" "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$bin/TLS32DLL.so" "$app/"
+# The shipped program, or the tests' build of it when the test put it in $program_build.
+cp "${program_build:-$bin/tarsel}" "$app/tarsel"
+cp "$bin/SO32DLL.so" "$bin/TCP32DLL.so" "$bin/TLS32DLL.so" "$app/"
 sh "$(dirname "${BASH_SOURCE[0]}")/../../scripts/democerts.sh" "$work/democerts" ||
   fail "no demo certificates"
 export SSL_CERT_FILE=$work/democerts/demo-ca.pem

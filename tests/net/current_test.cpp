@@ -21,6 +21,7 @@
 #include "app/refresh.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"
+#include "platform/testseam.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
 #include "pmtest_nls.h"

@@ -30,6 +30,7 @@
 #include "net/tcpip.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"
+#include "platform/testseam.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
 #include "pmtest_nls.h"

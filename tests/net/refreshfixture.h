@@ -15,6 +15,7 @@
 #include "app/refresh.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"
+#include "platform/testseam.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
 #include "res/resids.h"

@@ -15,6 +15,7 @@
 #include "nettest.h"
 #include "os2.h"
 #include "platform/dos/modinit.h"
+#include "platform/testseam.h"
 #include "pmtest.h"
 
 using namespace std::chrono;

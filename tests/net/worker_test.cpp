@@ -13,6 +13,7 @@
 #include "net/fetch.h"
 #include "nettest.h"
 #include "platform/dos/modinit.h"
+#include "platform/testseam.h"
 #include "pmtest.h"
 #include "res/resids.h"
 

@@ -27,7 +27,9 @@ static void BeginRun(FetchRun *run, const RefreshRequest *request, RefreshResult
   run->sock = -1;
   run->bodyLimit = FORECAST_BODY_LIMIT;
   result->outcome = REFRESH_FAILED;
-  CopyText(run->url, request->fieldText, sizeof(run->url));
+  // The run's URL has room for the forecast URLs the program builds; a stored field is
+  // read no further than its own size.
+  CopyTextPart(run->url, sizeof(run->url), request->fieldText, sizeof(request->fieldText) - 1);
 }
 
 static int TakeTransferBuffer(FetchRun *run) {

@@ -35,8 +35,9 @@ struct FetchRun {
   char fieldText[REFRESH_FIELD_SIZE]; // the source field as stored: a URL, a position or a
                                       // place
   SourceField field;           // what the field holds
-  char url[REFRESH_FIELD_SIZE]; // the URL it leads to, fit for the request line
-  char pageText[2 * TEXT_SIZE];// the URL fetched now: that one, or where redirects led
+  char url[URL_TEXT_SIZE];     // the URL it leads to, fit for the request line (a place's
+                               // forecast URL is longer than a stored field can be)
+  char pageText[URL_TEXT_SIZE];// the URL fetched now: that one, or where redirects led
   UrlParts pageUrl;            // it split: scheme, host, port and path
   int redirects;               // followed so far
   UrlParts visited[MAX_REDIRECTS + 1]; // the URLs fetched so far, in order

@@ -186,7 +186,7 @@ int ParsePage(FetchRun *run) {
   if (source < 0 || source >= SOURCE_COUNT) return 1;
   // The run's days are the reader's alone until the run ends; a reader that fails gives its
   // reason for the log, and the status line keeps "Parsing..." until "Error.".
-  ParseOutcome outcome = ReadForecastReply(run->page, &run->reply, source, result->forecast.days);
+  ParseOutcome outcome = ReadForecastReply(run->page, &run->reply, source, &result->forecast);
   if (outcome.failed) {
     CopyText(result->logLine, outcome.failure, sizeof(result->logLine));
     return 0;

@@ -65,9 +65,7 @@ int FormatForecastUrl(double latitude, double longitude, char *out, size_t size)
               AppendCoordinate(latitude, out, size, &used) &&
               AppendText("&longitude=", out, size, &used) &&
               AppendCoordinate(longitude, out, size, &used) &&
-              AppendText("&daily=weather_code,temperature_2m_max,temperature_2m_min"
-                         "&timezone=auto&forecast_days=10",
-                         out, size, &used);
+              AppendText(FORECAST_QUERY, out, size, &used);
   if (!fits) out[0] = '\0';
   return fits ? 1 : 0;
 }
@@ -121,7 +119,9 @@ int ReadSource(FetchRun *run) {
   case FIELD_EMPTY:
     return FailWith(run, IDS_SOURCEEMPTY, nullptr);
   case FIELD_URL:
-    if (!MendUrl(run->fieldText, ProgramCodePage(), run->url, sizeof(run->url)))
+    // A typed URL, once encoded, must still fit a stored URL's size, as it always had to;
+    // only the forecast URLs the program builds use the rest of the room.
+    if (!MendUrl(run->fieldText, ProgramCodePage(), run->url, sizeof(run->fieldText)))
       return FailWith(run, IDS_URLTOOLONG, nullptr, run->fieldText);
     return 1;
   case FIELD_POSITION:

@@ -71,9 +71,9 @@ int AppendOrigin(const UrlParts *base, char *out, size_t size, size_t *used) {
 // the way a browser does: "/a/b/../c/./d" becomes "/a/c/d", and ".." never climbs above "/".
 void RemoveDotSegments(char *path) {
   size_t end = strcspn(path, "?#");
-  char query[URL_PART_SIZE * 2];
+  char query[URL_PATH_SIZE * 2];
   CopyTextPart(query, sizeof(query), path + end, strlen(path + end));
-  char out[URL_PART_SIZE * 2];
+  char out[URL_PATH_SIZE * 2];
   size_t used = 0;
   const char *p = path;
   const char *stop = path + end;
@@ -99,7 +99,7 @@ void RemoveDotSegments(char *path) {
   }
   if (used == 0) out[used++] = '/';
   out[used] = '\0';
-  snprintf(path, URL_PART_SIZE * 2, "%s%s", out, query);
+  snprintf(path, URL_PATH_SIZE * 2, "%s%s", out, query);
 }
 
 } // namespace
@@ -213,7 +213,7 @@ int ResolveUrl(const UrlParts *base, const char *location, char *out, size_t siz
            Append(out, size, &used, location, n);
 
   // A path: from the root, or from the folder of the base's path.
-  char path[URL_PART_SIZE * 2];
+  char path[URL_PATH_SIZE * 2];
   if (location[0] == '/') {
     CopyTextPart(path, sizeof(path), location, n);
   } else {

@@ -11,9 +11,13 @@
 #define URL_HTTP_PORT 80
 #define URL_HTTPS_PORT 443
 
-// The host and the path are cut to this size, terminator included, as the request has always
-// cut them.
+// The host is cut to this size, terminator included, as the request has always cut it.
 #define URL_PART_SIZE 256
+// The path with its query is cut to this size: room for the forecast query the program builds
+// for a place or a position (about 480 characters), which names every value it reads.
+#define URL_PATH_SIZE 1024
+// A whole URL: scheme, host, port and path.
+#define URL_TEXT_SIZE (URL_PART_SIZE + URL_PATH_SIZE + 32)
 
 // What ReadUrlScheme finds besides URL_HTTP and URL_HTTPS.
 #define URL_NO_SCHEME (-1)    // the text names no scheme, and so is http
@@ -37,7 +41,7 @@ struct UrlParts {
   char host[URL_PART_SIZE];   // a name or a dotted address, as written
   int portGiven;              // the text named a port
   int port;                   // the port to connect to: the one named, else the scheme's
-  char path[URL_PART_SIZE];   // from the '/' after the host on, query included; at least "/"
+  char path[URL_PATH_SIZE];   // from the '/' after the host on, query included; at least "/"
 };
 
 // Splits `url`: an optional scheme ("http://" or "https://", in any case; none means http),

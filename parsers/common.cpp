@@ -12,6 +12,12 @@ ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE]) {
   return 0;
 }
 
+ULONG LoadPageMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE], Marker *markers) {
+  if (ULONG missing = LoadMarkers(firstId, count, buffers)) return missing;
+  for (int i = 0; i < count; ++i) MarkerInit(&markers[i], buffers[i]);
+  return 0;
+}
+
 int ReadDayValues(LineReader *reader, char *line, const Marker *marker, Day *days,
                   int16_t count, void (*store)(Day *day, const char *field)) {
   int last = -1;

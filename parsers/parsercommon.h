@@ -8,6 +8,8 @@
 // Loads strings firstId .. firstId+count-1 in ascending order into LoadStr's buffers. Returns
 // 0 when all were loaded, else the id of the first one that could not be.
 ULONG LoadMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE]);
+// The same, and each loaded text made the search pattern of markers[i].
+ULONG LoadPageMarkers(ULONG firstId, int count, char (*buffers)[STRING_SIZE], Marker *markers);
 // One value for each of the `count` days, from the lines that hold `marker`, in day order:
 // `store` takes each value's text, which starts right after the marker. Lines without the
 // marker are passed over. Once every day has its value, the next line is read and not

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "parsers/jsonreply.h"
 #include "parsers/servertext.h"
+#include "parsers/servicemore.h"
 #include "res/resids.h"
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -158,9 +159,22 @@ void ClearDays(Day *days) {
   for (int i = 0; i < FORECAST_DAYS; ++i) EmptyDay(&days[i]);
 }
 
+// A service's days, and once their dates are sound, the rest of what the reply gave.
+void ReadServiceDays(json_object *root, Forecast *forecast, ServiceResult *result,
+                     int16_t (*readDays)(json_object *, Day *),
+                     void (*readMore)(json_object *, Forecast *)) {
+  result->outcome = SERVICE_DAYS;
+  result->count = readDays(root, forecast->days);
+  forecast->dayCount = result->count;
+  if (CheckDayDates(result, forecast->days))
+    readMore(root, forecast);
+  else
+    ClearDays(forecast->days);
+}
+
 // A parsed body: an error reply or a non-2xx status fails; otherwise its shape names the
 // reader, or it is no forecast and goes to the page parser.
-void ReadParsedBody(json_object *root, const ReplyHeader *header, Day *days,
+void ReadParsedBody(json_object *root, const ReplyHeader *header, Forecast *forecast,
                     ServiceResult *result) {
   if (FailWithReason(result, header, root)) return;
   if (header->status < 200 || header->status > 299) {
@@ -168,19 +182,15 @@ void ReadParsedBody(json_object *root, const ReplyHeader *header, Day *days,
     CopyServerText(text, sizeof text, header->statusLine, sizeof text);
     Fail(result, text);
   } else if (IsOpenMeteoForecast(root)) {
-    result->outcome = SERVICE_DAYS;
-    result->count = ReadOpenMeteoDays(root, days);
-    if (!CheckDayDates(result, days)) ClearDays(days);
+    ReadServiceDays(root, forecast, result, ReadOpenMeteoDays, ReadOpenMeteoMore);
   } else if (IsWttrInForecast(root)) {
-    result->outcome = SERVICE_DAYS;
-    result->count = ReadWttrInDays(root, days);
-    if (!CheckDayDates(result, days)) ClearDays(days);
+    ReadServiceDays(root, forecast, result, ReadWttrInDays, ReadWttrInMore);
   }
 }
 
 // A JSON body, from the stream's position on: read whole when it is within the limit, parsed,
 // and handed on.
-void ReadJsonBody(FILE *reply, const ReplyHeader *header, Day *days,
+void ReadJsonBody(FILE *reply, const ReplyHeader *header, Forecast *forecast,
                   ServiceResult *result) {
   size_t length = 0;
   char *body = ReadServiceBody(reply, &length);
@@ -193,7 +203,7 @@ void ReadJsonBody(FILE *reply, const ReplyHeader *header, Day *days,
     json_tokener_error error;
     json_object *root = ParseBody(tokener, body, length, &error);
     if (root)
-      ReadParsedBody(root, header, days, result);
+      ReadParsedBody(root, header, forecast, result);
     else if (DeclaresJson(header))
       FailUnreadable(result, header, body, length, error);
     json_object_put(root);
@@ -211,7 +221,7 @@ char *ReadServiceBody(FILE *reply, size_t *length) {
   return body;
 }
 
-void ReadServiceReply(FILE *reply, const ReplyHeader *header, Day *days,
+void ReadServiceReply(FILE *reply, const ReplyHeader *header, Forecast *forecast,
                       ServiceResult *result) {
   result->outcome = SERVICE_NOT_JSON;
   result->count = 0;
@@ -223,15 +233,16 @@ void ReadServiceReply(FILE *reply, const ReplyHeader *header, Day *days,
       fseek(reply, (long)header->bodyStart, SEEK_SET) == 0) {
     int first = FirstBodyByte(reply);
     if (DeclaresJson(header) || first == '{' || first == '[')
-      ReadJsonBody(reply, header, days, result);
+      ReadJsonBody(reply, header, forecast, result);
   }
   if (result->outcome == SERVICE_NOT_JSON) rewind(reply);
 }
 
 ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int source,
-                               Day *days) {
+                               Forecast *forecast) {
+  Day *days = forecast->days;
   ServiceResult service;
-  ReadServiceReply(reply, header, days, &service);
+  ReadServiceReply(reply, header, forecast, &service);
   ParseOutcome outcome;
   memset(&outcome, 0, sizeof(outcome));
   if (service.outcome == SERVICE_FAILED) {

@@ -30,18 +30,19 @@ struct ServiceResult {
 };
 
 // Reads the stored reply (status line and header first, then the body), as the page parsers
-// do, with what its header said as the reply reader read it: `days` is the first of the ten
-// entries, each an EmptyDay of the caller's. With SERVICE_NOT_JSON the stream is back at its first byte
-// and the days are untouched.
+// do, with what its header said as the reply reader read it, into `forecast`, whose ten days
+// are each an EmptyDay of the caller's: the days, and what else the service gave (the days'
+// rain, wind, sunrise and sunset, the hours, the weather now). With SERVICE_NOT_JSON the
+// stream is back at its first byte and the forecast is untouched.
 struct ReplyHeader;
-void ReadServiceReply(FILE *reply, const ReplyHeader *header, Day *days,
+void ReadServiceReply(FILE *reply, const ReplyHeader *header, Forecast *forecast,
                       ServiceResult *result);
 
 // Reads the stored reply as a refresh does: a live service's JSON reply by its own reader,
-// anything else by the page parser of `source` (0 to 2), into the ten empty entries at
-// `days`.
+// anything else by the page parser of `source` (0 to 2), into the ten empty days of
+// `forecast`.
 ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int source,
-                               Day *days);
+                               Forecast *forecast);
 
 // The two readers, over a parsed body. Each first tells whether the body has its service's
 // shape; the read then gives 0 to 10 days, each with its date and weather code when the reply

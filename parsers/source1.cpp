@@ -91,10 +91,9 @@ void ReadValueSection(Source1Page *p, int close, int open, int value,
 
 ParseOutcome ParseSource1Page(FILE *page, Day *days) {
   char loaded[MARKER_COUNT][STRING_SIZE]; // strings 110 to 119
-  if (ULONG missing = LoadMarkers(110, MARKER_COUNT, loaded)) return MissingString(missing);
-
   Source1Page p;
-  for (int k = 0; k < MARKER_COUNT; ++k) MarkerInit(&p.mk[k], loaded[k]);
+  if (ULONG missing = LoadPageMarkers(110, MARKER_COUNT, loaded, p.mk))
+    return MissingString(missing);
   LineReaderInit(&p.reader, page);
   p.line[0] = '\0';
   p.length = -1;

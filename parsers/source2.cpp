@@ -47,10 +47,9 @@ void StoreCondition(Day *day, const char *field) {
 
 ParseOutcome ParseSource2Page(FILE *page, Day *days) {
   char loaded[MARKER_COUNT][STRING_SIZE]; // strings 120 to 123
-  if (ULONG missing = LoadMarkers(120, MARKER_COUNT, loaded)) return MissingString(missing);
-
   Source2Page p;
-  for (int m = 0; m < MARKER_COUNT; ++m) MarkerInit(&p.mk[m], loaded[m]);
+  if (ULONG missing = LoadPageMarkers(120, MARKER_COUNT, loaded, p.mk))
+    return MissingString(missing);
   LineReaderInit(&p.reader, page);
   p.days = days;
   p.count = 0;

@@ -109,7 +109,7 @@ TEST_F(SettingsBytes, TodaysReadersGiveTheRecordTheEarlierProgramWrote) {
     ASSERT_NE(page, nullptr);
     ReplyReader header;
     ReplyReadSavedHeader(page, &header);
-    ParseOutcome outcome = ReadForecastReply(page, &header, c.source, m.forecast.days);
+    ParseOutcome outcome = ReadForecastReply(page, &header, c.source, &m.forecast);
     fclose(page);
     ASSERT_GT(outcome.dayCount, 0);
     m.forecast.dayCount = outcome.dayCount;

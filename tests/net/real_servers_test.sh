@@ -223,8 +223,13 @@ place_case() {
   search="/v1/search?name=$name&count=10&language=en&format=json"
   if [ "$position" != - ]; then
     forecast="/v1/forecast?latitude=${position%,*}&longitude=${position#*,}"
-    forecast+="&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto&forecast_days=10"
-    logged+=$'\n'"GET https://api.open-meteo.com$forecast"
+    forecast+="&daily=weather_code,temperature_2m_max,temperature_2m_min,precipitation_sum,precipitation_probability_max,wind_speed_10m_max,wind_direction_10m_dominant,sunrise,sunset"
+    forecast+="&hourly=temperature_2m,precipitation_probability,precipitation,weather_code,wind_speed_10m,wind_direction_10m"
+    forecast+="&current=temperature_2m,apparent_temperature,weather_code,wind_speed_10m,wind_direction_10m,relative_humidity_2m,is_day"
+    forecast+="&timezone=auto&forecast_days=10"
+    # A line of the log holds 233 bytes after its time stamp; a place's forecast URL is longer.
+    get="GET https://api.open-meteo.com$forecast"
+    logged+=$'\n'"${get:0:233}"
   fi
   # The run's last request: the forecast's, or the search's when no forecast may follow.
   last=${forecast:-$search}

@@ -591,8 +591,19 @@ class Places : public Refresh {
 std::string ForecastUrl(const char *latitude, const char *longitude) {
   return std::string("https://api.open-meteo.com/v1/forecast?latitude=") + latitude +
          "&longitude=" + longitude +
-         "&daily=weather_code,temperature_2m_max,temperature_2m_min&timezone=auto"
-         "&forecast_days=10";
+         "&daily=weather_code,temperature_2m_max,temperature_2m_min,precipitation_sum,"
+         "precipitation_probability_max,wind_speed_10m_max,wind_direction_10m_dominant,"
+         "sunrise,sunset&hourly=temperature_2m,precipitation_probability,precipitation,"
+         "weather_code,wind_speed_10m,wind_direction_10m&current=temperature_2m,"
+         "apparent_temperature,weather_code,wind_speed_10m,wind_direction_10m,"
+         "relative_humidity_2m,is_day&timezone=auto&forecast_days=10";
+}
+
+// The log line of a good run that fetched `url`, as the log holds it: a line of the log is
+// cut to 256 bytes with its time stamp, and a place's forecast URL is longer than that.
+std::string LoggedGet(const std::string &url) {
+  const size_t kLogTextRoom = 256 - 2 - strlen("04/01/2027 09:00:00: ");
+  return ("GET " + url).substr(0, kLogTextRoom);
 }
 
 // The request lines of an exchange through the proxy's tunnel: the CONNECT, then the GET
@@ -672,28 +683,28 @@ TEST_F(Places, PlacesAndPositionsGiveTheirForecast) {
   } cases[] = {
       {"Berlin", SearchLines("Berlin"), ForecastLines("52.5244", "13.4105"),
        {"Berlin: Berlin, Land Berlin, Germany (52.5244, 13.4105)",
-        "GET " + ForecastUrl("52.5244", "13.4105")}},
+        LoggedGet(ForecastUrl("52.5244", "13.4105"))}},
       {"Springfield, illinois", SearchLines("Springfield"), ForecastLines("39.8017", "-89.6437"),
        {"Springfield, illinois: Springfield, Illinois, United States (39.8017, -89.6437)",
-        "GET " + ForecastUrl("39.8017", "-89.6437")}},
+        LoggedGet(ForecastUrl("39.8017", "-89.6437"))}},
       {"paris, US", SearchLines("paris"), ForecastLines("33.6609", "-95.5555"),
        {"paris, US: Paris, Texas, United States (33.6609, -95.5555)",
-        "GET " + ForecastUrl("33.6609", "-95.5555")}},
+        LoggedGet(ForecastUrl("33.6609", "-95.5555"))}},
       {"Paris, Ile-de-France",  // the region without its accent
        SearchLines("Paris"), ForecastLines("48.8534", "2.3488"),
        {"Paris, Ile-de-France: Paris, \xd7le-de-France, France (48.8534, 2.3488)",
-        "GET " + ForecastUrl("48.8534", "2.3488")}},
+        LoggedGet(ForecastUrl("48.8534", "2.3488"))}},
       // São Paulo typed in code page 850 goes out as UTF-8, and comes back to the log in 850.
       {"S\xc6o Paulo", SearchLines("S%C3%A3o%20Paulo"), ForecastLines("-23.5475", "-46.6361"),
        {"S\xc6o Paulo: S\xc6o Paulo, S\xc6o Paulo, Brazil (-23.5475, -46.6361)",
-        "GET " + ForecastUrl("-23.5475", "-46.6361")}},
+        LoggedGet(ForecastUrl("-23.5475", "-46.6361"))}},
       {"10115", SearchLines("10115"), ForecastLines("52.5244", "13.4105"),
        {"10115: Berlin, Land Berlin, Germany (52.5244, 13.4105)",
-        "GET " + ForecastUrl("52.5244", "13.4105")}},
+        LoggedGet(ForecastUrl("52.5244", "13.4105"))}},
       {" 52.52, 13.41 ", {}, ForecastLines("52.5200", "13.4100"),
-       {"GET " + ForecastUrl("52.5200", "13.4100")}},
+       {LoggedGet(ForecastUrl("52.5200", "13.4100"))}},
       {"-33.8688,151.2093", {}, ForecastLines("-33.8688", "151.2093"),
-       {"GET " + ForecastUrl("-33.8688", "151.2093")}},
+       {LoggedGet(ForecastUrl("-33.8688", "151.2093"))}},
   };
   for (const Case &c : cases) {
     for (int source = 0; source < 3; source += 2) {
@@ -733,7 +744,7 @@ TEST_F(Places, APlaceIsSearchedOnce) {
   EXPECT_EQ(NewLogTexts(),
             (std::vector<std::string>{"Frankfurt am Main: Frankfurt am Main, Hesse, Germany "
                                       "(50.1155, 8.6842)",
-                                      "GET " + ForecastUrl("50.1155", "8.6842")}));
+                                      LoggedGet(ForecastUrl("50.1155", "8.6842"))}));
   EXPECT_EQ(StatusText(window), "Done.");
   EXPECT_EQ(DayCount(), 10);
   // Another text is another search, even for the same town.

@@ -79,12 +79,12 @@ TEST(UrlSplit, Table) {
 // Host and path are cut to their buffers, never past them.
 TEST(UrlSplit, LongPartsAreCut) {
   std::string host(400, 'h');
-  std::string path = "/" + std::string(400, 'p');
+  std::string path = "/" + std::string(1200, 'p');
   UrlParts parts;
   ASSERT_EQ(SplitUrlText(("http://" + host + ":8080" + path).c_str(), &parts), URL_OK);
   EXPECT_EQ(std::string(parts.host), host.substr(0, URL_PART_SIZE - 1));
   EXPECT_EQ(parts.port, 8080);
-  EXPECT_EQ(std::string(parts.path), path.substr(0, URL_PART_SIZE - 1));
+  EXPECT_EQ(std::string(parts.path), path.substr(0, URL_PATH_SIZE - 1));
 }
 
 TEST(UrlFormat, WritesThePortOnlyWhenNamed) {

@@ -44,7 +44,7 @@ Read ReadReply(const std::string &bytes) {
   if (!page.file) return r;
   ReplyReader header;
   ReplyReadSavedHeader(page.file, &header);
-  ReadServiceReply(page.file, &header, rec.days, &r.result);
+  ReadServiceReply(page.file, &header, &rec, &r.result);
   r.positionAfter = ftell(page.file);
   memcpy(r.days, rec.days, sizeof r.days);
   rec.dayCount = r.result.outcome == SERVICE_DAYS ? r.result.count : 0;

@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
   Day *days = forecast.days;
   ReplyReader header;
   ReplyReadSavedHeader(page, &header);
-  ParseOutcome outcome = ReadForecastReply(page, &header, source[0] - '0', days);
+  ParseOutcome outcome = ReadForecastReply(page, &header, source[0] - '0', &forecast);
   int16_t n = outcome.dayCount;
   fclose(page);
   forecast.dayCount = n;

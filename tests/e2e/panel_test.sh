@@ -163,6 +163,44 @@ for _ in $(seq 200); do alive || break; sleep 0.05; done
 alive && fail "Quit did not end the program"
 wait "$tarsel" || fail "the program ended with $? after Quit"
 ok "Quit ends the program"
+
+# The rain notice: a forecast with hours (Open-Meteo's, for a position), rain looked for 12
+# hours ahead at a chance of at least 1 %. One notice, and none at the next refresh, which
+# finds the same spell.
+"$bin/tarsel-ini" "$ini" set "url[1]=52.52, 13.41" source=1 >/dev/null || fail "tarsel-ini set failed"
+start_tarsel
+options_page
+xdotool mousemove "$(page_x 158)" "$(page_y 79)" click 1
+sleep 0.2
+xdotool key ctrl+a
+xdotool type 12
+xdotool mousemove "$(page_x 115)" "$(page_y 69)" click 1
+sleep 0.2
+xdotool key ctrl+a
+xdotool type 1
+sleep 0.2
+shot "$cwid" 7-rain-notice-set
+settings_ok
+rm -f "$work/panel/notices"
+for run in 1 2; do
+  before=$(grep -c "^GET https\?://api.open-meteo.com\|^CONNECT api.open-meteo.com" "$work/requests.log")
+  refresh_from 1
+  for _ in $(seq 200); do
+    [ "$(grep -c "^GET https\?://api.open-meteo.com\|^CONNECT api.open-meteo.com" "$work/requests.log")" -gt "$before" ] && break
+    sleep 0.05
+  done
+  [ "$(grep -c "^GET https\?://api.open-meteo.com\|^CONNECT api.open-meteo.com" "$work/requests.log")" -gt "$before" ] ||
+    fail "refresh $run did not reach the forecast service"
+  sleep 2
+  [ "$(wc -l < "$work/panel/notices" 2>/dev/null || echo 0)" = 1 ] ||
+    fail "after refresh $run the notices are: $(cat "$work/panel/notices" 2>/dev/null)"
+done
+grep -q '"summary": "Tarsel: rain", "body": "Rain likely from [0-2][0-9]:00 ([0-9]*%)"' "$work/panel/notices" ||
+  fail "the notice is not the rain notice: $(cat "$work/panel/notices")"
+ok "the rain notice: $(cat "$work/panel/notices"), once over two refreshes"
+kill -TERM "$tarsel"
+for _ in $(seq 200); do alive || break; sleep 0.05; done
+wait "$tarsel" || fail "the program ended with $? after SIGTERM"
 stop_host
 
 # ---- an XEmbed tray ------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "core/classify.h"
 #include "core/dates.h"
+#include "core/texts.h"
 #include "parsers/jsonreply.h"
 #include "net/reply.h"
 #include "pagetest.h"
@@ -454,7 +455,11 @@ int WwoClass(long code) {
   return 6;
 }
 
-std::string Words(const CodeWords *row) { return row ? row->words : ""; }
+// A row's words as the string table gives them; "" for no row.
+std::string Words(const CodeWords *row) {
+  char text[STRING_SIZE];
+  return row && LoadStr(row->words, text) ? text : "";
+}
 
 // The class the keywords of `words` give, as a page with that condition gets it.
 int KeywordClass(const std::string &words) {

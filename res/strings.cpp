@@ -48,10 +48,9 @@ const STRINGRESOURCE appStrings[] = {
     S(61, "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec"),
     S(62, "%s, %s %d, %02d:%02d"),
     S(63, "Forecast of %s"),
+    S(64, "The forecast is out of date"),
     // A service day's short label: weekday, month and day of the month, from strings 60
     // and 61. A language may put them in its own order with numbered conversions ("%1$s").
-    S(65, "%s, %s %d"),
-    S(64, "The forecast is out of date"),
     S(65, "%s, %s %d"),
     S(80, "GET %s HTTP/1.0\r\nUser-Agent: Wget/1.5.3\r\n%sConnection: Keep-Alive\r\nHost: "
           "%s:%d\r\nAccept: */*\r\n\r\n"),

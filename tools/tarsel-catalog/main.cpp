@@ -88,6 +88,9 @@ int WritePot(const char *path) {
     if (m.menuOrDialog && english.find('~') != std::string::npos)
       pot += "#. \"~\" marks the mnemonic: put it before a letter of the translation, one\n"
              "#. that no other item of the same menu or page has.\n";
+    if (IsCondition(m.context))
+      pot += "#. A day's weather condition: at most " + std::to_string(CONDITION_TEXT_LIMIT) +
+             " letters, in your language's code page.\n";
     if (english.find('%') != std::string::npos) pot += "#, c-format\n";
     pot += "msgctxt \"" + m.context + "\"\n";
     pot += "msgid " + PoString(english) + "\n";

@@ -6,7 +6,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/texts.h"
 #include "parsers/parsercommon.h"
+#include "res/resids.h"
+
+// The catalogs' check holds every translated condition to the bytes of the day's field.
+static_assert(CONDITION_TEXT_LIMIT == sizeof(Day::condition) - 1);
 
 // Beyond this a figure is no temperature, and a float32 could not hold every such figure.
 static const double kTemperatureLimit = 1000000.0;
@@ -68,7 +73,9 @@ const CodeWords *RowForCode(const CodeWords *table, size_t rows, long code) {
 }
 
 void WriteCodeCondition(Day *day, const CodeWords *row, int32_t wmo) {
-  WriteCondition(day->condition, row ? row->words : "");
+  char words[STRING_SIZE];
+  if (!row || !LoadStr(row->words, words)) words[0] = '\0';
+  WriteCondition(day->condition, words);
   day->weatherCode = row ? wmo : WEATHER_CODE_NONE;
 }
 

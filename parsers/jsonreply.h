@@ -15,18 +15,21 @@ bool JsonTemperature(json_object *value, bool text, double *out);
 // A weather code: a whole number, written as a number or as a string of digits.
 bool JsonCode(json_object *value, long *out);
 
-// One row of a service's table of weather codes: the codes first..last have these words.
+// One row of a service's table of weather codes: the codes first..last have these words, the
+// string `words` of the string table, so that a day's condition is in the user's language.
 // A service with codes of its own names in `wmo` the WMO weather code of the same weather,
-// whose condition class is that of the words.
+// whose condition class is that of the English words; the class comes from that code, so a
+// translation never changes a day's icon.
 struct CodeWords {
   long first, last;
-  const char *words;
+  unsigned long words;
   int32_t wmo;
 };
 // The first row that holds `code`; null when none does.
 const CodeWords *RowForCode(const CodeWords *table, size_t rows, long code);
-// A day's condition from a row of its service's table: its words, and the WMO code `wmo`; a
-// day without a row (no code, or one the service does not define) has neither.
+// A day's condition from a row of its service's table: its words in the user's language, cut
+// to the field, and the WMO code `wmo`; a day without a row (no code, or one the service
+// does not define) has neither.
 void WriteCodeCondition(Day *day, const CodeWords *row, int32_t wmo);
 
 // A date "YYYY-MM-DD" (anything may follow, as the time of an ISO date-time does).

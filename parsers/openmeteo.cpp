@@ -7,43 +7,44 @@
 #include "core/dates.h"
 #include "parsers/jsonreply.h"
 #include "parsers/services.h"
+#include "res/resids.h"
 
 namespace {
 
-// The words are chosen so that the keyword classification gives each code its icon:
-// thunder is a storm; snow, sleet and ice are snow; showers are showers; rain and drizzle
+// The English words (in the string table) are chosen so that the keyword classification
+// gives each code its icon: thunder is a storm; snow, sleet and ice are snow; showers are showers; rain and drizzle
 // are rain; clear is sunny; partly cloudy, cloudy and overcast are cloudy; fog is none.
 // "Snow showers" would classify as showers, so snow that comes in showers is "flurries".
 const CodeWords wmoCodes[] = {
-    {0, 0, "Clear, sunny"},
-    {1, 1, "Mostly sunny"},
-    {2, 2, "Partly cloudy"},
-    {3, 3, "Overcast, cloudy"},
-    {45, 45, "Fog"},
-    {48, 48, "Rime fog"},
-    {51, 51, "Light drizzling rain"},
-    {52, 54, "Drizzling rain"},
-    {55, 55, "Heavy drizzling rain"},
-    {56, 56, "Icy drizzling rain"},
-    {57, 57, "Heavy icy rain"},
-    {61, 61, "Light rain"},
-    {62, 64, "Rain"},
-    {65, 65, "Heavy rain"},
-    {66, 66, "Light freezing rain"},
-    {67, 67, "Heavy freezing rain"},
-    {71, 71, "Light snow"},
-    {72, 74, "Snow"},
-    {75, 75, "Heavy snow"},
-    {76, 76, "Snow"},
-    {77, 77, "Granular snow"},
-    {80, 80, "Light showers"},
-    {81, 81, "Showers"},
-    {82, 82, "Violent showers"},
-    {85, 85, "Snow flurries"},
-    {86, 86, "Heavy snow flurries"},
-    {95, 95, "Thunderstorm"},
-    {96, 96, "Thunderstorm, hail"},
-    {99, 99, "Storm, heavy hail"},
+    {0, 0, IDS_COND_CLEARSUNNY},
+    {1, 1, IDS_COND_MOSTLYSUNNY},
+    {2, 2, IDS_COND_PARTLYCLOUDY},
+    {3, 3, IDS_COND_OVERCASTCLOUDY},
+    {45, 45, IDS_COND_FOG},
+    {48, 48, IDS_COND_RIMEFOG},
+    {51, 51, IDS_COND_LIGHTDRIZZLINGRAIN},
+    {52, 54, IDS_COND_DRIZZLINGRAIN},
+    {55, 55, IDS_COND_HEAVYDRIZZLINGRAIN},
+    {56, 56, IDS_COND_ICYDRIZZLINGRAIN},
+    {57, 57, IDS_COND_HEAVYICYRAIN},
+    {61, 61, IDS_COND_LIGHTRAIN},
+    {62, 64, IDS_COND_RAIN},
+    {65, 65, IDS_COND_HEAVYRAIN},
+    {66, 66, IDS_COND_LIGHTFREEZINGRAIN},
+    {67, 67, IDS_COND_HEAVYFREEZINGRAIN},
+    {71, 71, IDS_COND_LIGHTSNOW},
+    {72, 74, IDS_COND_SNOW},
+    {75, 75, IDS_COND_HEAVYSNOW},
+    {76, 76, IDS_COND_SNOW},
+    {77, 77, IDS_COND_GRANULARSNOW},
+    {80, 80, IDS_COND_LIGHTSHOWERS},
+    {81, 81, IDS_COND_SHOWERS},
+    {82, 82, IDS_COND_VIOLENTSHOWERS},
+    {85, 85, IDS_COND_SNOWFLURRIES},
+    {86, 86, IDS_COND_HEAVYSNOWFLURRIES},
+    {95, 95, IDS_COND_THUNDERSTORM},
+    {96, 96, IDS_COND_THUNDERSTORMHAIL},
+    {99, 99, IDS_COND_STORMHEAVYHAIL},
 };
 
 bool Fahrenheit(json_object *units, const char *key) {

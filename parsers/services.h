@@ -46,14 +46,14 @@ ParseOutcome ReadForecastReply(FILE *reply, const ReplyHeader *header, int sourc
 
 // The two readers, over a parsed body. Each first tells whether the body has its service's
 // shape; the read then gives 0 to 10 days, each with its date and weather code when the reply
-// gave them, their conditions in the program's own words.
+// gave them, their conditions in the program's own words, in the user's language.
 struct json_object;
 bool IsOpenMeteoForecast(json_object *root);
 int16_t ReadOpenMeteoDays(json_object *root, Day *days);
 bool IsWttrInForecast(json_object *root);
 int16_t ReadWttrInDays(json_object *root, Day *days);
-// The row of a service's table for its weather code: the words (at most 20 characters) and
-// the WMO code; null for a code that the service does not define.
+// The row of a service's table for its weather code: the string id of its words (at most 20
+// bytes in every language) and the WMO code; null for a code that the service does not define.
 struct CodeWords;
 const CodeWords *OpenMeteoCodeRow(long code);
 const CodeWords *WttrInCodeRow(long code);

@@ -6,66 +6,68 @@
 #include "core/dates.h"
 #include "parsers/jsonreply.h"
 #include "parsers/services.h"
+#include "res/resids.h"
 
 namespace {
 
 // Each code has the WMO code of the same weather, whose class is that of the words. The
-// words are chosen so that the keyword classification gives each code its icon:
-// thunder is a storm; snow, sleet and ice are snow; showers and rain "at times" are showers;
-// rain and drizzle are rain; clear is sunny; partly cloudy, cloudy and overcast are cloudy;
-// mist and fog are none. "Snow showers" would classify as showers, so snow that comes in
-// showers is "flurries"; sleet is "wet snow", as "sleet" holds no keyword.
+// English words (in the string table) are chosen so that the keyword classification gives
+// each code its icon: thunder is a storm; snow, sleet and ice are snow; showers and rain
+// "at times" are showers; rain and drizzle are rain; clear is sunny; partly cloudy, cloudy
+// and overcast are cloudy; mist and fog are none. "Snow showers" would classify as showers,
+// so snow that comes in showers is "flurries"; sleet is "wet snow", as "sleet" holds no
+// keyword.
 const CodeWords wwoCodes[] = {
-    {113, 113, "Clear, sunny", 0},
-    {116, 116, "Partly cloudy", 2},
-    {119, 119, "Cloudy", 3},
-    {122, 122, "Overcast, cloudy", 3},
-    {143, 143, "Mist", 45},
-    {176, 176, "Patchy showers", 80},
-    {179, 179, "Patchy snow", 71},
-    {182, 182, "Patchy wet snow", 71},
-    {185, 185, "Patchy freezing rain", 56},
-    {200, 200, "Thunderstorm risk", 95},
-    {227, 227, "Blowing snow", 73},
-    {230, 230, "Blizzard, heavy snow", 75},
-    {248, 248, "Fog", 45},
-    {260, 260, "Freezing fog", 48},
-    {263, 263, "Patchy light showers", 80},
-    {266, 266, "Light drizzling rain", 51},
-    {281, 281, "Icy drizzling rain", 56},
-    {284, 284, "Heavy icy rain", 57},
-    {293, 293, "Patchy light rain", 61},
-    {296, 296, "Light rain", 61},
-    {299, 299, "Showers at times", 81},
-    {302, 302, "Rain", 63},
-    {305, 305, "Heavy showers", 82},
-    {308, 308, "Heavy rain", 65},
-    {311, 311, "Light freezing rain", 66},
-    {314, 314, "Heavy freezing rain", 67},
-    {317, 317, "Light wet snow", 71},
-    {320, 320, "Wet snow", 73},
-    {323, 323, "Patchy light snow", 71},
-    {326, 326, "Light snow", 71},
-    {329, 329, "Patchy moderate snow", 73},
-    {332, 332, "Snow", 73},
-    {335, 335, "Patchy heavy snow", 75},
-    {338, 338, "Heavy snow", 75},
-    {317, 338, "Snow", 73}, // the codes between those above
-    {350, 350, "Snow, ice pellets", 77},
-    {353, 353, "Light showers", 80},
-    {356, 356, "Heavy showers", 81},
-    {359, 359, "Torrential showers", 82},
-    {362, 362, "Wet snow flurries", 85},
-    {365, 365, "Heavy wet snow", 86},
-    {368, 368, "Snow flurries", 85},
-    {371, 371, "Heavy snow flurries", 86},
-    {374, 374, "Light snow, ice", 77},
-    {377, 377, "Heavy snow, ice", 77},
-    {362, 377, "Snow", 85}, // the codes between those above
-    {386, 386, "Patchy thunderstorms", 95},
-    {389, 389, "Heavy thunderstorms", 95},
-    {392, 392, "Light snow, storms", 95},
-    {395, 395, "Heavy snow, storms", 95},
+    {113, 113, IDS_COND_CLEARSUNNY, 0},
+    {116, 116, IDS_COND_PARTLYCLOUDY, 2},
+    {119, 119, IDS_COND_CLOUDY, 3},
+    {122, 122, IDS_COND_OVERCASTCLOUDY, 3},
+    {143, 143, IDS_COND_MIST, 45},
+    {176, 176, IDS_COND_PATCHYSHOWERS, 80},
+    {179, 179, IDS_COND_PATCHYSNOW, 71},
+    {182, 182, IDS_COND_PATCHYWETSNOW, 71},
+    {185, 185, IDS_COND_PATCHYFREEZINGRAIN, 56},
+    {200, 200, IDS_COND_THUNDERSTORMRISK, 95},
+    {227, 227, IDS_COND_BLOWINGSNOW, 73},
+    {230, 230, IDS_COND_BLIZZARDHEAVYSNOW, 75},
+    {248, 248, IDS_COND_FOG, 45},
+    {260, 260, IDS_COND_FREEZINGFOG, 48},
+    {263, 263, IDS_COND_PATCHYLIGHTSHOWERS, 80},
+    {266, 266, IDS_COND_LIGHTDRIZZLINGRAIN, 51},
+    {281, 281, IDS_COND_ICYDRIZZLINGRAIN, 56},
+    {284, 284, IDS_COND_HEAVYICYRAIN, 57},
+    {293, 293, IDS_COND_PATCHYLIGHTRAIN, 61},
+    {296, 296, IDS_COND_LIGHTRAIN, 61},
+    {299, 299, IDS_COND_SHOWERSATTIMES, 81},
+    {302, 302, IDS_COND_RAIN, 63},
+    {305, 305, IDS_COND_HEAVYSHOWERS, 82},
+    {308, 308, IDS_COND_HEAVYRAIN, 65},
+    {311, 311, IDS_COND_LIGHTFREEZINGRAIN, 66},
+    {314, 314, IDS_COND_HEAVYFREEZINGRAIN, 67},
+    {317, 317, IDS_COND_LIGHTWETSNOW, 71},
+    {320, 320, IDS_COND_WETSNOW, 73},
+    {323, 323, IDS_COND_PATCHYLIGHTSNOW, 71},
+    {326, 326, IDS_COND_LIGHTSNOW, 71},
+    {329, 329, IDS_COND_PATCHYMODERATESNOW, 73},
+    {332, 332, IDS_COND_SNOW, 73},
+    {335, 335, IDS_COND_PATCHYHEAVYSNOW, 75},
+    {338, 338, IDS_COND_HEAVYSNOW, 75},
+    {317, 338, IDS_COND_SNOW, 73}, // the codes between those above
+    {350, 350, IDS_COND_SNOWICEPELLETS, 77},
+    {353, 353, IDS_COND_LIGHTSHOWERS, 80},
+    {356, 356, IDS_COND_HEAVYSHOWERS, 81},
+    {359, 359, IDS_COND_TORRENTIALSHOWERS, 82},
+    {362, 362, IDS_COND_WETSNOWFLURRIES, 85},
+    {365, 365, IDS_COND_HEAVYWETSNOW, 86},
+    {368, 368, IDS_COND_SNOWFLURRIES, 85},
+    {371, 371, IDS_COND_HEAVYSNOWFLURRIES, 86},
+    {374, 374, IDS_COND_LIGHTSNOWICE, 77},
+    {377, 377, IDS_COND_HEAVYSNOWICE, 77},
+    {362, 377, IDS_COND_SNOW, 85}, // the codes between those above
+    {386, 386, IDS_COND_PATCHYTHUNDERSTORMS, 95},
+    {389, 389, IDS_COND_HEAVYTHUNDERSTORMS, 95},
+    {392, 392, IDS_COND_LIGHTSNOWSTORMS, 95},
+    {395, 395, IDS_COND_HEAVYSNOWSTORMS, 95},
 };
 
 bool IsNoon(json_object *time) {

@@ -9,10 +9,13 @@
 
 #include "core/classify.h"
 #include "core/dates.h"
+#include "core/texts.h"
 #include "parsers/jsonreply.h"
 #include "net/reply.h"
 #include "pagetest.h"
 #include "parsers/services.h"
+#include "platform/nls/nls.h"
+#include "platform/testseam.h"
 #include "pmtest_nls.h"
 
 namespace {
@@ -454,7 +457,11 @@ int WwoClass(long code) {
   return 6;
 }
 
-std::string Words(const CodeWords *row) { return row ? row->words : ""; }
+// A row's words as the string table gives them; "" for no row.
+std::string Words(const CodeWords *row) {
+  char text[STRING_SIZE];
+  return row && LoadStr(row->words, text) ? text : "";
+}
 
 // The class the keywords of `words` give, as a page with that condition gets it.
 int KeywordClass(const std::string &words) {
@@ -497,6 +504,55 @@ TEST(ServiceReplies, EveryCodeGetsTheIconOfItsGroup) {
       }
     }
   }
+  pmtest::SetProcessCodePage(0);
+}
+
+// A service's day is named in the user's language, from its weather code, with the icon of
+// that code; English is the string table's own words. A catalog's words are bytes of its
+// language's code page (umlauts in 850, Cyrillic in 866), up to the field's 20.
+TEST(ServiceReplies, ConditionsInTheUsersLanguage) {
+  struct Case {
+    const char *language; // "" for English
+    bool wttr;            // wttr.in's code, else Open-Meteo's
+    long code;
+    const char *condition; // UTF-8
+  } cases[] = {
+      {"", false, 61, "Light rain"},
+      {"", true, 230, "Blizzard, heavy snow"},
+      {"", true, 299, "Showers at times"},
+      {"de", false, 61, "Leichter Regen"},
+      {"de", false, 0, "Klar, sonnig"},
+      {"de", true, 122, "Bedeckt, bewölkt"},
+      {"de", true, 230, "Schneesturm"},
+      {"de", true, 333, "Schnee"}, // a code between those the table names
+      {"de", false, 4, ""},        // a code Open-Meteo does not define
+      {"ru", false, 61, "Небольшой дождь"},
+      {"ru", false, 2, "Перем. облачность"},
+      {"ru", false, 95, "Гроза"},
+      {"ru", true, 314, "Сильн. ледяной дождь"},
+      {"ru", true, 392, "Слабый снег, грозы"},
+      {"ru", true, 143, "Дымка"},
+  };
+  const char *bin = getenv("TARSEL_BIN");
+  std::string locale = std::string(bin ? bin : TARSEL_BIN_DIR) + "/locale";
+  for (const Case &c : cases) {
+    std::string language = c.language;
+    SCOPED_TRACE((language.empty() ? "English" : language) + (c.wttr ? ", wttr.in " : ", Open-Meteo ") +
+                 std::to_string(c.code));
+    ASSERT_EQ(cat::UseCatalogForTesting(locale, language), !language.empty());
+    ASSERT_TRUE(pmtest::SetProcessCodePage(language.empty() ? 850 : nls::CodePageForLocale(c.language)));
+    std::string expected;
+    ASSERT_TRUE(nls::Utf8ToCodePage(nls::ProcessCodePage(), c.condition, strlen(c.condition), &expected,
+                                    nullptr));
+    std::string code = std::to_string(c.code);
+    Read r = ReadReply(Reply(
+        "200 OK", c.wttr ? Wttr(WttrDay("2020-12-24", "\"1\"", "\"0\"", {{"\"1200\"", "\"" + code + "\""}}))
+                         : OpenMeteo(Dates(1), code, "1", "0")));
+    ASSERT_EQ(r.result.count, 1);
+    EXPECT_EQ(std::string(r.days[0].condition), expected);
+    EXPECT_EQ(r.classes[0], c.wttr ? WwoClass(c.code) : WmoClass(c.code)) << "the icon follows the code";
+  }
+  cat::UseCatalogForTesting(locale, "");
   pmtest::SetProcessCodePage(0);
 }
 

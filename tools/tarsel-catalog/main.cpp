@@ -1,7 +1,9 @@
 // tarsel-catalog: the resources as gettext messages.
-//   tarsel-catalog pot FILE              writes the translators' template
+//   tarsel-catalog pot FILE              writes the translators' template; fails when two
+//                                        resources share a context, which msgmerge refuses
 //   tarsel-catalog check LANG FILE.mo    fails when a translation holds a character that
-//                                        LANG's code page lacks, naming it
+//                                        LANG's code page lacks, naming it, or a service's
+//                                        condition is longer than a day's condition field
 //   tarsel-catalog check --complete LANG FILE.mo
 //                                        also fails when a message is missing, a text that
 //                                        is not for translation is there, or a mnemonic is
@@ -25,6 +27,13 @@ namespace {
 bool IsFixed(const std::string &context) {
   for (ULONG i = 0; i < appFixedStringCount; ++i)
     if (context == cat::StringContext(appFixedStrings[i])) return true;
+  return false;
+}
+
+// A service's condition, which a day's condition field holds: it must fit that field.
+bool IsCondition(const std::string &context) {
+  for (ULONG id = IDS_CONDITION_FIRST; id <= IDS_CONDITION_LAST; ++id)
+    if (context == cat::StringContext(id)) return true;
   return false;
 }
 
@@ -79,6 +88,9 @@ int WritePot(const char *path) {
     if (m.menuOrDialog && english.find('~') != std::string::npos)
       pot += "#. \"~\" marks the mnemonic: put it before a letter of the translation, one\n"
              "#. that no other item of the same menu or page has.\n";
+    if (IsCondition(m.context))
+      pot += "#. A day's weather condition: at most " + std::to_string(CONDITION_TEXT_LIMIT) +
+             " letters, in your language's code page.\n";
     if (english.find('%') != std::string::npos) pot += "#, c-format\n";
     pot += "msgctxt \"" + m.context + "\"\n";
     pot += "msgid " + PoString(english) + "\n";
@@ -173,6 +185,10 @@ int Check(const char *language, const char *path, bool complete) {
     if (!nls::Utf8ToCodePage(cp, text.data(), text.size(), &own, &missing))
       fault(m.context + ": the character " + Codepoint(missing) + " of \"" + text +
             "\" is not in code page " + std::to_string(cp) + ", the code page of " + language);
+    else if (IsCondition(m.context) && own.size() > CONDITION_TEXT_LIMIT)
+      fault(m.context + ": \"" + text + "\" is " + std::to_string(own.size()) +
+            " bytes in code page " + std::to_string(cp) + "; a day's condition holds " +
+            std::to_string(CONDITION_TEXT_LIMIT));
     if (!complete || !m.menuOrDialog) {
       if (!complete || MnemonicGroup(m.context).empty()) continue;
     }

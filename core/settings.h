@@ -20,6 +20,8 @@ struct Settings {
   int32_t windowX;                  // the window's place on the desktop, each within
   int32_t windowY;                  // -WINDOW_PLACE_MAX..WINDOW_PLACE_MAX
   uint32_t refreshInterval;         // minutes between refreshes by themselves; 0: never
+  uint32_t windUnit;                // a WindUnit (core/units.h); km/h by default
+  uint32_t rainUnit;                // a RainUnit; millimetres by default
 };
 
 #define REFRESH_INTERVAL_MAX 1440

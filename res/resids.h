@@ -252,6 +252,24 @@
 #define IDS_CONDITION_LAST 656
 #define CONDITION_TEXT_LIMIT 20
 
+// The compass points, north first clockwise, and the short names of the wind and rain units
+// in the order of WindUnit and RainUnit (core/units.h).
+#define IDS_COMPASS_N 700
+#define IDS_COMPASS_NE 701
+#define IDS_COMPASS_E 702
+#define IDS_COMPASS_SE 703
+#define IDS_COMPASS_S 704
+#define IDS_COMPASS_SW 705
+#define IDS_COMPASS_W 706
+#define IDS_COMPASS_NW 707
+#define IDS_UNIT_KMH 710
+#define IDS_UNIT_MS 711
+#define IDS_UNIT_MPH 712
+#define IDS_UNIT_KNOTS 713
+#define IDS_UNIT_BEAUFORT 714
+#define IDS_UNIT_MM 715
+#define IDS_UNIT_INCH 716
+
 // Pointers
 #define ID_ICON_SUNNY 200
 #define ID_ICON_CLOUDY 201

@@ -249,6 +249,21 @@ const STRINGRESOURCE appStrings[] = {
     S(654, "Heavy thunderstorms"),
     S(655, "Light snow, storms"),
     S(656, "Heavy snow, storms"),
+    S(700, "N"),
+    S(701, "NE"),
+    S(702, "E"),
+    S(703, "SE"),
+    S(704, "S"),
+    S(705, "SW"),
+    S(706, "W"),
+    S(707, "NW"),
+    S(710, "km/h"),
+    S(711, "m/s"),
+    S(712, "mph"),
+    S(713, "kn"),
+    S(714, "Bft"),
+    S(715, "mm"),
+    S(716, "in"),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "app/autorefresh.h"
+#include "app/daydetails.h"
 #include "app/mainwnd.h"
 #include "app/panel.h"
 #include "app/refresh.h"
@@ -95,9 +96,26 @@ static BOOL PopupPosition(HWND container, PRECORDCORE record, POINTL *pt) {
   return WinPtInRect(WinQueryAnchorBlock(container), &rect, pt);
 }
 
+// The day the popup menu was last asked for over, for its "Day details"; -1 for none, when
+// the item stands for today. A pick of the item uses it up.
+static int popupDay = -1;
+
+// Today among the stored days, the first that is not past; -1 when every day is past or the
+// forecast has none.
+static int TodaysDay() {
+  LockSettings();
+  int count = forecast.dayCount < FORECAST_DAYS ? forecast.dayCount : FORECAST_DAYS;
+  int past = count > 0 ? PastDayCount(FirstDayDate(&forecast), LocalToday(), count) : 0;
+  UnlockSettings();
+  return past < count ? past : -1;
+}
+
 HWND LoadMainMenu(HWND hwnd, BOOL cascade) {
   HWND menu = WinLoadMenu(hwnd, NULLHANDLE, IDM_POPUP);
   if (!menu) return NULLHANDLE;
+  if (TodaysDay() < 0)
+    WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(IDM_DAYDETAILS, TRUE),
+               MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED));
   LockSettings();
   ULONG view = settings.viewCommand;
   uint16_t source = settings.source;
@@ -132,6 +150,7 @@ static void ShowPopupMenu(HWND hwnd, PRECORDCORE record) {
     WinDestroyWindow(menu);
     return;
   }
+  popupDay = DayOfRecord(record);
 
   WinPopupMenu(container, hwnd, menu, pt.x, pt.y, IDM_SETTINGS,
                PU_SELECTITEM | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
@@ -176,6 +195,13 @@ static void Command(HWND hwnd, USHORT id) {
   case IDM_QUIT:
     QuitFromPanel(hwnd);
     break;
+  case IDM_DAYDETAILS: {
+    // The day the menu was asked for over; from the panel's menu, or over no day, today.
+    int day = popupDay >= 0 ? popupDay : TodaysDay();
+    popupDay = -1;
+    if (day >= 0) OpenDayDetails(hwnd, day);
+    break;
+  }
   default:
     break;
   }
@@ -263,6 +289,16 @@ MRESULT EXPENTRY MainDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
   case WM_CONTROL:
     if (SHORT2FROMMP(mp1) == CN_CONTEXTMENU) ShowPopupMenu(hwnd, (PRECORDCORE)PVOIDFROMMP(mp2));
+    // Enter on a day, or a double click on one, opens its hours; the dialog's own loop runs
+    // from the posted message, not inside the container's key or click.
+    if (SHORT2FROMMP(mp1) == CN_ENTER && PVOIDFROMMP(mp2)) {
+      int day = DayOfRecord(((PNOTIFYRECORDENTER)PVOIDFROMMP(mp2))->pRecord);
+      if (day >= 0) WinPostMsg(hwnd, UM_SHOW_DAY, MPFROMLONG(day), 0);
+    }
+    return 0;
+
+  case UM_SHOW_DAY:
+    OpenDayDetails(hwnd, (int)LONGFROMMP(mp1));
     return 0;
 
   case WM_COMMAND:

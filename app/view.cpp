@@ -87,6 +87,10 @@ void TemperatureText(char *text, size_t size, float celsiusValue, int32_t celsiu
     snprintf(text, size, "%s", kUnknownTemperature);
 }
 
+int DayOfRecord(const RECORDCORE *record) {
+  return record ? ((const ForecastRecord *)record)->day : -1;
+}
+
 int FillForecastView(void) {
   HWND container = WinWindowFromID(hwndMain, IDC_CONTAINER);
   WinSendMsg(container, CM_REMOVERECORD, 0, MPFROM2SHORT(0, CMA_FREE | CMA_INVALIDATE));
@@ -153,6 +157,7 @@ int FillForecastView(void) {
     rec->pszHigh = texts.highText;
     rec->pszLow = texts.lowText;
     rec->pszCondition = texts.condition;
+    rec->day = i;
 
     RECORDINSERT insert;
     memset(&insert, 0, sizeof(insert));

@@ -17,6 +17,7 @@ struct ForecastRecord {
   PSZ pszHigh;
   PSZ pszLow;
   PSZ pszCondition;
+  int32_t day;       // the day's index among the forecast's days
 };
 
 extern HPOINTER conditionIcons[CONDITION_CLASS_COUNT]; // by condition class
@@ -26,6 +27,8 @@ void LoadConditionIcons(void);
 int SetupForecastView(HWND hwnd);
 // Shows the stored days from today on; returns how many it shows.
 int FillForecastView(void);
+// The forecast's day that a record of the view shows; -1 for none.
+int DayOfRecord(const RECORDCORE *record);
 // A high or low as the view shows it, in the units `celsius` says, with `unit` after it.
 void TemperatureText(char *text, size_t size, float celsiusValue, int32_t celsius,
                      const char *unit);

@@ -9,6 +9,9 @@
 #define UM_SHOW_STATUS (WM_USER + 102)
 // Another start of the program on the same settings file asks this copy to come forward.
 #define UM_COME_FORWARD (WM_USER + 103)
+// The main window opens the hours of day mp1 (an index into the forecast's days), once the
+// key or the click that asked for them has been dealt with.
+#define UM_SHOW_DAY (WM_USER + 110)
 
 // The anchor block and message queue of the main thread, set once at start-up.
 extern HAB hab;

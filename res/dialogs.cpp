@@ -1,6 +1,6 @@
-// The six dialog templates: the main window, the configuration dialog and its four notebook
-// pages. Positions and sizes are dialog units, origin at the parent's lower left corner;
-// item 0 is the frame, the rest are the controls in tab order. Texts are code page 850.
+// The dialog templates: the main window, the configuration dialog and its four notebook
+// pages, and a day's hours. Positions and sizes are dialog units, origin at the parent's lower
+// left corner; item 0 is the frame, the rest are the controls in tab order. Texts are code page 850.
 #include "os2.h"
 #include "pmres.h"
 #include "resids.h"
@@ -205,7 +205,36 @@ static const DLGITEMTEMPLATE aboutItems[] = {
 
 static const DLGTEMPLATE aboutDialog = {IDD_ABOUTPAGE, 0, 850, aboutItems, COUNT(aboutItems)};
 
+// ---- 300: a day's hours ----------------------------------------------------------------
+
+// The graph and the list of the hours side by side, the day's sunrise and sunset above them.
+// A day without hours shows the text that says so in their place. The list is the first tab
+// stop, so a screen reader starts on the first hour.
+static const ULONG dayFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON;
+
+static const DLGITEMTEMPLATE dayItems[] = {
+    {IDD_DAYDETAILS, WC_FRAME, "Day details",
+     WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER, 0, 0, 330, 150,
+     PP(dialogFont), CTL(dayFrameFlags)},
+    {ID_NONE, WC_STATIC, "Sunrise:", LABEL_STYLE, 6, 136, 62, 8, NOPP, NOCTL},
+    {IDC_SUNRISE, WC_STATIC, "", LABEL_STYLE, 70, 136, 30, 8, NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "Sunset:", LABEL_STYLE, 104, 136, 62, 8, NOPP, NOCTL},
+    {IDC_SUNSET, WC_STATIC, "", LABEL_STYLE, 168, 136, 30, 8, NOPP, NOCTL},
+    {IDC_GRAPHLABEL, WC_STATIC, "Temperature and chance of rain", LABEL_STYLE, 6, 124, 150, 8,
+     NOPP, NOCTL},
+    {IDC_HOURGRAPH, WC_HOURGRAPH, nullptr, WS_VISIBLE, 6, 22, 150, 100, NOPP, NOCTL},
+    {IDC_HOURSLABEL, WC_STATIC, "~Hours", LABEL_STYLE, 162, 124, 162, 8, NOPP, NOCTL},
+    {IDC_HOURLIST, WC_LISTBOX, nullptr, WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL, 162, 22, 162,
+     100, NOPP, NOCTL},
+    {IDC_NOHOURS, WC_STATIC, "No hours are known for this day.",
+     WS_GROUP | SS_TEXT | DT_CENTER | DT_WORDBREAK, 6, 66, 318, 18, NOPP, NOCTL},
+    {DID_OK, WC_BUTTON, "~Close", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT,
+     146, 4, 38, 12, NOPP, NOCTL},
+};
+
+static const DLGTEMPLATE dayDialog = {IDD_DAYDETAILS, 0, 850, dayItems, COUNT(dayItems)};
+
 const DLGTEMPLATE *const appDialogs[] = {
-    &mainDialog, &configDialog, &hostsDialog, &optionsDialog, &logDialog, &aboutDialog,
+    &mainDialog, &configDialog, &hostsDialog, &optionsDialog, &logDialog, &aboutDialog, &dayDialog,
 };
 const ULONG appDialogCount = sizeof(appDialogs) / sizeof(appDialogs[0]);

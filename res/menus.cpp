@@ -27,6 +27,8 @@ static const MENUITEMTEMPLATE popupItems[] = {
     {IDM_SETTINGS, "~Settings", MIS_TEXT, 0, nullptr, 0},
     {0xFFFF, "~Views", MIS_TEXT | MIS_SUBMENU, 0, viewsItems, COUNT(viewsItems)},
     {IDM_REFRESH, "~Refresh", MIS_TEXT | MIS_SUBMENU, 0, refreshItems, COUNT(refreshItems)},
+    // Last, so that the keys that reach the items above stay as they were.
+    {IDM_DAYDETAILS, "~Day details", MIS_TEXT, 0, nullptr, 0},
 };
 
 static const MENUTEMPLATE popupMenu = {

@@ -269,6 +269,8 @@
 #define IDS_UNIT_BEAUFORT 714
 #define IDS_UNIT_MM 715
 #define IDS_UNIT_INCH 716
+// A day's hours: the title of their dialog, with the day's name.
+#define IDS_DAYDETAILSTITLE 720
 
 // Pointers
 #define ID_ICON_SUNNY 200
@@ -297,6 +299,8 @@
 #define IDM_SOURCE2 508
 // Added to the menu of the icon in the desktop's panel: ends the program.
 #define IDM_QUIT 509
+// The hours of the day the menu was asked for over (today's from the panel).
+#define IDM_DAYDETAILS 510
 
 // Configuration dialog 256 and its pages
 #define IDD_CONFIG 256
@@ -326,5 +330,15 @@
 #define IDD_LOGPAGE 280
 #define IDC_LOG 281
 #define IDD_ABOUTPAGE 285
+
+// A day's hours, dialog 300
+#define IDD_DAYDETAILS 300
+#define IDC_SUNRISE 301
+#define IDC_SUNSET 302
+#define IDC_GRAPHLABEL 303
+#define IDC_HOURGRAPH 304
+#define IDC_HOURSLABEL 305
+#define IDC_HOURLIST 306
+#define IDC_NOHOURS 307
 
 #define IDC_STATICTEXT 0xFFFF

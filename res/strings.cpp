@@ -264,6 +264,8 @@ const STRINGRESOURCE appStrings[] = {
     S(714, "Bft"),
     S(715, "mm"),
     S(716, "in"),
+    // The title of a day's hours: the day's name, as the view shows it, in place of %s.
+    S(720, "Day details: %s"),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);

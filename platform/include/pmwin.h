@@ -341,6 +341,32 @@ typedef struct _SPBCDATA {
 #define LM_QUERYITEMTEXTLENGTH 0x0167
 #define LM_QUERYITEMTEXT 0x0168
 #define LM_DELETEALL 0x016E
+#define LS_MULTIPLESEL 0x00000001UL
+#define LS_OWNERDRAW 0x00000002UL
+#define LS_NOADJUSTPOS 0x00000004UL
+#define LS_HORZSCROLL 0x00000008UL
+
+// The hour graph, an addition of this platform: the hours of one day drawn as the line of
+// their temperatures over the bars of their chances of rain, the day's hours along the bottom,
+// the temperatures' scale on the left and the chance's on the right, in the desktop's colours.
+// It takes no input. HGM_SETDATA, mp1 = PHOURGRAPHDATA, mp2 = 0: the graph copies the points
+// and draws them anew; TRUE, or FALSE for a bad record (the graph keeps what it showed).
+// HGM_QUERYPOINTCOUNT: the number of points it shows.
+#define WC_HOURGRAPH ((PSZ)(uintptr_t)0xffff0040UL)
+#define HGM_SETDATA 0x0590
+#define HGM_QUERYPOINTCOUNT 0x0591
+typedef struct _HOURPOINT {
+  LONG minute;        // minutes after midnight, 0 to 1440: where the point stands
+  float temperature;  // in the unit pszUnit names; NAN: not known, a gap in the line
+  float chance;       // the chance of rain in percent, 0 to 100; NAN: no bar
+} HOURPOINT, *PHOURPOINT;
+typedef struct _HOURGRAPHDATA {
+  ULONG cb;           // sizeof(HOURGRAPHDATA)
+  ULONG cPoints;      // at most HOURGRAPH_MAXPOINTS, in the order of their minutes
+  const HOURPOINT *aPoints;
+  PCSZ pszUnit;       // written after the figures of the temperatures' scale ("\xF8C"); may be null
+} HOURGRAPHDATA, *PHOURGRAPHDATA;
+#define HOURGRAPH_MAXPOINTS 100
 
 // Multi-line entry fields.
 #define MLS_WORDWRAP 0x00000001UL
@@ -555,6 +581,14 @@ typedef struct _RECORDCORE {
   PSZ pszName;
   PSZ pszTree;
 } RECORDCORE, *PRECORDCORE;
+
+// CN_ENTER's mp2: the record that Enter was pressed on or that was double-clicked (null:
+// none), and which of the two it was.
+typedef struct _NOTIFYRECORDENTER {
+  HWND hwndCnr;
+  ULONG fKey;          // TRUE for Enter, FALSE for a double click
+  PRECORDCORE pRecord;
+} NOTIFYRECORDENTER, *PNOTIFYRECORDENTER;
 
 // CM_QUERYRECORDRECT: mp1 the RECTL to fill, mp2 this; the record's rectangle in the
 // container's window coordinates, as the current view shows it. fsExtent: what of the record.

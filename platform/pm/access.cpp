@@ -284,6 +284,7 @@ QAccessibleInterface *Factory(const QString &, QObject *object) {
   if (auto *cnr = dynamic_cast<CnrWidget *>(widget->parentWidget()); cnr && widget == cnr->stack)
     return new QAccessibleWidget(widget, QAccessible::Client);
   if (IsRule(widget)) return new QAccessibleWidget(widget, QAccessible::Separator);
+  if (widget->property("pm_chart").toBool()) return new QAccessibleWidget(widget, QAccessible::Chart);
   if (qobject_cast<QAbstractItemView *>(widget->parentWidget())) return new ViewPartAccessible(widget);
   return nullptr;
 }
@@ -292,7 +293,8 @@ QAccessibleInterface *Factory(const QString &, QObject *object) {
 bool NeedsLabel(const Window *w) {
   return w->cls == WC_CLASSID(WC_ENTRYFIELD) || w->cls == WC_CLASSID(WC_SPINBUTTON) ||
          w->cls == WC_CLASSID(WC_COMBOBOX) || w->cls == WC_CLASSID(WC_MLE) ||
-         w->cls == WC_CLASSID(WC_CONTAINER);
+         w->cls == WC_CLASSID(WC_CONTAINER) || w->cls == WC_CLASSID(WC_LISTBOX) ||
+         w->cls == WC_CLASSID(WC_HOURGRAPH);
 }
 
 bool IsTextLabel(const Window *w) {

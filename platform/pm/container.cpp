@@ -464,32 +464,47 @@ bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
   auto *view = qobject_cast<QAbstractItemView *>(stack->currentWidget());
   if (!view || !st) return QFrame::eventFilter(obj, e);
   const RECORDCORE *rec = nullptr;
-  bool notify = false;
+  USHORT code = 0;
+  bool key = false;
+  auto recordAt = [&](int row) -> const RECORDCORE * {
+    return row >= 0 && row < (int)st->records.size() ? st->records[row] : nullptr;
+  };
   switch (e->type()) {
   case QEvent::MouseButtonPress:
   case QEvent::MouseButtonRelease:
   case QEvent::MouseButtonDblClick: {
     auto *me = static_cast<QMouseEvent *>(e);
-    if (me->button() != Qt::RightButton || obj != view->viewport()) break;
+    if (obj != view->viewport()) break;
+    if (me->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonDblClick) {
+      // A double click on a record opens it; one on empty space does nothing.
+      QModelIndex at = view->indexAt(me->position().toPoint());
+      rec = at.isValid() ? recordAt(at.row()) : nullptr;
+      if (rec) code = CN_ENTER;
+      break;
+    }
+    if (me->button() != Qt::RightButton) break;
     // The right button asks for the context menu; it does not select.
     if (e->type() == QEvent::MouseButtonPress) {
       QModelIndex at = view->indexAt(me->position().toPoint());
-      if (at.isValid() && at.row() < (int)st->records.size()) rec = st->records[at.row()];
-      notify = true;
+      if (at.isValid()) rec = recordAt(at.row());
+      code = CN_CONTEXTMENU;
     }
     e->accept();
-    if (!notify) return true;
+    if (!code) return true;
     break;
   }
   case QEvent::KeyPress: {
     auto *ke = static_cast<QKeyEvent *>(e);
     bool menuKey = ke->key() == Qt::Key_Menu ||
                    (ke->key() == Qt::Key_F10 && (ke->modifiers() & Qt::ShiftModifier));
-    if (!menuKey) break;
-    int row = FocusedRow(view);
-    if (row >= 0 && row < (int)st->records.size()) rec = st->records[row];
-    keyboardContext = true;
-    notify = true;
+    bool enter = (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) &&
+                 !(ke->modifiers() & ~Qt::KeypadModifier);
+    if (!menuKey && !enter) break;
+    rec = recordAt(FocusedRow(view));
+    // Enter opens the record under the focus; with none, the key goes on to the dialog.
+    if (enter && !rec) break;
+    code = enter ? CN_ENTER : CN_CONTEXTMENU;
+    key = true;
     e->accept();
     break;
   }
@@ -502,10 +517,18 @@ bool CnrWidget::eventFilter(QObject *obj, QEvent *e) {
   default:
     break;
   }
-  if (!notify) return QFrame::eventFilter(obj, e);
+  if (!code) return QFrame::eventFilter(obj, e);
   HWND hwnd = st->hwnd;
+  Window *w = FromHandle(hwnd);
+  if (!w) return true;
+  if (code == CN_ENTER) {
+    NOTIFYRECORDENTER notify = {hwnd, (ULONG)(key ? TRUE : FALSE), const_cast<PRECORDCORE>(rec)};
+    NotifyOwner(w, CN_ENTER, MPFROMP(&notify));
+    return true;
+  }
   QPointer<CnrWidget> self(this);
-  if (Window *w = FromHandle(hwnd)) NotifyOwner(w, CN_CONTEXTMENU, MPFROMP(rec));
+  keyboardContext = key;
+  NotifyOwner(w, CN_CONTEXTMENU, MPFROMP(rec));
   if (self) keyboardContext = false;
   return true;
 }

@@ -26,6 +26,8 @@ const ControlClass controlClasses[] = {
     {WC_CLASSID(WC_SPINBUTTON), CreateSpinButton, SpinButtonProc},
     {WC_CLASSID(WC_COMBOBOX), CreateComboBox, ComboBoxProc},
     {WC_CLASSID(WC_MLE), CreateMle, MleProc},
+    {WC_CLASSID(WC_LISTBOX), CreateListBox, ListBoxProc},
+    {WC_CLASSID(WC_HOURGRAPH), CreateHourGraph, HourGraphProc},
     {WC_CLASSID(WC_CONTAINER), CreateContainer, ContainerProc},
     {WC_CLASSID(WC_NOTEBOOK), CreateNotebook, NotebookProc},
 };

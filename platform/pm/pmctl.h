@@ -130,4 +130,9 @@ struct MleState : ControlState {
 
 MleState *MleOf(HWND hwnd);
 
+// ---- hour graph ------------------------------------------------------------------------
+
+// Where the graph draws its points, in its widget's coordinates; empty for another window.
+QRect HourGraphPlotArea(HWND hwnd);
+
 } // namespace pm

@@ -139,6 +139,8 @@ QWidget *CreateComboBox(Window *, QWidget *, const void *, ULONG);
 QWidget *CreateMle(Window *, QWidget *, const void *, ULONG);
 QWidget *CreateContainer(Window *, QWidget *, const void *, ULONG);
 QWidget *CreateNotebook(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateListBox(Window *, QWidget *, const void *, ULONG);
+QWidget *CreateHourGraph(Window *, QWidget *, const void *, ULONG);
 MRESULT EXPENTRY StaticProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY ButtonProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY EntryFieldProc(HWND, ULONG, MPARAM, MPARAM);
@@ -147,6 +149,8 @@ MRESULT EXPENTRY ComboBoxProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY MleProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY ContainerProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY NotebookProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY ListBoxProc(HWND, ULONG, MPARAM, MPARAM);
+MRESULT EXPENTRY HourGraphProc(HWND, ULONG, MPARAM, MPARAM);
 MRESULT EXPENTRY MenuProc(HWND, ULONG, MPARAM, MPARAM);
 
 // Internal messages every class answers (WinDefWindowProc gives the plain behaviour).

@@ -309,7 +309,8 @@ TEST_F(MainWindow, UmShowForecastRebuildsFromTheTable) {
                                "F"); // 21.6 C
 }
 
-TEST_F(MainWindow, EnterAndEscapeDoNothing) {
+// (Enter on a day opens its hours: tests/daydetails.)
+TEST_F(MainWindow, EscapeAndEnterOutsideTheDaysDoNothing) {
   Open(MakeRecord(3, IDM_VIEW_ICON, 0, 1));
   struct stat before;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
@@ -319,7 +320,7 @@ TEST_F(MainWindow, EnterAndEscapeDoNothing) {
   std::vector<USHORT> commands;
   QTimer::singleShot(0, [&] {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-      pmtest::ContainerKey(cnr, key);
+      if (key == Qt::Key_Escape) pmtest::ContainerKey(cnr, key);
       pmtest::Key(status, key);
     }
     pmtest::RunUntilIdle();
@@ -332,7 +333,7 @@ TEST_F(MainWindow, EnterAndEscapeDoNothing) {
   EXPECT_EQ(WinProcessDlg(hwndMain), 1u);
   pmtest::SpyOff(hwndMain);
   EXPECT_TRUE(stillShown);
-  EXPECT_EQ(commands, (std::vector<USHORT>{DID_OK, DID_OK, DID_OK, DID_OK, DID_CANCEL, DID_CANCEL}));
+  EXPECT_EQ(commands, (std::vector<USHORT>{DID_OK, DID_OK, DID_CANCEL, DID_CANCEL}));
   EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
   auto after = pmtest::ContainerRecords(cnr);
   ASSERT_EQ(after.size(), records.size());

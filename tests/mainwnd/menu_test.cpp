@@ -40,7 +40,7 @@ TEST_F(MenuCalls, LoadingFailsForAMissingMenuOrABadOwner) {
     EXPECT_EQ(item.attr, 0) << item.text;
     EXPECT_FALSE(pmtest::MenuHasDefault(item.menu));
   }
-  EXPECT_EQ(pmtest::MenuItems(menu).size(), 9u);
+  EXPECT_EQ(pmtest::MenuItems(menu).size(), 10u);
 }
 
 TEST_F(MenuCalls, SetItemAttrSearchesSubmenusOnlyWhenAsked) {

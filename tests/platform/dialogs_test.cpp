@@ -112,7 +112,7 @@ TEST_P(Dialogs, NoControlShowsAMenuOfItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(AllTemplates, Dialogs,
                          ::testing::Values(IDD_MAIN, IDD_CONFIG, IDD_HOSTSPAGE, IDD_OPTIONSPAGE,
-                                           IDD_LOGPAGE, IDD_ABOUTPAGE));
+                                           IDD_LOGPAGE, IDD_ABOUTPAGE, IDD_DAYDETAILS));
 
 TEST(DialogFailures, MissingTemplateFailsAndLeavesNoWindow) {
   pmtest::Init();

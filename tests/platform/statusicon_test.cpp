@@ -138,7 +138,8 @@ TEST_F(StatusIcons, AnIconsMenuStaysForTheNextPick) {
   item.iPosition = MIT_END;
   item.afStyle = MIS_TEXT;
   item.id = 999;
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP("~Quit"))), 3);
+  // After menu 500's four items.
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&item), MPFROMP("~Quit"))), 4);
   char text[32] = "";
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(999, sizeof(text)),
                                     MPFROMP(text))),

@@ -32,6 +32,8 @@ const std::vector<Item> kPopup = {
      {{IDM_SOURCE0, "~USAToday", MIS_TEXT, {}},
       {IDM_SOURCE1, "~CNN", MIS_TEXT, {}},
       {IDM_SOURCE2, "~Rambler", MIS_TEXT, {}}}},
+    // Last, so the keys that reach the items before it stay.
+    {IDM_DAYDETAILS, "~Day details", MIS_TEXT, {}},
 };
 
 void Compare(const MENUITEMTEMPLATE *items, USHORT count, const std::vector<Item> &expected,

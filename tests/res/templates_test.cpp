@@ -310,15 +310,16 @@ INSTANTIATE_TEST_SUITE_P(AllSix, Templates, ::testing::Range<size_t>(0, 6),
                            return "Dialog" + std::to_string(Catalogue()[info.param].id);
                          });
 
-TEST(TemplateTable, HoldsExactlyTheSixDialogs) {
+// The six above, and the hours of a day, the program's own.
+TEST(TemplateTable, HoldsExactlyTheSevenDialogs) {
   std::set<ULONG> ids;
   for (ULONG i = 0; i < appDialogCount; ++i) {
     ASSERT_NE(appDialogs[i], nullptr);
     ids.insert(appDialogs[i]->id);
   }
-  EXPECT_EQ(appDialogCount, 6u);
+  EXPECT_EQ(appDialogCount, 7u);
   EXPECT_EQ(ids, (std::set<ULONG>{IDD_MAIN, IDD_CONFIG, IDD_HOSTSPAGE, IDD_OPTIONSPAGE, IDD_LOGPAGE,
-                                  IDD_ABOUTPAGE}));
+                                  IDD_ABOUTPAGE, IDD_DAYDETAILS}));
   EXPECT_EQ(Template(4711), nullptr);
   EXPECT_EQ(Template(IDM_POPUP), nullptr); // a menu id is not a dialog
 }

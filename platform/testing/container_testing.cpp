@@ -265,6 +265,17 @@ bool ContainerRightClick(HWND cnr, int row) {
   return true;
 }
 
+bool ContainerDoubleClick(HWND cnr, int row) {
+  pm::CnrWidget *cw = WidgetOf(cnr);
+  if (!cw) return false;
+  QAbstractItemView *view = cw->CurrentView();
+  int col = ViewColumn(cw, view);
+  QModelIndex idx = cw->ViewIndex(view, row, col >= 0 ? col : pm::kFirstFieldColumn);
+  if (!idx.isValid()) return false;
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(idx).center());
+  return true;
+}
+
 void ContainerKey(HWND cnr, Qt::Key key, Qt::KeyboardModifiers mods) {
   if (QWidget *v = ContainerViewWidget(cnr)) QTest::keyClick(v, key, mods);
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <mutex>
 
+#include "pm/pmctl.h"
 #include "pm/pmint.h"
 #include "testseam.h"
 
@@ -178,6 +179,13 @@ std::string ScreenshotWidget(QWidget *widget, const std::string &name) {
   QString path = d + "/" + QString::fromStdString(name) + ".png";
   if (!widget->grab().save(path)) return "";
   return path.toStdString();
+}
+
+bool HourGraphPlotArea(HWND graph, int *left, int *top, int *width, int *height) {
+  QRect r = pm::HourGraphPlotArea(graph);
+  if (r.isEmpty()) return false;
+  *left = r.left(), *top = r.top(), *width = r.width(), *height = r.height();
+  return true;
 }
 
 std::string Screenshot(HWND hwnd, const std::string &name) {

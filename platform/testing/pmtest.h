@@ -64,6 +64,10 @@ void Click(HWND hwnd, Qt::MouseButton button = Qt::LeftButton);
 // Asks the window to close as its close button would.
 void CloseWindow(HWND hwnd);
 
+// The area an hour graph draws its points in, in its widget's own coordinates (Qt's: origin at
+// the top left, y downwards); false for a window that is no hour graph.
+bool HourGraphPlotArea(HWND graph, int *left, int *top, int *width, int *height);
+
 // Saves a picture of the window to $TARSEL_SCREENSHOTS/<name>.png; returns the path or "".
 std::string Screenshot(HWND hwnd, const std::string &name);
 std::string ScreenshotWidget(QWidget *widget, const std::string &name);

@@ -46,6 +46,8 @@ std::vector<std::string> ContainerCutTexts(HWND cnr);
 // Input to the current view, as a user gives it: a right click on record `row` (or on empty
 // space with -1), a key press.
 bool ContainerRightClick(HWND cnr, int row);
+// A double click with the left button on record `row`.
+bool ContainerDoubleClick(HWND cnr, int row);
 void ContainerKey(HWND cnr, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 QWidget *ContainerViewWidget(HWND cnr);
 // The picture the current view paints for record `row`'s icon (null when none).

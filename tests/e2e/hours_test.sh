@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A day's hours in the real binary, in Xvfb under openbox, read through the accessibility
+# interface as a screen reader reads them (a11y_probe.py on the real AT-SPI bus): a town typed
+# as source 0 is refreshed with F5 through the page server, which answers the place search and
+# the forecast with its hours; Enter on the first day opens its hours, whose list is heard
+# line by line; Escape closes them and the forecast has the keyboard again.
+# Usage: hours_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE (wmready is taken from beside XCLOSE)
+source "$(dirname "${BASH_SOURCE[0]}")/session.sh" "$@"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+probe="/usr/bin/python3 $here/a11y_probe.py"
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed"
+[ -x /usr/libexec/at-spi-bus-launcher ] || fail "at-spi2-core is not installed"
+
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+pids+=($!)
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+start_wm openbox
+
+events=$work/events
+: > "$events"
+$probe watch "$events" 2>"$work/watch.err" &
+pids+=($!)
+for _ in $(seq 100); do grep -q ready "$events" && break; sleep 0.1; done
+grep -q ready "$events" || fail "the accessibility watcher did not start: $(cat "$work/watch.err")"
+await_event() {
+  for _ in $(seq "${2:-50}"); do grep -qE "$1" "$events" && return 0; sleep 0.1; done
+  return 1
+}
+last_focus() { grep '^focus' "$events" | tail -1 | cut -f2-; }
+
+"$bin/tarsel-ini" "$ini" set "url[0]=Berlin" source=0 viewCommand=504 >/dev/null || fail "tarsel-ini set failed"
+start_tarsel
+xdotool mousemove 1020 765
+await_event '^focus	(tree|list)	Weather forecast$' 50 || fail "the forecast view did not take the focus: $(last_focus)"
+xdotool key F5
+await_event '^name	status bar	Done\.' 200 || fail "the refresh did not end Done.: $(grep status "$events" | tail -3)"
+grep -q "^GET /v1/forecast?latitude=52.5244&longitude=13.4105&.*hourly=" "$work/requests.log" ||
+  fail "the forecast asked for no hours: $(grep '^GET /v1/forecast' "$work/requests.log")"
+ok "Berlin refreshed through the page server, hours asked for"
+sleep 0.5
+
+# Enter on the first day, which has the focus.
+xdotool key Home Return
+did=$(find_window '^Day details: ' 100) || fail "Enter on a day opened no hours; focus went: $(last_focus)"
+title=$(xdotool getwindowname "$did")
+sleep 0.8
+$probe tree > "$work/tree" 2>/dev/null || fail "no accessible tree"
+cp "$work/tree" "$shots/day-details-tree.txt"
+# The list, named by its label, with one item an hour: the time first, then its parts.
+grep -qP '^\d+\tlist\tHours\t' "$work/tree" || fail "no list named Hours: $(grep -P '\tlist\t' "$work/tree")"
+lines=$(grep -cP '^\d+\tlist item\t\d\d:\d\d -?\d+\.\d\x{b0}C, \d+%, \d+\.\d mm, [NESW]{1,2} \d+ km/h, [A-Z]' "$work/tree")
+[ "$lines" -ge 20 ] || fail "only $lines hours heard in the list: $(grep 'list item' "$work/tree" | head -3)"
+grep -qP '^\d+\tlist item\t00:00 ' "$work/tree" || fail "today's first hour is not in the list"
+grep -qP '^\d+\tlabel\tSunrise:' "$work/tree" || fail "no sunrise label"
+grep -qP '^\d+\tlabel\t\d\d:\d\d\t' "$work/tree" || fail "no sunrise or sunset time: $(grep label "$work/tree")"
+grep -qP '^\d+\tchart\tTemperature and chance of rain\t' "$work/tree" ||
+  fail "the graph is not a chart named by its label: $(grep -P 'chart|Temperature' "$work/tree")"
+await_event '^focus	list item	00:00 ' 30 || fail "the focus did not start on the first hour: $(last_focus)"
+ok "\"$title\": $lines hours heard, the focus on \"$(grep -m1 '^focus	list item	00:00 ' "$events" | cut -f3)\""
+shot "$did" day-details
+shot root day-details-over-window
+
+xdotool key Escape
+for _ in $(seq 50); do shown '^Day details: ' || break; sleep 0.1; done
+shown '^Day details: ' && fail "Escape did not close the hours"
+await_event '^focus	(tree|list|list item|table cell)	' 30 || fail "no focus after the hours closed"
+ok "Escape closed the hours; the focus is back on $(last_focus)"
+
+close_tarsel
+echo PASS

@@ -8,7 +8,6 @@
 
 #include "app/view.h"
 #include "core/classify.h"
-#include "core/dates.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/units.h"
@@ -33,13 +32,6 @@ void AddPart(char *text, size_t size, size_t *used, const char *part, bool first
   if (!part[0] || *used + 1 >= size) return;
   int n = snprintf(text + *used, size - *used, "%s%s", first ? " " : ", ", part);
   if (n > 0) *used = *used + (size_t)n < size ? *used + (size_t)n : size - 1;
-}
-
-// The day's name as the view shows it: its date in the user's language for a day a service
-// dated, else the name the page gave it.
-void DayName(const Day &day, char *name, size_t size) {
-  if (!(day.label[0] == '\0' && day.date != 0 && FormatDayLabel(day.date, name, size)))
-    CopyTextPart(name, size, day.label, sizeof(day.label));
 }
 
 void FillTitle(HWND dlg, const Day &day) {

@@ -87,6 +87,13 @@ void TemperatureText(char *text, size_t size, float celsiusValue, int32_t celsiu
     snprintf(text, size, "%s", kUnknownTemperature);
 }
 
+void DayName(const Day &day, char *name, size_t size) {
+  // A day a service dated is named by its date, in the names the string table gives; a
+  // page layout's day by the name the page gave it.
+  if (!(day.label[0] == '\0' && day.date != 0 && FormatDayLabel(day.date, name, size)))
+    CopyTextPart(name, size, day.label, sizeof(day.label) - 1);
+}
+
 int DayOfRecord(const RECORDCORE *record) {
   return record ? ((const ForecastRecord *)record)->day : -1;
 }
@@ -130,11 +137,8 @@ int FillForecastView(void) {
 
     const Day &day = days[i];
     DayTexts &texts = dayTexts[shown];
-    // A day a service dated is named by its date, in the names the string table gives; a
-    // page layout's day by the name the page gave it.
     char label[STRING_SIZE];
-    if (!(day.label[0] == '\0' && day.date != 0 && FormatDayLabel(day.date, label, sizeof(label))))
-      CopyText(label, day.label, sizeof(day.label));
+    DayName(day, label, sizeof(label));
     CopyText(texts.dayName, label, sizeof(texts.dayName));
     CopyText(texts.condition, day.condition, sizeof(texts.condition));
     char high[sizeof(texts.highText)], low[sizeof(texts.lowText)];

@@ -27,6 +27,8 @@ void LoadConditionIcons(void);
 int SetupForecastView(HWND hwnd);
 // Shows the stored days from today on; returns how many it shows.
 int FillForecastView(void);
+// A day's name as the view shows it, into `name` of `size` bytes.
+void DayName(const Day &day, char *name, size_t size);
 // The forecast's day that a record of the view shows; -1 for none.
 int DayOfRecord(const RECORDCORE *record);
 // A high or low as the view shows it, in the units `celsius` says, with `unit` after it.

@@ -9,7 +9,6 @@
 #include "core/eventlog.h"
 #include "core/search.h"
 #include "core/texts.h"
-#include "res/resids.h"
 
 namespace {
 struct Keyword {
@@ -32,7 +31,7 @@ const Keyword keywords[] = {
     {"snow", CONDITION_SNOW},
     {"\xe1\xad\xa5\xa3", CONDITION_SNOW}, // sneg
 };
-// The WMO weather codes the services give, by class. Each code's words (codeWords below)
+// The WMO weather codes the services give, by class. Each code's words (parsers/openmeteo.cpp)
 // hold the keyword of the same class, so a page's words and a service's code end in the
 // same icon; a code the services do not define is none.
 struct CodeClass {
@@ -46,58 +45,12 @@ const CodeClass codeClasses[] = {
     {95, 96, CONDITION_STORM}, {99, 99, CONDITION_STORM},
 };
 
-// The English words (in the string table) are chosen so that the keyword classification
-// gives each code its icon: thunder is a storm; snow, sleet and ice are snow; showers are showers; rain and drizzle
-// are rain; clear is sunny; partly cloudy, cloudy and overcast are cloudy; fog is none.
-// "Snow showers" would classify as showers, so snow that comes in showers is "flurries".
-struct CodeText {
-  int32_t first, last;
-  ULONG words; // a string of the string table
-};
-const CodeText codeWords[] = {
-    {0, 0, IDS_COND_CLEARSUNNY},
-    {1, 1, IDS_COND_MOSTLYSUNNY},
-    {2, 2, IDS_COND_PARTLYCLOUDY},
-    {3, 3, IDS_COND_OVERCASTCLOUDY},
-    {45, 45, IDS_COND_FOG},
-    {48, 48, IDS_COND_RIMEFOG},
-    {51, 51, IDS_COND_LIGHTDRIZZLINGRAIN},
-    {52, 54, IDS_COND_DRIZZLINGRAIN},
-    {55, 55, IDS_COND_HEAVYDRIZZLINGRAIN},
-    {56, 56, IDS_COND_ICYDRIZZLINGRAIN},
-    {57, 57, IDS_COND_HEAVYICYRAIN},
-    {61, 61, IDS_COND_LIGHTRAIN},
-    {62, 64, IDS_COND_RAIN},
-    {65, 65, IDS_COND_HEAVYRAIN},
-    {66, 66, IDS_COND_LIGHTFREEZINGRAIN},
-    {67, 67, IDS_COND_HEAVYFREEZINGRAIN},
-    {71, 71, IDS_COND_LIGHTSNOW},
-    {72, 74, IDS_COND_SNOW},
-    {75, 75, IDS_COND_HEAVYSNOW},
-    {76, 76, IDS_COND_SNOW},
-    {77, 77, IDS_COND_GRANULARSNOW},
-    {80, 80, IDS_COND_LIGHTSHOWERS},
-    {81, 81, IDS_COND_SHOWERS},
-    {82, 82, IDS_COND_VIOLENTSHOWERS},
-    {85, 85, IDS_COND_SNOWFLURRIES},
-    {86, 86, IDS_COND_HEAVYSNOWFLURRIES},
-    {95, 95, IDS_COND_THUNDERSTORM},
-    {96, 96, IDS_COND_THUNDERSTORMHAIL},
-    {99, 99, IDS_COND_STORMHEAVYHAIL},
-};
-
 int32_t ClassOfKeywords(char *condition) {
   for (const Keyword &k : keywords)
     if (FindText(condition, k.text, 1)) return k.conditionClass;
   return CONDITION_OTHER;
 }
 } // namespace
-
-ULONG WordsOfWeatherCode(int32_t code) {
-  for (const CodeText &c : codeWords)
-    if (code >= c.first && code <= c.last) return c.words;
-  return 0;
-}
 
 int32_t ClassOfWeatherCode(int32_t code) {
   for (const CodeClass &c : codeClasses)

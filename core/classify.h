@@ -11,9 +11,5 @@ ULONG TranslateDays(Forecast *forecast, uint32_t pageCodepage);
 void ClassifyDays(Forecast *forecast);
 // The class of a WMO weather code; CONDITION_OTHER for a code the services do not define.
 int32_t ClassOfWeatherCode(int32_t code);
-// The words of a WMO weather code, the string of the string table that names its weather in
-// the user's language (at most CONDITION_TEXT_LIMIT bytes in every language), as the readers
-// give a day and the hours list an hour; 0 for a code the services do not define.
-ULONG WordsOfWeatherCode(int32_t code);
 char *FindText(char *text, const char *pattern, int ignoreCase);
 void UpperCase(char *text);

@@ -72,11 +72,11 @@ const CodeWords *RowForCode(const CodeWords *table, size_t rows, long code) {
   return nullptr;
 }
 
-void WriteCodeCondition(Day *day, ULONG words, int32_t wmo) {
-  char text[STRING_SIZE];
-  if (!words || !LoadStr(words, text)) text[0] = '\0';
-  WriteCondition(day->condition, text);
-  day->weatherCode = words ? wmo : WEATHER_CODE_NONE;
+void WriteCodeCondition(Day *day, const CodeWords *row, int32_t wmo) {
+  char words[STRING_SIZE];
+  if (!row || !LoadStr(row->words, words)) words[0] = '\0';
+  WriteCondition(day->condition, words);
+  day->weatherCode = row ? wmo : WEATHER_CODE_NONE;
 }
 
 static bool Digits(const char *text, int count, int *out) {

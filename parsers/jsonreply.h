@@ -27,11 +27,10 @@ struct CodeWords {
 };
 // The first row that holds `code`; null when none does.
 const CodeWords *RowForCode(const CodeWords *table, size_t rows, long code);
-// A day's condition from the string `words` of its code (its service's table, or the WMO
-// codes' in core/classify.h): the words in the user's language, cut to the field, and the WMO
-// code `wmo`; a day without words (no code, or one the service does not define), 0, has
-// neither.
-void WriteCodeCondition(Day *day, ULONG words, int32_t wmo);
+// A day's condition from a row of its service's table: its words in the user's language, cut
+// to the field, and the WMO code `wmo`; a day without a row (no code, or one the service
+// does not define) has neither.
+void WriteCodeCondition(Day *day, const CodeWords *row, int32_t wmo);
 
 // A date "YYYY-MM-DD" (anything may follow, as the time of an ISO date-time does).
 bool ReadIsoDate(const char *text, int *year, int *month, int *day);

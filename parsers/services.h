@@ -52,8 +52,8 @@ bool IsOpenMeteoForecast(json_object *root);
 int16_t ReadOpenMeteoDays(json_object *root, Day *days);
 bool IsWttrInForecast(json_object *root);
 int16_t ReadWttrInDays(json_object *root, Day *days);
-// The row of wttr.in's table for its own weather code: the string id of its words (at most 20
+// The row of a service's table for its weather code: the string id of its words (at most 20
 // bytes in every language) and the WMO code; null for a code that the service does not define.
-// Open-Meteo's codes are WMO's own, whose words core/classify.h gives.
 struct CodeWords;
+const CodeWords *OpenMeteoCodeRow(long code);
 const CodeWords *WttrInCodeRow(long code);

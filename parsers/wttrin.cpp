@@ -128,7 +128,7 @@ int16_t ReadWttrInDays(json_object *root, Day *days) {
       ReadIsoDate(json_object_get_string(when), &year, &month, &date);
     d->date = CalendarDate(year, month, date);
     const CodeWords *row = NoonCodeRow(day);
-    WriteCodeCondition(d, row ? row->words : 0, row ? row->wmo : 0);
+    WriteCodeCondition(d, row, row ? row->wmo : 0);
     d->high = StoredTemperature(high, false);
     d->low = StoredTemperature(low, false);
   }

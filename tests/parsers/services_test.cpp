@@ -457,12 +457,11 @@ int WwoClass(long code) {
   return 6;
 }
 
-// Words of the string table; "" for none.
-std::string Words(ULONG words) {
+// A row's words as the string table gives them; "" for no row.
+std::string Words(const CodeWords *row) {
   char text[STRING_SIZE];
-  return words && LoadStr(words, text) ? text : "";
+  return row && LoadStr(row->words, text) ? text : "";
 }
-std::string Words(const CodeWords *row) { return Words(row ? row->words : 0); }
 
 // The class the keywords of `words` give, as a page with that condition gets it.
 int KeywordClass(const std::string &words) {
@@ -483,15 +482,14 @@ TEST(ServiceReplies, EveryCodeGetsTheIconOfItsGroup) {
     pmtest::SetProcessCodePage(codepage);
     for (long code = 0; code <= 500; ++code) {
       SCOPED_TRACE("code page " + std::to_string(codepage) + ", code " + std::to_string(code));
-      ULONG omWords = WordsOfWeatherCode((int32_t)code);
-      const CodeWords *wRow = WttrInCodeRow(code);
-      EXPECT_LE(Words(omWords).size(), 20u);
+      const CodeWords *omRow = OpenMeteoCodeRow(code), *wRow = WttrInCodeRow(code);
+      EXPECT_LE(Words(omRow).size(), 20u);
       EXPECT_LE(Words(wRow).size(), 20u);
       std::string c = std::to_string(code);
       Read om = ReadReply(Reply("200 OK", OpenMeteo(Dates(1), c, "1", "0")));
       ASSERT_EQ(om.result.count, 1);
-      EXPECT_EQ(std::string(om.days[0].condition), Words(omWords));
-      EXPECT_EQ(om.days[0].weatherCode, omWords ? (int32_t)code : WEATHER_CODE_NONE);
+      EXPECT_EQ(std::string(om.days[0].condition), Words(omRow));
+      EXPECT_EQ(om.days[0].weatherCode, omRow ? (int32_t)code : WEATHER_CODE_NONE);
       EXPECT_EQ(om.classes[0], WmoClass(code)) << om.days[0].condition;
       EXPECT_EQ(om.classes[0], KeywordClass(om.days[0].condition)) << om.days[0].condition;
       Read w = ReadReply(

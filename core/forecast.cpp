@@ -34,6 +34,28 @@ uint32_t FirstDayDate(const Forecast *forecast) {
   return ValidDate(date) ? date : 0;
 }
 
+int FirstCurrentHour(const Hour *hours, int count, uint32_t today, int nowMinute) {
+  if (count <= 0 || !ValidDate(today)) return 0;
+  const int64_t minutesPerDay = 24 * 60;
+  int64_t now = (int64_t)DayNumber(today) * minutesPerDay + nowMinute;
+  int i = 0;
+  // An hour without a date, which no reader keeps, is never taken for a past one.
+  for (; i < count && ValidDate(hours[i].date); ++i)
+    if ((int64_t)DayNumber(hours[i].date) * minutesPerDay + hours[i].minute + 60 > now) break;
+  return i;
+}
+
+void DropPastHours(Forecast *forecast, uint32_t today, int nowMinute) {
+  int count = forecast->hourCount;
+  if (count < 0) count = 0;
+  if (count > FORECAST_HOURS) count = FORECAST_HOURS;
+  int past = FirstCurrentHour(forecast->hours, count, today, nowMinute);
+  if (past == 0) return;
+  memmove(forecast->hours, forecast->hours + past, sizeof(Hour) * (size_t)(count - past));
+  memset(forecast->hours + (count - past), 0, sizeof(Hour) * (size_t)past);
+  forecast->hourCount = count - past;
+}
+
 int ShowableTemperature(float celsius) {
   // Half a tenth beyond the bound still shows as the bound itself.
   const float bound = TEMPERATURE_SHOWN_MAX + 0.05f;

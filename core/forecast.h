@@ -101,6 +101,17 @@ void EmptyDay(Day *day);
 // The first day's date when its reader knew it and it is a date from 1900 on; 0 otherwise.
 uint32_t FirstDayDate(const Forecast *forecast);
 
+// Past hours drop off as past days do. An hour is past once a whole hour has gone since it
+// began, by the local date `today` (YYYYMMDD) and the minutes after local midnight
+// `nowMinute` as the clock shows them, so the hour that holds now stays (the rule the rain
+// notice looks ahead by). On the day summer time ends the clock shows one hour twice, and
+// both of a reader's hours of that time stay until it has passed; on the day it begins the
+// hour the clock skips has no hours to drop. Returns the index of the first of `hours` (in
+// time order) that is not past: 0 when today is not known, `count` when every hour is past.
+int FirstCurrentHour(const Hour *hours, int count, uint32_t today, int nowMinute);
+// Drops the hours before the first current one from the forecast, moving the rest up.
+void DropPastHours(Forecast *forecast, uint32_t today, int nowMinute);
+
 // The view shows a day's high or low only when it is a number from -100 to +100 degrees
 // Celsius as the view rounds it, to a tenth (so 212 F, which the parsers store as 100.006,
 // is in); NaN, an infinity or 1e30 from a damaged file or page are shown as unknown and kept

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "core/dates.h"
+#include "core/texts.h"
+#include "res/resids.h"
 
 void ClearDay(Day *day) {
   memset(day, 0, sizeof(*day));
@@ -27,6 +29,15 @@ void EmptyDay(Day *day) {
   ClearDay(day);
   day->conditionClass = 0;
   day->high = day->low = 0;
+}
+
+int ConditionFromWords(Day *day, unsigned long words) {
+  char text[STRING_SIZE];
+  if (words < IDS_CONDITION_FIRST || words > IDS_CONDITION_LAST || !LoadStr(words, text)) return 0;
+  memset(day->condition, 0, sizeof(day->condition));
+  memcpy(day->condition, text, strnlen(text, sizeof(day->condition) - 1));
+  day->conditionWords = (uint16_t)words;
+  return 1;
 }
 
 uint32_t FirstDayDate(const Forecast *forecast) {
@@ -54,6 +65,17 @@ void DropPastHours(Forecast *forecast, uint32_t today, int nowMinute) {
   memmove(forecast->hours, forecast->hours + past, sizeof(Hour) * (size_t)(count - past));
   memset(forecast->hours + (count - past), 0, sizeof(Hour) * (size_t)past);
   forecast->hourCount = count - past;
+}
+
+int PlausibleValue(double v, Quantity quantity) {
+  switch (quantity) {
+  case QUANTITY_TEMPERATURE: return v >= -150 && v <= 150;
+  case QUANTITY_SPEED: return v >= 0 && v <= 1000;
+  case QUANTITY_AMOUNT: return v >= 0 && v <= 10000;
+  case QUANTITY_PERCENT: return v >= 0 && v <= 100;
+  case QUANTITY_DEGREES: return v >= 0 && v <= 360;
+  }
+  return 0;
 }
 
 int ShowableTemperature(float celsius) {

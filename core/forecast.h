@@ -45,6 +45,9 @@ struct Day {
   uint32_t date;           // YYYYMMDD; 0 when the reader did not know it
   int32_t weatherCode;     // WMO weather code from a service; WEATHER_CODE_NONE otherwise.
                            // A day with a code takes its condition class from it.
+  uint16_t conditionWords; // the string id of the words its service's code named for the
+                           // condition (IDS_CONDITION_FIRST..LAST), which are loaded again in
+                           // the user's language; 0 for a page's own text
   // Values only some services give; NAN when not known.
   float precipitation;     // the day's sum, millimetres
   float precipitationChance; // its highest chance, percent
@@ -65,6 +68,13 @@ struct Hour {
   float windDirection;     // degrees
   int32_t weatherCode;     // WEATHER_CODE_NONE when not known
 };
+
+// The kinds of the forecast's figures, and the bounds past which a figure is no weather,
+// whatever a reply or a file said: -150 to 150 degrees Celsius, 0 to 1000 km/h, 0 to 10000
+// millimetres, 0 to 100 percent, 0 to 360 degrees of the compass. NAN is none.
+enum Quantity { QUANTITY_TEMPERATURE, QUANTITY_SPEED, QUANTITY_AMOUNT, QUANTITY_PERCENT,
+                QUANTITY_DEGREES };
+int PlausibleValue(double v, Quantity quantity);
 
 // The most hours a forecast keeps: ten days of up to 25 hours (the day summer time ends).
 #define FORECAST_HOURS (FORECAST_DAYS * 25)
@@ -98,6 +108,11 @@ void ClearForecast(Forecast *forecast);
 // A slot as a reader starts on it: texts, class and temperatures zero, as the file's record
 // keeps an unused day, and every other value "not known".
 void EmptyDay(Day *day);
+// The condition of `day` in the words of string `words` (one of IDS_CONDITION_FIRST..LAST),
+// in the user's language and cut to the field, and `words` kept with it. 0, with the day
+// unchanged, for an id outside that range or a text the string table lacks.
+int ConditionFromWords(Day *day, unsigned long words);
+
 // The first day's date when its reader knew it and it is a date from 1900 on; 0 otherwise.
 uint32_t FirstDayDate(const Forecast *forecast);
 

@@ -49,9 +49,8 @@ int ReadTwelveHourTime(const char *text);
 // UTC seconds of a local date and minute at `utcOffset` seconds east of UTC.
 int64_t UtcSecondsOf(uint32_t date, int minute, int64_t utcOffset);
 
-// How a figure of the reply becomes one in the program's units.
-enum Quantity { QUANTITY_TEMPERATURE, QUANTITY_SPEED, QUANTITY_AMOUNT, QUANTITY_PERCENT,
-                QUANTITY_DEGREES };
+// How a figure of the reply becomes one in the program's units (a Quantity of
+// core/forecast.h).
 struct UnitRule {
   int known;      // 0 when the reply names a unit this program does not know
   int fahrenheit; // a temperature in °F, turned by the program's own factor

@@ -403,7 +403,7 @@ TEST_F(TarselIni, ShortAndLongFilesAreReadAsTheProgramReadsThem) {
   // A sound TRSX, for the file that has one and more after it.
   const SettingsExtension ext = {1766586720, 20261224, 5};
   unsigned char block[SETTINGS_BLOCK_SIZE];
-  WriteChunkChain(&ext, nullptr, block);
+  WriteChunkChain(&ext, nullptr, nullptr, nullptr, block);
   full.append((const char *)block, sizeof block);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
@@ -437,7 +437,7 @@ TEST_F(TarselIni, ChunksItDoesNotKnowAreListedAndKept) {
   std::string file0((const char *)&d, sizeof d);
   unsigned char block[SETTINGS_BLOCK_SIZE];
   const SettingsExtension ext = {0, 0, 30};
-  WriteChunkChain(&ext, nullptr, block);
+  WriteChunkChain(&ext, nullptr, nullptr, nullptr, block);
   file0.append((const char *)block, sizeof block);
   Spit(file, (file0 + wind + later + damaged).data(), file0.size() + wind.size() + later.size() + damaged.size());
   Result r = Run({file});
@@ -450,7 +450,7 @@ TEST_F(TarselIni, ChunksItDoesNotKnowAreListedAndKept) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e << "\n" << r.out;
   ASSERT_EQ(Run({file, "set", "refreshInterval=15"}).code, 0);
   const SettingsExtension ext15 = {0, 0, 15};
-  WriteChunkChain(&ext15, nullptr, block);
+  WriteChunkChain(&ext15, nullptr, nullptr, nullptr, block);
   std::string expected((const char *)&d, sizeof d);
   expected.append((const char *)block, sizeof block).append(wind).append(later);
   EXPECT_EQ(Slurp(file), expected);

@@ -56,6 +56,8 @@ const size_t kFileLimit = SETTINGS_FILE_LIMIT;
 struct Image {
   SettingsRecord record;
   SettingsExtension extension;
+  SettingsOptions options;
+  ForecastWeather weather;
   KeptChunks kept;
   size_t keptCount;
   size_t droppedBytes;
@@ -199,6 +201,8 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
                       got > kRecordSize ? got - kRecordSize : 0, &chain))
     Fail(failCode, "out of memory");
   image->extension = chain.extension;
+  image->options = chain.options;
+  image->weather = chain.weather;
   image->kept = chain.kept;
   image->keptCount = chain.keptCount;
   image->droppedBytes = chain.droppedBytes;
@@ -214,6 +218,7 @@ void Defaults(Image *image) {
   static Forecast none;
   ClearForecast(&none);
   ModelsToRecord(&defaults, &none, nullptr, &image->record, &image->extension);
+  ModelsToChunks(&defaults, &none, &image->options, &image->weather);
 }
 
 // ---- setting ---------------------------------------------------------------------------
@@ -382,10 +387,11 @@ void Write(const char *linkOrFile, const Image &image, bool existed) {
     Fail(1, std::string(linkOrFile) + " is left as it is: " + ReturnCodeWords(rc) + " (rc = " +
                 std::to_string(rc) + ")");
   const char *path = file.c_str();
-  const size_t fileSize = kRecordSize + SETTINGS_BLOCK_SIZE + image.kept.size;
+  const size_t fileSize = kRecordSize + ChunkChainSize(&image.options, &image.weather, &image.kept);
   std::vector<unsigned char> bytes(fileSize);
   memcpy(bytes.data(), &image.record, kRecordSize);
-  WriteChunkChain(&image.extension, &image.kept, bytes.data() + kRecordSize);
+  WriteChunkChain(&image.extension, &image.options, &image.weather, &image.kept,
+                  bytes.data() + kRecordSize);
   mode_t mode;
   struct stat st;
   if (existed && stat(path, &st) == 0) {

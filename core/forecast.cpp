@@ -25,6 +25,13 @@ void ClearForecast(Forecast *forecast) {
   forecast->now.isDay = -1;
 }
 
+void ClearCurrentWeather(CurrentWeather *now) {
+  *now = CurrentWeather{};
+  now->temperature = now->feelsLike = now->windSpeed = now->windDirection = now->humidity = NAN;
+  now->weatherCode = WEATHER_CODE_NONE;
+  now->isDay = -1;
+}
+
 void EmptyDay(Day *day) {
   ClearDay(day);
   day->conditionClass = 0;

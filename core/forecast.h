@@ -105,6 +105,8 @@ struct Forecast {
 // now, its day slots each an EmptyDay.
 void ClearDay(Day *day);
 void ClearForecast(Forecast *forecast);
+// The weather now with nothing known.
+void ClearCurrentWeather(CurrentWeather *now);
 // A slot as a reader starts on it: texts, class and temperatures zero, as the file's record
 // keeps an unused day, and every other value "not known".
 void EmptyDay(Day *day);

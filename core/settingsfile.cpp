@@ -183,7 +183,8 @@ static void SoundHour(WeatherHour *h) {
   h->weatherCode = Code(h->weatherCode);
 }
 
-// The weather now with nothing known, as the chunk keeps it: all zero.
+// The weather now made sound; one not known, or without a time, is all zero, as the chunk
+// keeps it.
 static void SoundNow(WeatherNow *n) {
   if (n->known != 1 || n->time <= 0) {
     memset(n, 0, sizeof(*n));
@@ -294,9 +295,7 @@ void ChunksToModels(const SettingsOptions *options, const ForecastWeather *weath
   CurrentWeather &now = f->now;
   const WeatherNow &n = weather->now;
   memset(&now, 0, sizeof(now));
-  now.temperature = now.feelsLike = now.windSpeed = now.windDirection = now.humidity = NAN;
-  now.weatherCode = WEATHER_CODE_NONE;
-  now.isDay = -1;
+  ClearCurrentWeather(&now);
   if (n.known) {
     now.known = 1;
     now.time = n.time;

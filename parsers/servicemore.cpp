@@ -40,13 +40,6 @@ const char *const kDegrees[] = {DEGREE, nullptr};
 
 } // namespace
 
-void ClearCurrentWeather(CurrentWeather *now) {
-  *now = CurrentWeather{};
-  now->temperature = now->feelsLike = now->windSpeed = now->windDirection = now->humidity = NAN;
-  now->weatherCode = WEATHER_CODE_NONE;
-  now->isDay = -1;
-}
-
 bool ReadLocalDateTime(const char *text, uint32_t *date, int *minute) {
   int year, month, day, hour, minutes;
   if (!text || strnlen(text, 16) < 16 || !ReadIsoDate(text, &year, &month, &day)) return false;

@@ -37,9 +37,6 @@ void ReadWttrInMore(json_object *root, Forecast *forecast);
 
 // ---- what the two readers share -----------------------------------------------------------
 
-// The weather now with nothing known.
-void ClearCurrentWeather(CurrentWeather *now);
-
 // A local date and time "YYYY-MM-DDTHH:MM" (or with a space for the T; seconds may follow):
 // the date as YYYYMMDD and the minutes after midnight. False for anything else.
 bool ReadLocalDateTime(const char *text, uint32_t *date, int *minute);

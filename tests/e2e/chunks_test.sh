@@ -73,7 +73,7 @@ cp "$work/ini" "$ini"
   fail "tarsel-ini does not read the TRSW made here: $("$bin/tarsel-ini" "$ini" | grep -v '^day\|^url')"
 before=$(date +%s)
 start_tarsel
-shot "$wid" 2-with-the-weather-now
+shot "$wid" 2-started-with-trsw
 close_tarsel
 after=$(date +%s)
 [ "$(field rainHours)" = 6 ] && [ "$(field windUnit)" = 4 ] || fail "the options are not kept"

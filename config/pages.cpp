@@ -10,9 +10,6 @@
 #include "net/sourcename.h"
 #include "res/resids.h"
 
-
-PanelOptions panelOptions = {0, 0, 0, DEFAULT_RAIN_CHANCE};
-
 // Wipes a buffer that held the password; the compiler may not drop the stores.
 static void Wipe(void *buffer, size_t size) {
   volatile unsigned char *p = (volatile unsigned char *)buffer;
@@ -93,39 +90,38 @@ void NameSourceButton(int source) {
 }
 
 // The panel's two options are offered only while the desktop has a host for the icon.
-static void FillPanelOptions(HWND options) {
+static void FillPanelOptions(HWND options, const Settings *s) {
   BOOL host = WinQueryStatusHost(WinQueryAnchorBlock(options));
   WinSendDlgItemMsg(options, IDC_SHOWINPANEL, BM_SETCHECK,
-                    MPFROMSHORT(panelOptions.showInPanel ? 1 : 0), 0);
+                    MPFROMSHORT(s->showInPanel ? 1 : 0), 0);
   WinSendDlgItemMsg(options, IDC_CLOSETOPANEL, BM_SETCHECK,
-                    MPFROMSHORT(panelOptions.closeToPanel ? 1 : 0), 0);
+                    MPFROMSHORT(s->closeToPanel ? 1 : 0), 0);
   WinShowWindow(WinWindowFromID(options, IDC_SHOWINPANEL), host);
   WinShowWindow(WinWindowFromID(options, IDC_CLOSETOPANEL), host);
   WinSendDlgItemMsg(options, IDC_RAINHOURS, SPBM_SETCURRENTVALUE,
-                    MPFROMLONG(panelOptions.rainHours <= RAIN_HOURS_MAX ? panelOptions.rainHours : 0),
-                    0);
+                    MPFROMLONG(s->rainHours <= RAIN_HOURS_MAX ? s->rainHours : 0), 0);
   WinSendDlgItemMsg(options, IDC_RAINCHANCE, SPBM_SETCURRENTVALUE,
-                    MPFROMLONG(panelOptions.rainChance), 0);
+                    MPFROMLONG(s->rainChance), 0);
 }
 
 // What the page holds for the panel; an option not offered keeps its value, and a number out
 // of its range leaves its value as it was.
 static void CollectPanelOptions(HWND options) {
   if (WinIsWindowVisible(WinWindowFromID(options, IDC_SHOWINPANEL))) {
-    panelOptions.showInPanel =
+    settings.showInPanel =
         LONGFROMMR(WinSendDlgItemMsg(options, IDC_SHOWINPANEL, BM_QUERYCHECK, 0, 0)) ? 1 : 0;
-    panelOptions.closeToPanel =
+    settings.closeToPanel =
         LONGFROMMR(WinSendDlgItemMsg(options, IDC_CLOSETOPANEL, BM_QUERYCHECK, 0, 0)) ? 1 : 0;
   }
   ULONG hours = 0, chance = 0;
   if (LONGFROMMR(WinSendDlgItemMsg(options, IDC_RAINHOURS, SPBM_QUERYVALUE, MPFROMP(&hours),
                                    MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))) &&
       hours <= RAIN_HOURS_MAX)
-    panelOptions.rainHours = (uint32_t)hours;
+    settings.rainHours = (uint32_t)hours;
   if (LONGFROMMR(WinSendDlgItemMsg(options, IDC_RAINCHANCE, SPBM_QUERYVALUE, MPFROMP(&chance),
                                    MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))) &&
       chance >= 1 && chance <= 100)
-    panelOptions.rainChance = (uint32_t)chance;
+    settings.rainChance = (uint32_t)chance;
 }
 
 void FillPages(void) {
@@ -177,7 +173,7 @@ void FillPages(void) {
   WinSendDlgItemMsg(options, IDC_REFRESHEVERY, SPBM_SETCURRENTVALUE,
                     MPFROMLONG(interval <= REFRESH_INTERVAL_MAX ? interval : 0), 0);
 
-  FillPanelOptions(options);
+  FillPanelOptions(options, &snapshot);
 
   WinSendDlgItemMsg(options, IDC_SHOWICON, BM_SETCHECK,
                     MPFROMSHORT((USHORT)snapshot.showIcon), 0);

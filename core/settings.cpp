@@ -39,6 +39,7 @@ void DefaultSettings(Settings *s) {
   s->celsius = 1;
   s->viewCommand = DEFAULT_VIEW_COMMAND;
   s->proxyPort = DEFAULT_PROXY_PORT;
+  s->rainChance = DEFAULT_RAIN_CHANCE;
 }
 
 // A settings file that is there but could not be opened or read (no read access, not a

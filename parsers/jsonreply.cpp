@@ -67,9 +67,10 @@ bool JsonCode(json_object *value, long *out) {
 }
 
 void WriteCodeCondition(Day *day, const CodeWords *row, int32_t wmo) {
-  char words[STRING_SIZE];
-  if (!row || !LoadStr(row->words, words)) words[0] = '\0';
-  WriteCondition(day->condition, words);
+  if (!row || !ConditionFromWords(day, row->words)) {
+    WriteCondition(day->condition, "");
+    day->conditionWords = 0;
+  }
   day->weatherCode = row ? wmo : WEATHER_CODE_NONE;
 }
 

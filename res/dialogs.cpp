@@ -33,6 +33,9 @@ static const DLGITEMTEMPLATE mainItems[] = {
      PP(containerColors), NOCTL},
     {IDC_STATUS, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN | ES_READONLY, 2, 2, 200, 7,
      PP(statusColors), CTL(statusData)},
+    // The weather now, over the top of the container, which gives it the room while it is
+    // shown (app/view.cpp); hidden while the forecast has no weather now.
+    {IDC_NOW, WC_STATIC, "", SS_TEXT | DT_LEFT | DT_WORDBREAK, 2, 112, 200, 8, NOPP, NOCTL},
 };
 
 static const DLGTEMPLATE mainDialog = {IDD_MAIN, 0, 850, mainItems, COUNT(mainItems)};

@@ -729,6 +729,17 @@ MRESULT EXPENTRY ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMP(AllocFields(st, SHORT1FROMMP(mp1)));
   case CM_INSERTDETAILFIELDINFO:
     return InsertFields(st, (PFIELDINFO)mp1, (const FIELDINFOINSERT *)mp2);
+  case CM_INVALIDATEDETAILFIELDINFO:
+    // The caller changed its inserted field infos (a column's flags, a title): the detail
+    // view reads them again, shows the columns now visible and hides the rest.
+    if (st->widget) {
+      RecordModel *model = st->widget->model;
+      if (!st->fields.empty())
+        emit model->headerDataChanged(Qt::Horizontal, kFirstFieldColumn,
+                                      kFirstFieldColumn + (int)st->fields.size() - 1);
+      st->widget->FieldsChanged();
+    }
+    return MRFROMLONG(TRUE);
   case CM_SETCNRINFO: {
     auto *info = (const CNRINFO *)mp1;
     ULONG fl = LONGFROMMP(mp2);

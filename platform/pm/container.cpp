@@ -116,7 +116,8 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const {
     }
   }
   const FIELDINFO *fi = FieldOfColumn(st, col);
-  if (!fi) return QVariant();
+  // An invisible field shows nothing, to the eye or to a screen reader walking the table.
+  if (!fi || (fi->flData & CFA_INVISIBLE)) return QVariant();
   switch (role) {
   case Qt::DisplayRole:
     return ToQt(st->FieldText(rec, fi));
@@ -144,7 +145,7 @@ QString RecordModel::AccessibleName(const RECORDCORE *rec, const QString &text) 
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return QVariant();
   const FIELDINFO *fi = FieldOfColumn(st, section);
-  if (!fi) return QVariant();
+  if (!fi || (fi->flData & CFA_INVISIBLE)) return QVariant();
   switch (role) {
   case Qt::DisplayRole:
     // Titles are read through their pointer as well; only text titles are used here.

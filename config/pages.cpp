@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "core/settings.h"
 #include "core/texts.h"
+#include "core/units.h"
 #include "net/sourcename.h"
 #include "res/resids.h"
 
@@ -124,6 +125,26 @@ static void CollectPanelOptions(HWND options) {
     settings.rainChance = (uint32_t)chance;
 }
 
+// A list of units, named by the `count` strings from `firstName` in the order of their
+// values, with `selected` chosen; a value out of range chooses the first, the default.
+static void FillUnitList(HWND options, ULONG id, ULONG firstName, uint32_t count,
+                         uint32_t selected) {
+  char text[STRING_SIZE];
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!LoadStr(firstName + i, text)) text[0] = '\0';
+    WinSendDlgItemMsg(options, id, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
+  }
+  WinSendDlgItemMsg(options, id, LM_SELECTITEM, MPFROMSHORT(selected < count ? selected : 0),
+                    MPFROMLONG(TRUE));
+}
+
+// The unit a list of `count` units has chosen; `count` when none is.
+static uint32_t ChosenUnit(HWND options, ULONG id, uint32_t count) {
+  SHORT chosen = (SHORT)SHORT1FROMMR(
+      WinSendDlgItemMsg(options, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0));
+  return chosen >= 0 && (uint32_t)chosen < count ? (uint32_t)chosen : count;
+}
+
 void FillPages(void) {
   Settings snapshot;
   LockSettings();
@@ -196,6 +217,8 @@ void FillPages(void) {
   }
   WinSendDlgItemMsg(options, IDC_UNITS, LM_SELECTITEM, MPFROMSHORT(snapshot.celsius == 0 ? 1 : 0),
                     MPFROMLONG(TRUE));
+  FillUnitList(options, IDC_WINDUNIT, IDS_WINDUNITNAME_KMH, WIND_UNIT_COUNT, snapshot.windUnit);
+  FillUnitList(options, IDC_RAINUNIT, IDS_RAINUNITNAME_MM, RAIN_UNIT_COUNT, snapshot.rainUnit);
 
   Wipe(&snapshot, sizeof(snapshot));
 }
@@ -283,8 +306,13 @@ void CollectPages(void) {
         MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
 
     CollectPanelOptions(options);
+    // A list with no unit chosen leaves its unit as it was.
+    uint32_t windUnit = ChosenUnit(options, IDC_WINDUNIT, WIND_UNIT_COUNT);
+    uint32_t rainUnit = ChosenUnit(options, IDC_RAINUNIT, RAIN_UNIT_COUNT);
 
     LockSettings();
+    if (windUnit < WIND_UNIT_COUNT) settings.windUnit = windUnit;
+    if (rainUnit < RAIN_UNIT_COUNT) settings.rainUnit = rainUnit;
     settings.showIcon = showIcon;
     settings.charsetCodepage = codePage;
     settings.celsius = unit == 0 ? 1 : 0;

@@ -188,6 +188,21 @@
 #define IDS_TIP_RAIN 453
 #define IDS_RAINTITLE 454
 #define IDS_RAINLIKELY 455
+// The detail view's rain and wind columns, the weather now above the forecast, and the names
+// of the wind and rain units in the options page's lists, in the order of WindUnit and
+// RainUnit (core/units.h).
+#define IDS_TITLE_RAIN 460
+#define IDS_TITLE_WIND 461
+#define IDS_NOW 462
+#define IDS_NOW_AT 463
+#define IDS_FEELSLIKE 464
+#define IDS_WINDUNITNAME_KMH 465
+#define IDS_WINDUNITNAME_MS 466
+#define IDS_WINDUNITNAME_MPH 467
+#define IDS_WINDUNITNAME_KNOTS 468
+#define IDS_WINDUNITNAME_BEAUFORT 469
+#define IDS_RAINUNITNAME_MM 470
+#define IDS_RAINUNITNAME_INCH 471
 
 // The services' weather conditions, one string for each distinct English text; a day's
 // condition field holds at most CONDITION_TEXT_LIMIT bytes of it, in every language.
@@ -284,6 +299,7 @@
 #define IDD_MAIN 250
 #define IDC_CONTAINER 251
 #define IDC_STATUS 252
+#define IDC_NOW 253
 
 // Popup menu 500
 #define IDM_POPUP 500
@@ -319,6 +335,8 @@
 #define IDC_SHOWICON 274
 #define IDC_HINT 275
 #define IDC_REFRESHEVERY 276
+#define IDC_WINDUNIT 277
+#define IDC_RAINUNIT 278
 #define IDC_SHOWINPANEL 290
 #define IDC_CLOSETOPANEL 291
 #define IDC_RAINHOURS 292

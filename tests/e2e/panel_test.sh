@@ -16,9 +16,9 @@ command -v trayer >/dev/null || fail "trayer is not installed"
 
 # A place on the options page (page 2 of the Settings tab) in its own dialog units, as the
 # pixels of the screen: the page lies 5.5 units in and 30.6 up from the dialog's lower left
-# corner, in a dialog of 220 x 148 units.
+# corner, in a dialog of 220 x 160 units.
 page_x() { echo $((CX + (55 + $1 * 10) * CW / 2200)); }
-page_y() { echo $((CY + CH - (306 + $1 * 10) * CH / 1480)); }
+page_y() { echo $((CY + CH - (306 + $1 * 10) * CH / 1600)); }
 options_page() {
   open_settings
   xdotool mousemove $((CX + CW - 29)) $((CY + CH - 58)) click 1

@@ -124,12 +124,36 @@ now=$(named label | grep '^Now ' | head -1)
 echo "$now" | grep -qE ' [0-9]+ m/s$' || fail "the weather now does not follow the wind unit: \"$now\""
 ok "after OK: $(named 'table cell' | grep -m1 -E '^[0-9]+% .* in$'), \"$now\""
 
+# Kept across a start: closed and started again, with no refresh, the window shows the days'
+# rain and wind and the weather now from the settings file, in the units chosen.
+close_tarsel
+fetched=$(grep -c . "$work/requests.log")
+focused=$(grep -c '^focus	\(tree\|list\)	Weather forecast$' "$events")
+start_tarsel
+for _ in $(seq 80); do
+  [ "$(grep -c '^focus	\(tree\|list\)	Weather forecast$' "$events")" -gt "$focused" ] && break
+  sleep 0.1
+done
+sleep 0.8
+tree 4-restarted
+shot "$wid" 4-restarted
+[ "$(grep -c . "$work/requests.log")" = "$fetched" ] ||
+  fail "the start fetched: $(tail -n +$((fetched + 1)) "$work/requests.log")"
+named "table cell" | grep -qE '^[0-9]+% [0-9]+\.[0-9]{2} in$' ||
+  fail "after a start no day's rain in inches: $(named 'table cell' | head -12 | tr '\n' '|')"
+named "table cell" | grep -qE '^(N|NE|E|SE|S|SW|W|NW) [0-9]+ m/s$' ||
+  fail "after a start no day's wind in m/s: $(named 'table cell' | head -12 | tr '\n' '|')"
+now=$(named label | grep '^Now ' | head -1)
+echo "$now" | grep -qE '^Now( \([^)]*\))? -?[0-9]+\.[0-9]°C, .* [0-9]+ m/s$' ||
+  fail "after a start the weather now reads \"$now\""
+ok "after a start, from the file: $(named 'table cell' | grep -m1 -E '^[0-9]+% .* in$'), \"$now\""
+
 # A page layout's source has no rain, wind or weather now: neither columns nor line.
 # Popup menu, Refresh, the second source (the template's own page layout).
 key shift+F10
 refresh_with Down Down Right Down Return
-tree 4-layout
-shot "$wid" 4-page-layout
+tree 5-layout
+shot "$wid" 5-page-layout
 headings=$(named "table column header" | tr '\n' ',')
 case $headings in
 *Rain* | *Wind*) fail "a page layout's days show the headings $headings" ;;

@@ -5,7 +5,8 @@
 # Rain and Wind columns, the days' texts and the line of the weather now are read through
 # AT-SPI (a11y_probe.py); then the wind and rain units are changed on the options page with
 # the keyboard, and what is on screen follows them after OK. A page layout's source, which
-# has none of these values, shows neither the columns nor the line.
+# has none of these values, shows neither the columns nor the line. The values come back
+# after a start, from the settings file, and wttr.in's forecast shows them too.
 # Usage: views_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE (wmready is taken from beside XCLOSE)
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh" "$@"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -59,7 +60,8 @@ refresh_with() {
   sleep 0.8
 }
 
-"$bin/tarsel-ini" "$ini" set "url[0]=Berlin" source=0 viewCommand=504 >/dev/null ||
+"$bin/tarsel-ini" "$ini" set "url[0]=Berlin" "url[2]=http://wttr.in/Moscow?format=j1" source=0 \
+  viewCommand=504 >/dev/null ||
   fail "tarsel-ini set failed"
 start_tarsel
 await_event '^focus	(tree|list)	Weather forecast$' 80 || fail "the view did not take the focus"
@@ -160,6 +162,24 @@ case $headings in
 esac
 named label | grep -q '^Now ' && fail "a page layout's forecast shows a weather now"
 ok "a page layout's forecast: headings $headings, no weather now"
+
+# wttr.in's days, made from their three-hourly entries, and its weather now: the same
+# columns and line. Popup menu, Refresh, the third source: the submenu opens on the source
+# in use, the second.
+key shift+F10
+refresh_with Down Down Right Down Return
+tree 6-wttrin
+shot "$wid" 6-wttrin
+grep -q '^GET http://wttr.in/Moscow?format=j1' "$work/requests.log" ||
+  fail "wttr.in was not asked: $(tail -3 "$work/requests.log")"
+named "table cell" | grep -qE '^[0-9]+% [0-9]+\.[0-9]{2} in$' ||
+  fail "no wttr.in day's rain: $(named 'table cell' | head -12 | tr '\n' '|')"
+named "table cell" | grep -qE '^(N|NE|E|SE|S|SW|W|NW) [0-9]+ m/s$' ||
+  fail "no wttr.in day's wind: $(named 'table cell' | head -12 | tr '\n' '|')"
+now=$(named label | grep '^Now ' | head -1)
+echo "$now" | grep -qE '^Now -?[0-9]+\.[0-9]°C, feels -?[0-9]+\.[0-9]°C, .* [0-9]+ m/s$' ||
+  fail "wttr.in's weather now reads \"$now\""
+ok "wttr.in: $(named 'table cell' | grep -m1 -E '^[0-9]+% .* in$'), \"$now\""
 
 close_tarsel
 echo PASS

@@ -288,6 +288,10 @@
 #define IDS_LOCK_UNTRUSTED 781
 #define IDS_IN_USE_BY_OTHER_USER 782
 #define IDS_COPY_DOES_NOT_ANSWER 783
+// Why the program has no display, on the standard error, where no box can be shown.
+#define IDS_NO_DISPLAY 784
+#define IDS_X_NOT_OPENED 785
+#define IDS_WAYLAND_UNREACHABLE 786
 
 // Pointers
 #define ID_ICON_SUNNY 200

@@ -281,6 +281,11 @@ const STRINGRESOURCE appStrings[] = {
     S(781, "the lock file %s.lock cannot be trusted (rc = %lu, %s), so Tarsel does not start"),
     S(782, "%s is in use by a copy of Tarsel that runs as another user"),
     S(783, "another copy of Tarsel is using %s and does not answer"),
+    S(784, "Tarsel needs a display, and neither DISPLAY nor WAYLAND_DISPLAY names one; run it "
+           "on a desktop, or under Xvfb with xvfb-run."),
+    S(785, "Tarsel cannot open the X display \"%s\"; run it on a desktop, or under Xvfb with "
+           "xvfb-run."),
+    S(786, "Tarsel cannot reach the Wayland display \"%s\" (%s)."),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);

@@ -239,6 +239,9 @@ const Callers kCallers[] = {
     {IDS_LOCK_UNTRUSTED, {TEXT, ULONGARG, TEXT}, "onecopy.cpp Refuse: the file's name, rc, words"},
     {IDS_IN_USE_BY_OTHER_USER, {TEXT, ULONGARG, TEXT}, "onecopy.cpp Refuse"},
     {IDS_COPY_DOES_NOT_ANSWER, {TEXT, ULONGARG, TEXT}, "onecopy.cpp Refuse"},
+    {IDS_NO_DISPLAY, {TEXT, TEXT}, "main.cpp SayWhyNoDisplay: the display's name, the path"},
+    {IDS_X_NOT_OPENED, {TEXT, TEXT}, "main.cpp SayWhyNoDisplay"},
+    {IDS_WAYLAND_UNREACHABLE, {TEXT, TEXT}, "main.cpp SayWhyNoDisplay"},
 };
 
 // Each format reads, in order, arguments of the kinds its callers pass, and no more than

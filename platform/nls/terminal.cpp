@@ -70,11 +70,10 @@ bool FromUtf8(const std::string &set, const std::string &utf8, std::string *out)
   return true;
 }
 
-} // namespace
-
-namespace {
+// The tests' choice of a terminal's set, in place of the environment's.
 std::mutex setMutex;
 std::string *overrideSet;
+
 } // namespace
 
 std::string TerminalCharset() {

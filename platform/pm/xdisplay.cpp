@@ -37,8 +37,8 @@ void Fail(ULONG why, const char *name, const std::string &path = "") {
 
 // Qt ends the whole process when its platform cannot open the display. The X display is
 // opened here first, as Qt's X platform opens it, so that WinInitialize fails instead and the
-// program ends the documented way, saying why on stderr, where it can be read when no
-// message box can be shown.
+// program ends the documented way and can say why (WinQueryDisplayFailure) on stderr, where
+// it can be read when no message box can be shown.
 xcb_connection_t *OpenXDisplay() {
   const char *display = getenv("DISPLAY");
   if (!display || !*display) {
@@ -77,7 +77,6 @@ xcb_connection_t *QtXConnection() {
 }
 
 } // namespace
-
 
 bool XTrayOwned() {
   xcb_connection_t *c = QtXConnection();

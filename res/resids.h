@@ -285,6 +285,29 @@
 #define IDS_UNIT_MM 715
 #define IDS_UNIT_INCH 716
 
+// The command line's answers, on the standard output and error: the usage text, a paragraph
+// (or an option's description) each, and the refusals. Each is one line, or a paragraph of
+// lines of at most 80 columns, with no "tarsel: " in front, which the answer adds.
+#define IDS_USAGE 770
+#define IDS_USAGE_WHAT 771
+#define IDS_USAGE_PICK 772
+#define IDS_USAGE_FILES 773
+#define IDS_USAGE_OPTIONS 774
+#define IDS_USAGE_HELP 775
+#define IDS_USAGE_VERSION 776
+#define IDS_USAGE_MANUAL 777
+#define IDS_CANNOT_WRITE_OUT 778
+#define IDS_UNKNOWN_OPTION 779
+#define IDS_NOT_AN_OPTION 780
+// Start-up refusals of a second copy, on the standard error.
+#define IDS_LOCK_UNTRUSTED 781
+#define IDS_IN_USE_BY_OTHER_USER 782
+#define IDS_COPY_DOES_NOT_ANSWER 783
+// Why the program has no display, on the standard error, where no box can be shown.
+#define IDS_NO_DISPLAY 784
+#define IDS_X_NOT_OPENED 785
+#define IDS_WAYLAND_UNREACHABLE 786
+
 // Pointers
 #define ID_ICON_SUNNY 200
 #define ID_ICON_CLOUDY 201

@@ -276,6 +276,28 @@ const STRINGRESOURCE appStrings[] = {
     S(714, "Bft"),
     S(715, "mm"),
     S(716, "in"),
+    S(770, "Usage: tarsel [OPTION]"),
+    S(771, "Show a weather forecast of up to ten days in a small desktop window."),
+    S(772, "Pick a source from the window's popup menu (right mouse button) to fetch its\n"
+           "forecast; Settings there sets the three sources, the proxy and the units."),
+    S(773, "The settings and the last forecast are kept in tarsel.ini: beside the program\n"
+           "when its modules lie beside it (a portable folder), otherwise in\n"
+           "$XDG_CONFIG_HOME/tarsel/, which is ~/.config/tarsel/ by default."),
+    S(774, "Options:"),
+    S(775, "show this text and exit"),
+    S(776, "show the version and exit"),
+    S(777, "The manual page tarsel(1) tells more."),
+    S(778, "cannot write to standard output"),
+    S(779, "unknown option '%s' (try tarsel --help)"),
+    S(780, "takes no file or other argument, not '%s' (try tarsel --help)"),
+    S(781, "the lock file %s.lock cannot be trusted (rc = %lu, %s), so Tarsel does not start"),
+    S(782, "%s is in use by a copy of Tarsel that runs as another user"),
+    S(783, "another copy of Tarsel is using %s and does not answer"),
+    S(784, "Tarsel needs a display, and neither DISPLAY nor WAYLAND_DISPLAY names one; run it "
+           "on a desktop, or under Xvfb with xvfb-run."),
+    S(785, "Tarsel cannot open the X display \"%s\"; run it on a desktop, or under Xvfb with "
+           "xvfb-run."),
+    S(786, "Tarsel cannot reach the Wayland display \"%s\" (%s)."),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);

@@ -49,6 +49,7 @@
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 #include "platform/nls/nls.h"
+#include "platform/pm/catalog.h"
 #include "res/resids.h"
 
 namespace {
@@ -528,6 +529,9 @@ void PrintWhere(const char *program) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // The tool speaks English, and so do the program's texts it prints (a day's label, a
+  // failure's reason), whatever the user's language: scripts read its output.
+  cat::UseEnglish();
   ULONG codePage = 0;
   if (argc >= 2 && strcmp(argv[1], "--codepage") == 0) {
     long long v = 0;

@@ -7,10 +7,10 @@
 #include <string.h>
 
 #include "app/view.h"
-#include "core/classify.h"
 #include "core/settings.h"
 #include "core/texts.h"
 #include "core/units.h"
+#include "core/weathercodes.h"
 #include "res/resids.h"
 
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -131,8 +131,7 @@ int HourLine(char *text, size_t size, const Hour &hour, const ShownUnits &units)
     AddPart(text, size, &used, part, first);
     first = false;
   }
-  ULONG words = hour.weatherCode == WEATHER_CODE_NONE ? 0 : WordsOfWeatherCode(hour.weatherCode);
-  if (words && LoadStr(words, part)) AddPart(text, size, &used, part, first);
+  if (WeatherCodeText(part, sizeof(part), hour.weatherCode)) AddPart(text, size, &used, part, first);
   return (int)used;
 }
 

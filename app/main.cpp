@@ -8,7 +8,9 @@
 #include "app/refresh.h"
 #include "app/tarsel.h"
 #include "app/testseam.h"
+#include "core/reasons.h"
 #include "core/settings.h"
+#include "core/texts.h"
 #include "res/resids.h"
 
 // The display can go away under the program: the X server ends, or its connection breaks,
@@ -58,10 +60,27 @@ int ClaimSettingsFile(const Run &) {
   return 1;
 }
 
+// Without a display no box can be shown, and the box would only say that a call failed: the
+// reason goes to the standard error instead. False when the display was not the fault.
+bool SayWhyNoDisplay() {
+  char name[256], path[256];
+  ULONG id = 0;
+  switch (WinQueryDisplayFailure(sizeof name, name, sizeof path, path)) {
+  case DSF_NO_DISPLAY: id = IDS_NO_DISPLAY; break;
+  case DSF_X_NOT_OPENED: id = IDS_X_NOT_OPENED; break;
+  case DSF_WAYLAND_UNREACHABLE: id = IDS_WAYLAND_UNREACHABLE; break;
+  default: return false;
+  }
+  char line[3 * STRING_SIZE + sizeof name + sizeof path];
+  FormatFailureForTerminal(line, sizeof line, id, nullptr, name, path);
+  fprintf(stderr, "%s\n", line);
+  return true;
+}
+
 int StartToolkit(const Run &) {
   hab = WinInitialize(0);
   if (hab) return RUN_ON;
-  ShowErrorId(IDS_WININITIALIZE);
+  if (!SayWhyNoDisplay()) ShowErrorId(IDS_WININITIALIZE);
   return 1;
 }
 

@@ -240,9 +240,19 @@ static void ShowForecastAge(HWND hwnd, int shown, ShowReason reason) {
 // Set once the stored forecast has been shown as the window opened.
 static int forecastShown;
 
-// Rebuilds the view and keeps the forecast current from there: the status line, the alarm at
-// midnight when the days have dates, and the next refresh by itself.
+// Rebuilds the view and keeps the forecast current from there: the past hours dropped, the
+// status line, the alarm at midnight when the days have dates, and the next refresh by
+// itself.
 static void ShowForecast(HWND hwnd, ShowReason reason) {
+  // The hours before the one that holds now are dropped, as the days before today are not
+  // shown.
+  DATETIME now;
+  if (DosGetDateTime(&now) == NO_ERROR) {
+    LockSettings();
+    DropPastHours(&forecast, (uint32_t)now.year * 10000 + now.month * 100 + now.day,
+                  now.hours * 60 + now.minutes);
+    UnlockSettings();
+  }
   int shown = FillForecastView();
   ShowForecastAge(hwnd, shown, reason);
   LockSettings();

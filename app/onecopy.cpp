@@ -6,12 +6,16 @@
 // a pipe, another user's file) could let a second copy in, so the start refuses it and says
 // why rather than run beside another copy.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "app/onecopy.h"
 #include "app/tarsel.h"
+#include "core/eventlog.h"
 #include "core/reasons.h"
 #include "core/settings.h"
+#include "core/texts.h"
+#include "res/resids.h"
 
 namespace {
 
@@ -25,9 +29,22 @@ ULONG MsCount() {
   return ms;
 }
 
-// The settings file's name as the user's shell writes it, slashes between folders.
-void PrintSettingsName(FILE *out) {
-  for (const char *p = settingsPath; *p; ++p) fputc(*p == '\\' ? '/' : *p, out);
+// One line on the standard error, "tarsel: " and then string `id` (whose first conversion is
+// the settings file's name), in the user's language and the terminal's character set. The
+// name is shown as the user's shell writes it, slashes between folders; its bytes are the
+// host's own, as the terminal reads them. `rc` and `words` follow it where the text has them.
+void Refuse(ULONG id, APIRET rc = NO_ERROR, const char *words = "") {
+  char *name = DupString(settingsPath);
+  if (!name) return;
+  for (char *p = name; *p; ++p)
+    if (*p == '\\') *p = '/';
+  char format[1024], termWords[1024];
+  LoadTermStr(id, format, sizeof format);
+  if (DosTranslateForTerminal(words, sizeof termWords, termWords) != NO_ERROR) termWords[0] = '\0';
+  fputs("tarsel: ", stderr);
+  fprintf(stderr, format, name, (unsigned long)rc, termWords);
+  fputc('\n', stderr);
+  free(name);
 }
 
 // The claim's codes for a lock file that is there but is not one the program can trust.
@@ -43,10 +60,7 @@ OneCopyOutcome ClaimOrForward(void) {
   for (;;) {
     APIRET rc = ClaimSettingsFile();
     if (Untrusted(rc)) {
-      fputs("tarsel: the lock file ", stderr);
-      PrintSettingsName(stderr);
-      fprintf(stderr, ".lock cannot be trusted (rc = %lu, %s), so Tarsel does not start\n",
-              (unsigned long)rc, ReturnCodeWords(rc));
+      Refuse(IDS_LOCK_UNTRUSTED, rc, ReturnCodeWords(rc));
       return ONECOPY_REFUSED;
     }
     // Claimed, or no claim can be made there (then the program runs as it always has).
@@ -55,15 +69,11 @@ OneCopyOutcome ClaimOrForward(void) {
     rc = DosAskClaimHolder(settingsPath, spent < handOverMs ? handOverMs - spent : 0);
     if (rc == NO_ERROR) return ONECOPY_FORWARDED;
     if (rc == ERROR_ACCESS_DENIED) {
-      fputs("tarsel: ", stderr);
-      PrintSettingsName(stderr);
-      fputs(" is in use by a copy of Tarsel that runs as another user\n", stderr);
+      Refuse(IDS_IN_USE_BY_OTHER_USER);
       return ONECOPY_REFUSED;
     }
     if (MsCount() - start >= handOverMs) {
-      fputs("tarsel: another copy of Tarsel is using ", stderr);
-      PrintSettingsName(stderr);
-      fputs(" and does not answer\n", stderr);
+      Refuse(IDS_COPY_DOES_NOT_ANSWER);
       return ONECOPY_REFUSED;
     }
     DosSleep(retryMs);

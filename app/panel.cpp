@@ -165,7 +165,7 @@ void HideToPanel(HWND hwnd) {
 } // namespace
 
 void UpdatePanel(HWND hwnd) {
-  if (!panelOptions.showInPanel) {
+  if (!settings.showInPanel) {
     if (statusIcon) {
       WinDestroyStatusIcon(statusIcon);
       statusIcon = NULLHANDLE;
@@ -191,7 +191,7 @@ void UpdatePanel(HWND hwnd) {
 
 BOOL CloseToPanel(HWND hwnd, MPARAM closeMp1) {
   if (quitting || SHORT1FROMMP(closeMp1) == CLOSE_SESSIONEND) return FALSE;
-  if (!statusIcon || !panelOptions.closeToPanel || !WinQueryStatusHost(hab)) return FALSE;
+  if (!statusIcon || !settings.closeToPanel || !WinQueryStatusHost(hab)) return FALSE;
   HideToPanel(hwnd);
   return TRUE;
 }
@@ -217,7 +217,7 @@ void QuitFromPanel(HWND hwnd) {
 
 void TellOfRain(void) {
   DATETIME now;
-  if (!panelOptions.rainHours || DosGetDateTime(&now) != NO_ERROR) return;
+  if (!settings.rainHours || DosGetDateTime(&now) != NO_ERROR) return;
   // The hours are copied under the lock; a forecast holds a few thousand bytes of them.
   static Hour hours[FORECAST_HOURS];
   LockSettings();
@@ -227,9 +227,9 @@ void TellOfRain(void) {
   memcpy(hours, forecast.hours, sizeof(Hour) * (size_t)count);
   UnlockSettings();
   uint32_t today = (uint32_t)now.year * 10000 + now.month * 100 + now.day;
-  int least = (int)panelOptions.rainChance;
+  int least = (int)settings.rainChance;
   RainSpell spell = FirstRainyHour(hours, count, today, now.hours * 60 + now.minutes,
-                                   (int)panelOptions.rainHours, least);
+                                   (int)settings.rainHours, least);
   if (!RainNoticeDue(&rainWatch, &spell, hours, count, least)) return;
   char title[STRING_SIZE], text[STRING_SIZE];
   if (LoadStr(IDS_RAINTITLE, title) && FormatRainNotice(&spell, text, sizeof(text)))

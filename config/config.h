@@ -20,15 +20,3 @@ void NameSourceButton(int source);
 // of `count` code pages, selecting the one equal to `selected`. A null list (it could not be
 // allocated) leaves the empty entry alone.
 void FillCodePageList(HWND hwndPage, const ULONG *codePages, ULONG count, ULONG selected);
-
-// The icon in the desktop's panel and the rain notice, as the options page sets them. The
-// settings file has no place for them yet, so they hold for the run alone and start off.
-#define RAIN_HOURS_MAX 12
-#define DEFAULT_RAIN_CHANCE 70
-struct PanelOptions {
-  int32_t showInPanel;  // the icon is shown while the desktop has a host for it
-  int32_t closeToPanel; // closing the window hides it to the icon
-  uint32_t rainHours;   // hours ahead the rain notice looks; 0: no notice
-  uint32_t rainChance;  // the least chance of rain, in percent, that it tells of
-};
-extern PanelOptions panelOptions;

@@ -7,11 +7,9 @@
 #include "config/config.h"
 #include "core/settings.h"
 #include "core/texts.h"
+#include "core/units.h"
 #include "net/sourcename.h"
 #include "res/resids.h"
-
-
-PanelOptions panelOptions = {0, 0, 0, DEFAULT_RAIN_CHANCE};
 
 // Wipes a buffer that held the password; the compiler may not drop the stores.
 static void Wipe(void *buffer, size_t size) {
@@ -93,39 +91,58 @@ void NameSourceButton(int source) {
 }
 
 // The panel's two options are offered only while the desktop has a host for the icon.
-static void FillPanelOptions(HWND options) {
+static void FillPanelOptions(HWND options, const Settings *s) {
   BOOL host = WinQueryStatusHost(WinQueryAnchorBlock(options));
   WinSendDlgItemMsg(options, IDC_SHOWINPANEL, BM_SETCHECK,
-                    MPFROMSHORT(panelOptions.showInPanel ? 1 : 0), 0);
+                    MPFROMSHORT(s->showInPanel ? 1 : 0), 0);
   WinSendDlgItemMsg(options, IDC_CLOSETOPANEL, BM_SETCHECK,
-                    MPFROMSHORT(panelOptions.closeToPanel ? 1 : 0), 0);
+                    MPFROMSHORT(s->closeToPanel ? 1 : 0), 0);
   WinShowWindow(WinWindowFromID(options, IDC_SHOWINPANEL), host);
   WinShowWindow(WinWindowFromID(options, IDC_CLOSETOPANEL), host);
   WinSendDlgItemMsg(options, IDC_RAINHOURS, SPBM_SETCURRENTVALUE,
-                    MPFROMLONG(panelOptions.rainHours <= RAIN_HOURS_MAX ? panelOptions.rainHours : 0),
-                    0);
+                    MPFROMLONG(s->rainHours <= RAIN_HOURS_MAX ? s->rainHours : 0), 0);
   WinSendDlgItemMsg(options, IDC_RAINCHANCE, SPBM_SETCURRENTVALUE,
-                    MPFROMLONG(panelOptions.rainChance), 0);
+                    MPFROMLONG(s->rainChance), 0);
 }
 
 // What the page holds for the panel; an option not offered keeps its value, and a number out
 // of its range leaves its value as it was.
 static void CollectPanelOptions(HWND options) {
   if (WinIsWindowVisible(WinWindowFromID(options, IDC_SHOWINPANEL))) {
-    panelOptions.showInPanel =
+    settings.showInPanel =
         LONGFROMMR(WinSendDlgItemMsg(options, IDC_SHOWINPANEL, BM_QUERYCHECK, 0, 0)) ? 1 : 0;
-    panelOptions.closeToPanel =
+    settings.closeToPanel =
         LONGFROMMR(WinSendDlgItemMsg(options, IDC_CLOSETOPANEL, BM_QUERYCHECK, 0, 0)) ? 1 : 0;
   }
   ULONG hours = 0, chance = 0;
   if (LONGFROMMR(WinSendDlgItemMsg(options, IDC_RAINHOURS, SPBM_QUERYVALUE, MPFROMP(&hours),
                                    MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))) &&
       hours <= RAIN_HOURS_MAX)
-    panelOptions.rainHours = (uint32_t)hours;
+    settings.rainHours = (uint32_t)hours;
   if (LONGFROMMR(WinSendDlgItemMsg(options, IDC_RAINCHANCE, SPBM_QUERYVALUE, MPFROMP(&chance),
                                    MPFROM2SHORT(0, SPBQ_UPDATEIFVALID))) &&
       chance >= 1 && chance <= 100)
-    panelOptions.rainChance = (uint32_t)chance;
+    settings.rainChance = (uint32_t)chance;
+}
+
+// A list of units, named by the `count` strings from `firstName` in the order of their
+// values, with `selected` chosen; a value out of range chooses the first, the default.
+static void FillUnitList(HWND options, ULONG id, ULONG firstName, uint32_t count,
+                         uint32_t selected) {
+  char text[STRING_SIZE];
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!LoadStr(firstName + i, text)) text[0] = '\0';
+    WinSendDlgItemMsg(options, id, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
+  }
+  WinSendDlgItemMsg(options, id, LM_SELECTITEM, MPFROMSHORT(selected < count ? selected : 0),
+                    MPFROMLONG(TRUE));
+}
+
+// The unit a list of `count` units has chosen; `count` when none is.
+static uint32_t ChosenUnit(HWND options, ULONG id, uint32_t count) {
+  SHORT chosen = (SHORT)SHORT1FROMMR(
+      WinSendDlgItemMsg(options, id, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0));
+  return chosen >= 0 && (uint32_t)chosen < count ? (uint32_t)chosen : count;
 }
 
 void FillPages(void) {
@@ -177,7 +194,7 @@ void FillPages(void) {
   WinSendDlgItemMsg(options, IDC_REFRESHEVERY, SPBM_SETCURRENTVALUE,
                     MPFROMLONG(interval <= REFRESH_INTERVAL_MAX ? interval : 0), 0);
 
-  FillPanelOptions(options);
+  FillPanelOptions(options, &snapshot);
 
   WinSendDlgItemMsg(options, IDC_SHOWICON, BM_SETCHECK,
                     MPFROMSHORT((USHORT)snapshot.showIcon), 0);
@@ -200,6 +217,8 @@ void FillPages(void) {
   }
   WinSendDlgItemMsg(options, IDC_UNITS, LM_SELECTITEM, MPFROMSHORT(snapshot.celsius == 0 ? 1 : 0),
                     MPFROMLONG(TRUE));
+  FillUnitList(options, IDC_WINDUNIT, IDS_WINDUNITNAME_KMH, WIND_UNIT_COUNT, snapshot.windUnit);
+  FillUnitList(options, IDC_RAINUNIT, IDS_RAINUNITNAME_MM, RAIN_UNIT_COUNT, snapshot.rainUnit);
 
   Wipe(&snapshot, sizeof(snapshot));
 }
@@ -287,8 +306,13 @@ void CollectPages(void) {
         MPFROM2SHORT(0, SPBQ_UPDATEIFVALID)));
 
     CollectPanelOptions(options);
+    // A list with no unit chosen leaves its unit as it was.
+    uint32_t windUnit = ChosenUnit(options, IDC_WINDUNIT, WIND_UNIT_COUNT);
+    uint32_t rainUnit = ChosenUnit(options, IDC_RAINUNIT, RAIN_UNIT_COUNT);
 
     LockSettings();
+    if (windUnit < WIND_UNIT_COUNT) settings.windUnit = windUnit;
+    if (rainUnit < RAIN_UNIT_COUNT) settings.rainUnit = rainUnit;
     settings.showIcon = showIcon;
     settings.charsetCodepage = codePage;
     settings.celsius = unit == 0 ? 1 : 0;

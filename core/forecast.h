@@ -45,6 +45,9 @@ struct Day {
   uint32_t date;           // YYYYMMDD; 0 when the reader did not know it
   int32_t weatherCode;     // WMO weather code from a service; WEATHER_CODE_NONE otherwise.
                            // A day with a code takes its condition class from it.
+  uint16_t conditionWords; // the string id of the words its service's code named for the
+                           // condition (IDS_CONDITION_FIRST..LAST), which are loaded again in
+                           // the user's language; 0 for a page's own text
   // Values only some services give; NAN when not known.
   float precipitation;     // the day's sum, millimetres
   float precipitationChance; // its highest chance, percent
@@ -65,6 +68,13 @@ struct Hour {
   float windDirection;     // degrees
   int32_t weatherCode;     // WEATHER_CODE_NONE when not known
 };
+
+// The kinds of the forecast's figures, and the bounds past which a figure is no weather,
+// whatever a reply or a file said: -150 to 150 degrees Celsius, 0 to 1000 km/h, 0 to 10000
+// millimetres, 0 to 100 percent, 0 to 360 degrees of the compass. NAN is none.
+enum Quantity { QUANTITY_TEMPERATURE, QUANTITY_SPEED, QUANTITY_AMOUNT, QUANTITY_PERCENT,
+                QUANTITY_DEGREES };
+int PlausibleValue(double v, Quantity quantity);
 
 // The most hours a forecast keeps: ten days of up to 25 hours (the day summer time ends).
 #define FORECAST_HOURS (FORECAST_DAYS * 25)
@@ -95,11 +105,29 @@ struct Forecast {
 // now, its day slots each an EmptyDay.
 void ClearDay(Day *day);
 void ClearForecast(Forecast *forecast);
+// The weather now with nothing known.
+void ClearCurrentWeather(CurrentWeather *now);
 // A slot as a reader starts on it: texts, class and temperatures zero, as the file's record
 // keeps an unused day, and every other value "not known".
 void EmptyDay(Day *day);
+// The condition of `day` in the words of string `words` (one of IDS_CONDITION_FIRST..LAST),
+// in the user's language and cut to the field, and `words` kept with it. 0, with the day
+// unchanged, for an id outside that range or a text the string table lacks.
+int ConditionFromWords(Day *day, unsigned long words);
+
 // The first day's date when its reader knew it and it is a date from 1900 on; 0 otherwise.
 uint32_t FirstDayDate(const Forecast *forecast);
+
+// Past hours drop off as past days do. An hour is past once a whole hour has gone since it
+// began, by the local date `today` (YYYYMMDD) and the minutes after local midnight
+// `nowMinute` as the clock shows them, so the hour that holds now stays (the rule the rain
+// notice looks ahead by). On the day summer time ends the clock shows one hour twice, and
+// both of a reader's hours of that time stay until it has passed; on the day it begins the
+// hour the clock skips has no hours to drop. Returns the index of the first of `hours` (in
+// time order) that is not past: 0 when today is not known, `count` when every hour is past.
+int FirstCurrentHour(const Hour *hours, int count, uint32_t today, int nowMinute);
+// Drops the hours before the first current one from the forecast, moving the rest up.
+void DropPastHours(Forecast *forecast, uint32_t today, int nowMinute);
 
 // The view shows a day's high or low only when it is a number from -100 to +100 degrees
 // Celsius as the view rounds it, to a tenth (so 212 F, which the parsers store as 100.006,

@@ -58,6 +58,19 @@ int FormatFailure(char *line, size_t size, ULONG id, const char *words, ...) {
   return loaded;
 }
 
+int FormatFailureForTerminal(char *line, size_t size, ULONG id, const char *words, ...) {
+  // A letter of the code page takes up to three bytes in UTF-8.
+  char format[3 * STRING_SIZE], termWords[3 * STRING_SIZE];
+  int loaded = LoadTermStr(id, format, sizeof format)[0] != '\0';
+  bool hasWords = words && DosTranslateForTerminal(words, sizeof termWords, termWords) == NO_ERROR;
+  va_list args;
+  va_start(args, words);
+  vsnprintf(line, size, format, args);
+  va_end(args);
+  AddWords(line, size, hasWords ? termWords : nullptr);
+  return loaded;
+}
+
 const char *ErrorNumberWords(int code) {
   static const ErrorWords table[] = {
       {ECONNREFUSED, IDS_W_ECONNREFUSED},

@@ -14,6 +14,10 @@ void AddWords(char *text, size_t size, const char *words);
 // means. Every failure line of the program is made here, so they all read alike. Returns 0
 // when the format cannot be loaded; the line then holds only the words.
 int FormatFailure(char *line, size_t size, ULONG id, const char *words, ...);
+// The same line for the standard error: the format and the words as a terminal shows them,
+// in the character set of the user's locale rather than the process code page; the arguments
+// go in as they are (a file name keeps the host's own bytes).
+int FormatFailureForTerminal(char *line, size_t size, ULONG id, const char *words, ...);
 // The same, for a caller that takes the arguments itself.
 int FormatFailureList(char *line, size_t size, ULONG id, const char *words, va_list args);
 // A code of SOCK_ERRNO, or an error number of the standard library (the stack's codes are

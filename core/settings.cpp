@@ -39,6 +39,7 @@ void DefaultSettings(Settings *s) {
   s->celsius = 1;
   s->viewCommand = DEFAULT_VIEW_COMMAND;
   s->proxyPort = DEFAULT_PROXY_PORT;
+  s->rainChance = DEFAULT_RAIN_CHANCE;
 }
 
 // A settings file that is there but could not be opened or read (no read access, not a
@@ -127,11 +128,13 @@ static void ReportSaveFailure(APIRET rc) {
     if (*p == '\\') *p = '/';
   const char *words = ReturnCodeWords(rc);
   // Room for the whole name, whatever its length, beside the format and the words.
-  size_t size = strlen(name) + STRING_SIZE + strlen(words) + 16;
+  size_t size = strlen(name) + 3 * (STRING_SIZE + strlen(words)) + 16;
   char *line = (char *)malloc(size);
   if (line && FormatFailure(line, size, IDS_SAVEFAILED, words, name, (unsigned long)rc)) {
-    fprintf(stderr, "%s\n", line);
     LogEvent(line);
+    // The terminal's line in the terminal's character set, the name's bytes as they are.
+    if (FormatFailureForTerminal(line, size, IDS_SAVEFAILED, words, name, (unsigned long)rc))
+      fprintf(stderr, "%s\n", line);
   }
   free(line);
   free(name);

@@ -22,9 +22,17 @@ struct Settings {
   uint32_t refreshInterval;         // minutes between refreshes by themselves; 0: never
   uint32_t windUnit;                // a WindUnit (core/units.h); km/h by default
   uint32_t rainUnit;                // a RainUnit; millimetres by default
+  // The icon in the desktop's panel and the rain notice, as the options page sets them.
+  int32_t showInPanel;              // the icon is shown while the desktop has a host for it
+  int32_t closeToPanel;             // closing the window hides it to the icon
+  uint32_t rainHours;               // hours ahead the rain notice looks, 0 to RAIN_HOURS_MAX;
+                                    // 0: no notice
+  uint32_t rainChance;              // the least chance of rain it tells of, 1 to 100 percent
 };
 
 #define REFRESH_INTERVAL_MAX 1440
+#define RAIN_HOURS_MAX 12
+#define DEFAULT_RAIN_CHANCE 70
 
 // The farthest a stored window place may lie from the desktop's origin, either way. Far more
 // than any desktop spans (a place off the desktop is applied as it stands), and little enough
@@ -56,7 +64,8 @@ char *SettingsPathFor(const char *exeName);
 
 // What a program without a settings file starts with, and what every writer of a fresh file
 // (the program, tarsel-ini, the benches) uses: source 0, the three sources' own URLs, degrees
-// Celsius, the detail view, no proxy and the usual proxy port.
+// Celsius, the detail view, no proxy and the usual proxy port, km/h and millimetres, neither
+// the panel's icon nor the rain notice, and a notice's chance of DEFAULT_RAIN_CHANCE.
 #define DEFAULT_VIEW_COMMAND IDM_VIEW_DETAIL
 #define DEFAULT_PROXY_PORT 8080
 // The default settings into *s; every other field zero.

@@ -1,11 +1,15 @@
 // The settings file's bytes: the 1678-byte record, then the chain of chunks.
 #include "core/settingsfile.h"
 
+#include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "core/dates.h"
 #include "core/texts.h"
+#include "core/units.h"
+#include "res/resids.h"
 
 // ---- the record -------------------------------------------------------------------------
 
@@ -134,6 +138,177 @@ void RecordToModels(const SettingsRecord *rec, const SettingsExtension *ext, Set
   }
 }
 
+// ---- the options and the forecast's values in the chunks --------------------------------
+
+void DefaultOptions(SettingsOptions *options) {
+  memset(options, 0, sizeof(*options));
+  options->rainChance = DEFAULT_RAIN_CHANCE;
+}
+
+// Each option in its range; one out of it is its default.
+static void SoundOptions(SettingsOptions *o) {
+  if (o->windUnit >= WIND_UNIT_COUNT) o->windUnit = WIND_KMH;
+  if (o->rainUnit >= RAIN_UNIT_COUNT) o->rainUnit = RAIN_MM;
+  o->showInPanel = o->showInPanel ? 1 : 0;
+  o->closeToPanel = o->closeToPanel ? 1 : 0;
+  if (o->rainHours > RAIN_HOURS_MAX) o->rainHours = 0;
+  if (o->rainChance < 1 || o->rainChance > 100) o->rainChance = DEFAULT_RAIN_CHANCE;
+}
+
+// A figure as kept: NAN as it is, any other that is no weather NAN too.
+static float Figure(float v, Quantity quantity) {
+  return isnan(v) || PlausibleValue(v, quantity) ? v : NAN;
+}
+static int32_t Code(int32_t code) { return code >= 0 && code <= 99 ? code : WEATHER_CODE_NONE; }
+static int16_t Minute(int16_t minute) { return minute >= 0 && minute <= 1499 ? minute : -1; }
+
+static void SoundDay(WeatherDay *d) {
+  d->weatherCode = Code(d->weatherCode);
+  if (d->conditionWords < IDS_CONDITION_FIRST || d->conditionWords > IDS_CONDITION_LAST)
+    d->conditionWords = 0;
+  d->precipitation = Figure(d->precipitation, QUANTITY_AMOUNT);
+  d->precipitationChance = Figure(d->precipitationChance, QUANTITY_PERCENT);
+  d->windSpeed = Figure(d->windSpeed, QUANTITY_SPEED);
+  d->windDirection = Figure(d->windDirection, QUANTITY_DEGREES);
+  d->sunrise = Minute(d->sunrise);
+  d->sunset = Minute(d->sunset);
+}
+
+static void SoundHour(WeatherHour *h) {
+  h->temperature = Figure(h->temperature, QUANTITY_TEMPERATURE);
+  h->precipitation = Figure(h->precipitation, QUANTITY_AMOUNT);
+  h->precipitationChance = Figure(h->precipitationChance, QUANTITY_PERCENT);
+  h->windSpeed = Figure(h->windSpeed, QUANTITY_SPEED);
+  h->windDirection = Figure(h->windDirection, QUANTITY_DEGREES);
+  h->weatherCode = Code(h->weatherCode);
+}
+
+// The weather now made sound; one not known, or without a time, is all zero, as the chunk
+// keeps it.
+static void SoundNow(WeatherNow *n) {
+  if (n->known != 1 || n->time <= 0) {
+    memset(n, 0, sizeof(*n));
+    return;
+  }
+  if (n->isDay < -1 || n->isDay > 1) n->isDay = -1;
+  n->temperature = Figure(n->temperature, QUANTITY_TEMPERATURE);
+  n->feelsLike = Figure(n->feelsLike, QUANTITY_TEMPERATURE);
+  n->windSpeed = Figure(n->windSpeed, QUANTITY_SPEED);
+  n->windDirection = Figure(n->windDirection, QUANTITY_DEGREES);
+  n->humidity = Figure(n->humidity, QUANTITY_PERCENT);
+  n->weatherCode = Code(n->weatherCode);
+}
+
+void ModelsToChunks(const Settings *s, const Forecast *f, SettingsOptions *options,
+                    ForecastWeather *weather) {
+  options->windUnit = s->windUnit;
+  options->rainUnit = s->rainUnit;
+  options->showInPanel = s->showInPanel;
+  options->closeToPanel = s->closeToPanel;
+  options->rainHours = s->rainHours;
+  options->rainChance = s->rainChance;
+  SoundOptions(options);
+
+  memset(weather, 0, sizeof(*weather));
+  int days = f->dayCount < 0 ? 0 : f->dayCount > FORECAST_DAYS ? FORECAST_DAYS : f->dayCount;
+  weather->dayCount = days;
+  for (int i = 0; i < days; ++i) {
+    const Day &day = f->days[i];
+    WeatherDay &d = weather->days[i];
+    d.weatherCode = day.weatherCode;
+    d.conditionWords = day.conditionWords;
+    d.precipitation = day.precipitation;
+    d.precipitationChance = day.precipitationChance;
+    d.windSpeed = day.windSpeed;
+    d.windDirection = day.windDirection;
+    d.sunrise = day.sunrise;
+    d.sunset = day.sunset;
+  }
+  int hours = f->hourCount < 0 ? 0 : f->hourCount > FORECAST_HOURS ? FORECAST_HOURS : f->hourCount;
+  weather->hourCount = hours;
+  for (int i = 0; i < hours; ++i) {
+    const Hour &hour = f->hours[i];
+    WeatherHour &h = weather->hours[i];
+    h.date = hour.date;
+    h.minute = hour.minute;
+    h.temperature = hour.temperature;
+    h.precipitation = hour.precipitation;
+    h.precipitationChance = hour.precipitationChance;
+    h.windSpeed = hour.windSpeed;
+    h.windDirection = hour.windDirection;
+    h.weatherCode = hour.weatherCode;
+  }
+  const CurrentWeather &now = f->now;
+  WeatherNow &n = weather->now;
+  if (now.known) {
+    n.known = 1;
+    n.isDay = (int8_t)(now.isDay < -1 || now.isDay > 1 ? -1 : now.isDay);
+    n.time = now.time;
+    n.temperature = now.temperature;
+    n.feelsLike = now.feelsLike;
+    n.windSpeed = now.windSpeed;
+    n.windDirection = now.windDirection;
+    n.humidity = now.humidity;
+    n.weatherCode = now.weatherCode;
+  }
+}
+
+void ChunksToModels(const SettingsOptions *options, const ForecastWeather *weather, Settings *s,
+                    Forecast *f) {
+  s->windUnit = options->windUnit;
+  s->rainUnit = options->rainUnit;
+  s->showInPanel = options->showInPanel;
+  s->closeToPanel = options->closeToPanel;
+  s->rainHours = options->rainHours;
+  s->rainChance = options->rainChance;
+
+  // The record's days alone; a value for a slot past them is none of a day's.
+  int days = weather->dayCount < f->dayCount ? weather->dayCount : f->dayCount;
+  for (int i = 0; i < days; ++i) {
+    const WeatherDay &d = weather->days[i];
+    Day &day = f->days[i];
+    day.weatherCode = d.weatherCode;
+    // The words are those of the language the day was read in; they are made again in the
+    // user's language now. The condition class, which comes from the code, is the record's.
+    ConditionFromWords(&day, d.conditionWords);
+    day.precipitation = d.precipitation;
+    day.precipitationChance = d.precipitationChance;
+    day.windSpeed = d.windSpeed;
+    day.windDirection = d.windDirection;
+    day.sunrise = d.sunrise;
+    day.sunset = d.sunset;
+  }
+  f->hourCount = weather->hourCount;
+  for (int i = 0; i < weather->hourCount; ++i) {
+    const WeatherHour &h = weather->hours[i];
+    Hour &hour = f->hours[i];
+    memset(&hour, 0, sizeof(hour));
+    hour.date = h.date;
+    hour.minute = h.minute;
+    hour.temperature = h.temperature;
+    hour.precipitation = h.precipitation;
+    hour.precipitationChance = h.precipitationChance;
+    hour.windSpeed = h.windSpeed;
+    hour.windDirection = h.windDirection;
+    hour.weatherCode = h.weatherCode;
+  }
+  CurrentWeather &now = f->now;
+  const WeatherNow &n = weather->now;
+  memset(&now, 0, sizeof(now));
+  ClearCurrentWeather(&now);
+  if (n.known) {
+    now.known = 1;
+    now.time = n.time;
+    now.temperature = n.temperature;
+    now.feelsLike = n.feelsLike;
+    now.windSpeed = n.windSpeed;
+    now.windDirection = n.windDirection;
+    now.humidity = n.humidity;
+    now.weatherCode = n.weatherCode;
+    now.isDay = n.isDay;
+  }
+}
+
 // ---- the chunks -------------------------------------------------------------------------
 
 // Bit by bit: the chunks are small, and read and written once a run.
@@ -168,8 +343,8 @@ void FreeKeptChunks(KeptChunks *kept) {
   kept->size = 0;
 }
 
-static int IsOwnTag(const ChunkView *chunk) {
-  return memcmp(chunk->header.tag, SETTINGS_BLOCK_TAG, sizeof(chunk->header.tag)) == 0;
+static int HasTag(const ChunkView *chunk, const char *tag) {
+  return memcmp(chunk->header.tag, tag, sizeof(chunk->header.tag)) == 0;
 }
 
 // TRSX of this program's version: its fields when they can be used. One that is not (another
@@ -186,10 +361,72 @@ static int ReadExtension(const ChunkView *chunk, SettingsExtension *ext) {
   return 1;
 }
 
+// TRSO: its options, each in its range.
+static int ReadOptions(const ChunkView *chunk, SettingsOptions *options) {
+  if (chunk->header.length != OPTIONS_BLOCK_LENGTH) return 0;
+  OptionsBlock block;
+  memcpy(&block, chunk->bytes, sizeof(block));
+  options->windUnit = block.windUnit;
+  options->rainUnit = block.rainUnit;
+  options->showInPanel = block.showInPanel;
+  options->closeToPanel = block.closeToPanel;
+  options->rainHours = block.rainHours;
+  options->rainChance = block.rainChance;
+  SoundOptions(options);
+  return 1;
+}
+
+// TRSW: counts within their bounds and the length they make, or nothing is used. Every value
+// is made sound; an hour that is not a real date and minute, or that goes back before the
+// hour ahead of it, is left out.
+static int ReadWeather(const ChunkView *chunk, ForecastWeather *weather) {
+  const unsigned char *payload = chunk->bytes + sizeof(ChunkHeader);
+  if (chunk->header.length < WEATHER_BLOCK_LENGTH(0, 0)) return 0;
+  WeatherHead head;
+  memcpy(&head, payload, sizeof(head));
+  if (head.dayCount > FORECAST_DAYS || head.hourCount > FORECAST_HOURS ||
+      chunk->header.length != WEATHER_BLOCK_LENGTH(head.dayCount, head.hourCount))
+    return 0;
+  payload += sizeof(head);
+  weather->now = head.now;
+  SoundNow(&weather->now);
+  weather->dayCount = head.dayCount;
+  for (int i = 0; i < head.dayCount; ++i, payload += sizeof(WeatherDay)) {
+    memcpy(&weather->days[i], payload, sizeof(WeatherDay));
+    SoundDay(&weather->days[i]);
+  }
+  weather->hourCount = 0;
+  int64_t last = INT64_MIN;
+  for (int i = 0; i < head.hourCount; ++i, payload += sizeof(WeatherHour)) {
+    WeatherHour hour;
+    memcpy(&hour, payload, sizeof(hour));
+    if (!ValidDate(hour.date) || hour.minute < 0 || hour.minute > 1499) continue;
+    int64_t at = (int64_t)DayNumber(hour.date) * 1440 + hour.minute;
+    if (at < last) continue;
+    last = at;
+    SoundHour(&hour);
+    weather->hours[weather->hourCount++] = hour;
+  }
+  return 1;
+}
+
+static void NoWeather(ForecastWeather *weather) {
+  memset(weather, 0, sizeof(*weather));
+}
+
 int ReadChunkChain(const unsigned char *bytes, size_t size, ChunkChain *chain) {
   memset(chain, 0, sizeof(*chain));
+  DefaultOptions(&chain->options);
   int ok = 1;
-  int ownSeen = 0;
+  // This program's own chunks are each read once; it writes them anew on every save, so a
+  // second copy, or an earlier version, has nothing to keep.
+  struct Own {
+    const char *tag;
+    uint16_t version;
+    int seen;
+  } own[] = {{SETTINGS_BLOCK_TAG, SETTINGS_BLOCK_VERSION, 0},
+             {OPTIONS_BLOCK_TAG, OPTIONS_BLOCK_VERSION, 0},
+             {WEATHER_BLOCK_TAG, WEATHER_BLOCK_VERSION, 0}};
   size_t at = 0;
   ChunkView chunk;
   for (;;) {
@@ -200,12 +437,19 @@ int ReadChunkChain(const unsigned char *bytes, size_t size, ChunkChain *chain) {
       break;
     }
     at += chunk.size;
-    if (IsOwnTag(&chunk) && chunk.header.version <= SETTINGS_BLOCK_VERSION) {
-      // This program's own chunk is read once; it writes it anew on every save, so a second
-      // copy, or an earlier version, has nothing to keep.
-      if (!ownSeen && chunk.header.version == SETTINGS_BLOCK_VERSION)
-        chain->extensionUsed = ReadExtension(&chunk, &chain->extension);
-      ownSeen = 1;
+    Own *mine = nullptr;
+    for (Own &o : own)
+      if (HasTag(&chunk, o.tag) && chunk.header.version <= o.version) mine = &o;
+    if (mine) {
+      if (!mine->seen && chunk.header.version == mine->version) {
+        if (mine == &own[0])
+          chain->extensionUsed = ReadExtension(&chunk, &chain->extension);
+        else if (mine == &own[1])
+          chain->optionsUsed = ReadOptions(&chunk, &chain->options);
+        else
+          chain->weatherUsed = ReadWeather(&chunk, &chain->weather);
+      }
+      mine->seen = 1;
       continue;
     }
     // Another tag, or a later version of this one: kept as it stands, none of it used.
@@ -220,10 +464,92 @@ int ReadChunkChain(const unsigned char *bytes, size_t size, ChunkChain *chain) {
     ++chain->keptCount;
   }
   if (!chain->extensionUsed) memset(&chain->extension, 0, sizeof(chain->extension));
+  if (!chain->optionsUsed) DefaultOptions(&chain->options);
+  if (!chain->weatherUsed) NoWeather(&chain->weather);
   return ok;
 }
 
-void WriteChunkChain(const SettingsExtension *ext, const KeptChunks *kept, unsigned char *out) {
+// TRSO is written when an option is not its default, TRSW when anything of the forecast's
+// values is known; a file without them reads as their defaults.
+static int OptionsToWrite(const SettingsOptions *options) {
+  if (!options) return 0;
+  SettingsOptions sound = *options, defaults;
+  SoundOptions(&sound);
+  DefaultOptions(&defaults);
+  return memcmp(&sound, &defaults, sizeof(sound)) != 0;
+}
+
+static int DayKnown(const WeatherDay &d) {
+  return d.weatherCode != WEATHER_CODE_NONE || d.conditionWords != 0 || !isnan(d.precipitation) ||
+         !isnan(d.precipitationChance) || !isnan(d.windSpeed) || !isnan(d.windDirection) ||
+         d.sunrise != -1 || d.sunset != -1;
+}
+
+static int WeatherToWrite(const ForecastWeather *weather) {
+  if (!weather) return 0;
+  if (weather->hourCount > 0 || weather->now.known) return 1;
+  for (int i = 0; i < weather->dayCount && i < FORECAST_DAYS; ++i)
+    if (DayKnown(weather->days[i])) return 1;
+  return 0;
+}
+
+static int Clamped(int count, int most) { return count < 0 ? 0 : count > most ? most : count; }
+
+size_t ChunkChainSize(const SettingsOptions *options, const ForecastWeather *weather,
+                      const KeptChunks *kept) {
+  size_t size = SETTINGS_BLOCK_SIZE;
+  if (OptionsToWrite(options)) size += sizeof(OptionsBlock);
+  if (WeatherToWrite(weather))
+    size += sizeof(ChunkHeader) + WEATHER_BLOCK_LENGTH(Clamped(weather->dayCount, FORECAST_DAYS),
+                                                       Clamped(weather->hourCount, FORECAST_HOURS));
+  if (kept) size += kept->size;
+  return size;
+}
+
+// A chunk's header at `out`, and its CRC after the payload that follows it; the chunk's size.
+static size_t SealChunk(unsigned char *out, const char *tag, uint16_t version, size_t payload) {
+  ChunkHeader header;
+  memcpy(header.tag, tag, sizeof(header.tag));
+  header.version = version;
+  header.length = (uint16_t)(payload + CHUNK_CRC_SIZE);
+  memcpy(out, &header, sizeof(header));
+  uint32_t crc = Crc32(out, sizeof(header) + payload);
+  memcpy(out + sizeof(header) + payload, &crc, sizeof(crc));
+  return sizeof(header) + payload + CHUNK_CRC_SIZE;
+}
+
+static size_t WriteOptions(const SettingsOptions *options, unsigned char *out) {
+  SettingsOptions sound = *options;
+  SoundOptions(&sound);
+  OptionsBlock block;
+  block.windUnit = (uint8_t)sound.windUnit;
+  block.rainUnit = (uint8_t)sound.rainUnit;
+  block.showInPanel = (uint8_t)sound.showInPanel;
+  block.closeToPanel = (uint8_t)sound.closeToPanel;
+  block.rainHours = (uint8_t)sound.rainHours;
+  block.rainChance = (uint8_t)sound.rainChance;
+  memcpy(out + sizeof(ChunkHeader), &block.windUnit, OPTIONS_BLOCK_LENGTH - CHUNK_CRC_SIZE);
+  return SealChunk(out, OPTIONS_BLOCK_TAG, OPTIONS_BLOCK_VERSION,
+                   OPTIONS_BLOCK_LENGTH - CHUNK_CRC_SIZE);
+}
+
+static size_t WriteWeather(const ForecastWeather *weather, unsigned char *out) {
+  WeatherHead head;
+  head.dayCount = (uint16_t)Clamped(weather->dayCount, FORECAST_DAYS);
+  head.hourCount = (uint16_t)Clamped(weather->hourCount, FORECAST_HOURS);
+  head.now = weather->now;
+  unsigned char *p = out + sizeof(ChunkHeader);
+  memcpy(p, &head, sizeof(head));
+  p += sizeof(head);
+  memcpy(p, weather->days, head.dayCount * sizeof(WeatherDay));
+  p += head.dayCount * sizeof(WeatherDay);
+  memcpy(p, weather->hours, head.hourCount * sizeof(WeatherHour));
+  size_t payload = WEATHER_BLOCK_LENGTH(head.dayCount, head.hourCount) - CHUNK_CRC_SIZE;
+  return SealChunk(out, WEATHER_BLOCK_TAG, WEATHER_BLOCK_VERSION, payload);
+}
+
+size_t WriteChunkChain(const SettingsExtension *ext, const SettingsOptions *options,
+                       const ForecastWeather *weather, const KeptChunks *kept, unsigned char *out) {
   SettingsBlock block;
   memset(&block, 0, sizeof(block));
   memcpy(block.header.tag, SETTINGS_BLOCK_TAG, sizeof(block.header.tag));
@@ -234,7 +560,11 @@ void WriteChunkChain(const SettingsExtension *ext, const KeptChunks *kept, unsig
   block.refreshInterval = ext->refreshInterval;
   block.checksum = Crc32(&block, offsetof(SettingsBlock, checksum));
   memcpy(out, &block, sizeof(block));
-  if (kept && kept->size) memcpy(out + sizeof(block), kept->bytes, kept->size);
+  size_t at = sizeof(block);
+  if (OptionsToWrite(options)) at += WriteOptions(options, out + at);
+  if (WeatherToWrite(weather)) at += WriteWeather(weather, out + at);
+  if (kept && kept->size) memcpy(out + at, kept->bytes, kept->size);
+  return at + (kept ? kept->size : 0);
 }
 
 // ---- the models and the file ------------------------------------------------------------
@@ -245,22 +575,28 @@ void ReadSettingsBytes(const void *bytes, size_t size, SettingsContents *out) {
   if (bytes) memcpy(&record, bytes, size < sizeof(record) ? size : sizeof(record));
   RepairSettings(&record);
   ChunkChain chain;
+  // No bytes after the record read as a chain with none of its chunks: their defaults.
+  static const unsigned char none = 0;
   if (bytes && size > sizeof(record))
     ReadChunkChain((const unsigned char *)bytes + sizeof(record), size - sizeof(record), &chain);
   else
-    memset(&chain, 0, sizeof(chain));
+    ReadChunkChain(&none, 0, &chain);
   RecordToModels(&record, &chain.extension, &out->settings, &out->forecast, &out->status);
+  ChunksToModels(&chain.options, &chain.weather, &out->settings, &out->forecast);
   out->kept = chain.kept;
 }
 
 unsigned char *WriteSettingsBytes(const SettingsContents *in, size_t *size) {
-  *size = sizeof(SettingsRecord) + SETTINGS_BLOCK_SIZE + in->kept.size;
-  unsigned char *image = (unsigned char *)malloc(*size);
-  if (!image) return nullptr;
   SettingsRecord record;
   SettingsExtension ext;
+  SettingsOptions options;
+  ForecastWeather weather;
   ModelsToRecord(&in->settings, &in->forecast, &in->status, &record, &ext);
+  ModelsToChunks(&in->settings, &in->forecast, &options, &weather);
+  *size = sizeof(SettingsRecord) + ChunkChainSize(&options, &weather, &in->kept);
+  unsigned char *image = (unsigned char *)malloc(*size);
+  if (!image) return nullptr;
   memcpy(image, &record, sizeof(record));
-  WriteChunkChain(&ext, &in->kept, image + sizeof(record));
+  WriteChunkChain(&ext, &options, &weather, &in->kept, image + sizeof(record));
   return image;
 }

@@ -10,6 +10,16 @@ char *LoadStr(ULONG id, char *buffer) {
   return WinLoadString(hab, NULLHANDLE, id, STRING_SIZE, buffer) > 0 ? buffer : nullptr;
 }
 
+char *LoadTermStr(ULONG id, char *buffer, size_t size) {
+  if (size == 0) return buffer;
+  // Room for a paragraph of the usage text in any language.
+  char own[1024];
+  if (WinLoadString(hab, NULLHANDLE, id, sizeof own, own) <= 0 ||
+      DosTranslateForTerminal(own, (ULONG)size, buffer) != NO_ERROR)
+    buffer[0] = '\0';
+  return buffer;
+}
+
 void TrimSpan(const char **begin, const char **end) {
   while (*begin < *end && IsBlank(**begin)) ++*begin;
   while (*end > *begin && IsBlank((*end)[-1])) --*end;

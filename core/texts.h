@@ -21,6 +21,10 @@ extern HMQ hmq;
 #define STRING_SIZE 256
 
 char *LoadStr(ULONG id, char *buffer);   // buffer of STRING_SIZE bytes; null when no text
+// String `id` as a terminal shows it, for the standard output and error: in the character set
+// of the user's locale rather than the process code page, in `buffer` of `size` bytes; an
+// empty text when there is none or it does not fit.
+char *LoadTermStr(ULONG id, char *buffer, size_t size);
 void ShowErrorText(const char *text);
 void ShowErrorId(ULONG id);
 

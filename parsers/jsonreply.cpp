@@ -66,16 +66,11 @@ bool JsonCode(json_object *value, long *out) {
   return true;
 }
 
-const CodeWords *RowForCode(const CodeWords *table, size_t rows, long code) {
-  for (size_t i = 0; i < rows; ++i)
-    if (code >= table[i].first && code <= table[i].last) return &table[i];
-  return nullptr;
-}
-
 void WriteCodeCondition(Day *day, const CodeWords *row, int32_t wmo) {
-  char words[STRING_SIZE];
-  if (!row || !LoadStr(row->words, words)) words[0] = '\0';
-  WriteCondition(day->condition, words);
+  if (!row || !ConditionFromWords(day, row->words)) {
+    WriteCondition(day->condition, "");
+    day->conditionWords = 0;
+  }
   day->weatherCode = row ? wmo : WEATHER_CODE_NONE;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <json-c/json.h>
 #include "core/forecast.h"
+#include "core/weathercodes.h"
 
 // The member `key` of an object; null when `object` is not an object or has no such member.
 json_object *JsonMember(json_object *object, const char *key);
@@ -15,18 +16,6 @@ bool JsonTemperature(json_object *value, bool text, double *out);
 // A weather code: a whole number, written as a number or as a string of digits.
 bool JsonCode(json_object *value, long *out);
 
-// One row of a service's table of weather codes: the codes first..last have these words, the
-// string `words` of the string table, so that a day's condition is in the user's language.
-// A service with codes of its own names in `wmo` the WMO weather code of the same weather,
-// whose condition class is that of the English words; the class comes from that code, so a
-// translation never changes a day's icon.
-struct CodeWords {
-  long first, last;
-  unsigned long words;
-  int32_t wmo;
-};
-// The first row that holds `code`; null when none does.
-const CodeWords *RowForCode(const CodeWords *table, size_t rows, long code);
 // A day's condition from a row of its service's table: its words in the user's language, cut
 // to the field, and the WMO code `wmo`; a day without a row (no code, or one the service
 // does not define) has neither.

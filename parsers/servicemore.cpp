@@ -38,26 +38,7 @@ const char *const kInch[] = {"inch", "in", nullptr};
 const char *const kPercent[] = {"%", nullptr};
 const char *const kDegrees[] = {DEGREE, nullptr};
 
-// Figures past these are no weather, whatever the unit said.
-bool InRange(double v, Quantity quantity) {
-  switch (quantity) {
-  case QUANTITY_TEMPERATURE: return v >= -150 && v <= 150;
-  case QUANTITY_SPEED: return v >= 0 && v <= 1000;
-  case QUANTITY_AMOUNT: return v >= 0 && v <= 10000;
-  case QUANTITY_PERCENT: return v >= 0 && v <= 100;
-  case QUANTITY_DEGREES: return v >= 0 && v <= 360;
-  }
-  return false;
-}
-
 } // namespace
-
-void ClearCurrentWeather(CurrentWeather *now) {
-  *now = CurrentWeather{};
-  now->temperature = now->feelsLike = now->windSpeed = now->windDirection = now->humidity = NAN;
-  now->weatherCode = WEATHER_CODE_NONE;
-  now->isDay = -1;
-}
 
 bool ReadLocalDateTime(const char *text, uint32_t *date, int *minute) {
   int year, month, day, hour, minutes;
@@ -118,5 +99,5 @@ float ServiceValue(json_object *value, bool text, const UnitRule &rule) {
   double v;
   if (!rule.known || !JsonTemperature(value, text, &v)) return NAN;
   float converted = rule.fahrenheit ? StoredTemperature(v, true) : (float)(v * rule.factor);
-  return InRange(converted, rule.quantity) ? converted : NAN;
+  return PlausibleValue(converted, rule.quantity) ? converted : NAN;
 }

@@ -37,9 +37,6 @@ void ReadWttrInMore(json_object *root, Forecast *forecast);
 
 // ---- what the two readers share -----------------------------------------------------------
 
-// The weather now with nothing known.
-void ClearCurrentWeather(CurrentWeather *now);
-
 // A local date and time "YYYY-MM-DDTHH:MM" (or with a space for the T; seconds may follow):
 // the date as YYYYMMDD and the minutes after midnight. False for anything else.
 bool ReadLocalDateTime(const char *text, uint32_t *date, int *minute);
@@ -49,9 +46,8 @@ int ReadTwelveHourTime(const char *text);
 // UTC seconds of a local date and minute at `utcOffset` seconds east of UTC.
 int64_t UtcSecondsOf(uint32_t date, int minute, int64_t utcOffset);
 
-// How a figure of the reply becomes one in the program's units.
-enum Quantity { QUANTITY_TEMPERATURE, QUANTITY_SPEED, QUANTITY_AMOUNT, QUANTITY_PERCENT,
-                QUANTITY_DEGREES };
+// How a figure of the reply becomes one in the program's units (a Quantity of
+// core/forecast.h).
 struct UnitRule {
   int known;      // 0 when the reply names a unit this program does not know
   int fahrenheit; // a temperature in °F, turned by the program's own factor

@@ -33,6 +33,9 @@ static const DLGITEMTEMPLATE mainItems[] = {
      PP(containerColors), NOCTL},
     {IDC_STATUS, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN | ES_READONLY, 2, 2, 200, 7,
      PP(statusColors), CTL(statusData)},
+    // The weather now, over the top of the container, which gives it the room while it is
+    // shown (app/view.cpp); hidden while the forecast has no weather now.
+    {IDC_NOW, WC_STATIC, "", SS_TEXT | DT_LEFT | DT_WORDBREAK, 2, 112, 200, 8, NOPP, NOCTL},
 };
 
 static const DLGTEMPLATE mainDialog = {IDD_MAIN, 0, 850, mainItems, COUNT(mainItems)};
@@ -43,12 +46,12 @@ static const ULONG configFrameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTT
 
 static const DLGITEMTEMPLATE configItems[] = {
     {IDD_CONFIG, WC_FRAME, "Tarsel Configuration",
-     WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER, 8, 42, 220, 148,
+     WS_VISIBLE | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER, 8, 36, 220, 160,
      PP(dialogFont), CTL(configFrameFlags)},
     {IDC_NOTEBOOK, WC_NOTEBOOK, nullptr,
      WS_VISIBLE | WS_TABSTOP | BKS_BACKPAGESTR | BKS_MAJORTABTOP | BKS_SPIRALBIND |
          BKS_TABBEDDIALOG | BKS_STATUSTEXTCENTER,
-     3, 18, 214, 127, NOPP, NOCTL},
+     3, 18, 214, 139, NOPP, NOCTL},
     {DID_OK, WC_BUTTON, "~OK", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, 65,
      3, 38, 12, NOPP, NOCTL},
     {DID_CANCEL, WC_BUTTON, "~Cancel", WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_PUSHBUTTON, 120, 3,
@@ -61,7 +64,7 @@ static const DLGTEMPLATE configDialog = {IDD_CONFIG, 0, 850, configItems, COUNT(
 
 static const ULONG pageFrameFlags = 0;
 #define PAGE_FRAME(id)                                                                       \
-  {(USHORT)(id), WC_FRAME, "", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN, 0, 0, 200, 95, \
+  {(USHORT)(id), WC_FRAME, "", WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN, 0, 0, 200, 107, \
    PP(dialogFont), CTL(pageFrameFlags)}
 
 // The labels in front of fields are as wide as the longest of their translations needs
@@ -153,6 +156,14 @@ static const DLGITEMTEMPLATE optionsItems[] = {
     {ID_NONE, WC_STATIC, "for a chance of at ~least", LABEL_STYLE, 14, 65, 86, 7, NOPP, NOCTL},
     {IDC_RAINCHANCE, WC_SPINBUTTON, "", SPIN_STYLE, 102, 64, 26, 10, NOPP, CTL(rainChanceData)},
     {ID_NONE, WC_STATIC, "percent", LABEL_STYLE, 131, 65, 40, 7, NOPP, NOCTL},
+    // The units of wind and rain, in a row of their own above the rest (the pages are taller
+    // by it), last in the tab order.
+    {ID_NONE, WC_STATIC, "~Wind:", LABEL_STYLE, 14, 96, 45, 7, NOPP, NOCTL},
+    {IDC_WINDUNIT, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 59, 58, 46, 47,
+     NOPP, NOCTL},
+    {ID_NONE, WC_STATIC, "~Rain:", LABEL_STYLE, 110, 96, 29, 7, NOPP, NOCTL},
+    {IDC_RAINUNIT, WC_COMBOBOX, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 141, 82, 47, 23,
+     NOPP, NOCTL},
 };
 
 static const DLGTEMPLATE optionsDialog = {IDD_OPTIONSPAGE, 0, 850, optionsItems,

@@ -188,6 +188,21 @@
 #define IDS_TIP_RAIN 453
 #define IDS_RAINTITLE 454
 #define IDS_RAINLIKELY 455
+// The detail view's rain and wind columns, the weather now above the forecast, and the names
+// of the wind and rain units in the options page's lists, in the order of WindUnit and
+// RainUnit (core/units.h).
+#define IDS_TITLE_RAIN 460
+#define IDS_TITLE_WIND 461
+#define IDS_NOW 462
+#define IDS_NOW_AT 463
+#define IDS_FEELSLIKE 464
+#define IDS_WINDUNITNAME_KMH 465
+#define IDS_WINDUNITNAME_MS 466
+#define IDS_WINDUNITNAME_MPH 467
+#define IDS_WINDUNITNAME_KNOTS 468
+#define IDS_WINDUNITNAME_BEAUFORT 469
+#define IDS_RAINUNITNAME_MM 470
+#define IDS_RAINUNITNAME_INCH 471
 
 // The services' weather conditions, one string for each distinct English text; a day's
 // condition field holds at most CONDITION_TEXT_LIMIT bytes of it, in every language.
@@ -272,6 +287,29 @@
 // A day's hours: the title of their dialog, with the day's name.
 #define IDS_DAYDETAILSTITLE 720
 
+// The command line's answers, on the standard output and error: the usage text, a paragraph
+// (or an option's description) each, and the refusals. Each is one line, or a paragraph of
+// lines of at most 80 columns, with no "tarsel: " in front, which the answer adds.
+#define IDS_USAGE 770
+#define IDS_USAGE_WHAT 771
+#define IDS_USAGE_PICK 772
+#define IDS_USAGE_FILES 773
+#define IDS_USAGE_OPTIONS 774
+#define IDS_USAGE_HELP 775
+#define IDS_USAGE_VERSION 776
+#define IDS_USAGE_MANUAL 777
+#define IDS_CANNOT_WRITE_OUT 778
+#define IDS_UNKNOWN_OPTION 779
+#define IDS_NOT_AN_OPTION 780
+// Start-up refusals of a second copy, on the standard error.
+#define IDS_LOCK_UNTRUSTED 781
+#define IDS_IN_USE_BY_OTHER_USER 782
+#define IDS_COPY_DOES_NOT_ANSWER 783
+// Why the program has no display, on the standard error, where no box can be shown.
+#define IDS_NO_DISPLAY 784
+#define IDS_X_NOT_OPENED 785
+#define IDS_WAYLAND_UNREACHABLE 786
+
 // Pointers
 #define ID_ICON_SUNNY 200
 #define ID_ICON_CLOUDY 201
@@ -286,6 +324,7 @@
 #define IDD_MAIN 250
 #define IDC_CONTAINER 251
 #define IDC_STATUS 252
+#define IDC_NOW 253
 
 // Popup menu 500
 #define IDM_POPUP 500
@@ -323,6 +362,8 @@
 #define IDC_SHOWICON 274
 #define IDC_HINT 275
 #define IDC_REFRESHEVERY 276
+#define IDC_WINDUNIT 277
+#define IDC_RAINUNIT 278
 #define IDC_SHOWINPANEL 290
 #define IDC_CLOSETOPANEL 291
 #define IDC_RAINHOURS 292

@@ -192,6 +192,18 @@ const STRINGRESOURCE appStrings[] = {
     S(453, "Rain: %d%%"),
     S(454, "Tarsel: rain"),
     S(455, "Rain likely from %s (%d%%)"),
+    S(460, "Rain"),
+    S(461, "Wind"),
+    S(462, "Now %s"),
+    S(463, "Now (%s) %s"),
+    S(464, "feels %s"),
+    S(465, "km/h"),
+    S(466, "m/s"),
+    S(467, "mph"),
+    S(468, "knots"),
+    S(469, "Beaufort"),
+    S(470, "mm"),
+    S(471, "inches"),
     S(600, "Clear, sunny"),
     S(601, "Mostly sunny"),
     S(602, "Partly cloudy"),
@@ -266,6 +278,28 @@ const STRINGRESOURCE appStrings[] = {
     S(716, "in"),
     // The title of a day's hours: the day's name, as the view shows it, in place of %s.
     S(720, "Day details: %s"),
+    S(770, "Usage: tarsel [OPTION]"),
+    S(771, "Show a weather forecast of up to ten days in a small desktop window."),
+    S(772, "Pick a source from the window's popup menu (right mouse button) to fetch its\n"
+           "forecast; Settings there sets the three sources, the proxy and the units."),
+    S(773, "The settings and the last forecast are kept in tarsel.ini: beside the program\n"
+           "when its modules lie beside it (a portable folder), otherwise in\n"
+           "$XDG_CONFIG_HOME/tarsel/, which is ~/.config/tarsel/ by default."),
+    S(774, "Options:"),
+    S(775, "show this text and exit"),
+    S(776, "show the version and exit"),
+    S(777, "The manual page tarsel(1) tells more."),
+    S(778, "cannot write to standard output"),
+    S(779, "unknown option '%s' (try tarsel --help)"),
+    S(780, "takes no file or other argument, not '%s' (try tarsel --help)"),
+    S(781, "the lock file %s.lock cannot be trusted (rc = %lu, %s), so Tarsel does not start"),
+    S(782, "%s is in use by a copy of Tarsel that runs as another user"),
+    S(783, "another copy of Tarsel is using %s and does not answer"),
+    S(784, "Tarsel needs a display, and neither DISPLAY nor WAYLAND_DISPLAY names one; run it "
+           "on a desktop, or under Xvfb with xvfb-run."),
+    S(785, "Tarsel cannot open the X display \"%s\"; run it on a desktop, or under Xvfb with "
+           "xvfb-run."),
+    S(786, "Tarsel cannot reach the Wayland display \"%s\" (%s)."),
 };
 
 const ULONG appStringCount = sizeof(appStrings) / sizeof(appStrings[0]);

@@ -10,11 +10,13 @@
 
 namespace testsettings {
 
-// As a file of zeros reads: every field zero, no days.
+// As a file of zeros reads: every field of the record zero, no days, and the options that
+// the chunks after the record would hold at their defaults.
 inline SettingsContents Zero() {
   SettingsContents c;
   memset(&c, 0, sizeof(c));
   ClearForecast(&c.forecast);
+  c.settings.rainChance = DEFAULT_RAIN_CHANCE;
   return c;
 }
 

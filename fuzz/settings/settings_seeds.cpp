@@ -1,10 +1,13 @@
-// settings-seeds FOLDER: writes the seed files for fuzz_settings into FOLDER, each a whole
-// settings file as the program itself saves it, and prints the length of a whole file.
+// settings-seeds FOLDER [CHAINS]: writes the seed files for fuzz_settings into FOLDER, each a
+// whole settings file as the program itself saves it, and prints the length of the longest.
+// With CHAINS, each file's bytes after the record go there too, the seeds of fuzz_chunks.
 //
 // The fuzzer alone takes a long time to grow an input past the first few hundred bytes of
 // the record; from these it starts at full length, in every part: the defaults of a first
 // start, a full forecast with every text at its longest and the block's fields set, a failed
-// refresh, and a file of the record alone, as an older program wrote it.
+// refresh, a service's whole forecast with the options set (TRSO and TRSW), and a file of the
+// record alone, as an older program wrote it.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -16,6 +19,8 @@
 #include "core/texts.h"
 #include "core/settings.h"
 #include "core/settingsfile.h"
+#include "core/dates.h"
+#include "core/units.h"
 #include "res/resids.h"
 
 namespace {
@@ -57,8 +62,8 @@ void LoadDefaults() {
 } // namespace
 
 int main(int argc, char *argv[]) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: settings-seeds FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: settings-seeds FOLDER [CHAINS]\n");
     return 2;
   }
   folder = argv[1];
@@ -95,6 +100,40 @@ int main(int argc, char *argv[]) {
   forecast.days[0].date = 20251225;
   settings.refreshInterval = REFRESH_INTERVAL_MAX;
   if (!Save("full.ini")) return 1;
+
+  // A service's whole forecast, with values not known among them, and every option set.
+  settings.windUnit = WIND_BEAUFORT;
+  settings.rainUnit = RAIN_INCH;
+  settings.showInPanel = settings.closeToPanel = 1;
+  settings.rainHours = RAIN_HOURS_MAX;
+  settings.rainChance = 35;
+  const int32_t first = DayNumber(20251225);
+  for (int i = 0; i < FORECAST_DAYS; ++i) {
+    Day &d = forecast.days[i];
+    d.date = DateOfDayNumber(first + i);
+    d.weatherCode = i * 9;
+    ConditionFromWords(&d, IDS_CONDITION_FIRST + (unsigned long)i);
+    d.precipitation = i == 2 ? NAN : 0.5f * i;
+    d.precipitationChance = 10.0f * i;
+    d.windSpeed = 12.5f + i;
+    d.windDirection = 359.5f - i;
+    d.sunrise = (int16_t)(i == 3 ? -1 : 480 + i);
+    d.sunset = (int16_t)(1000 - i);
+  }
+  forecast.hourCount = FORECAST_HOURS;
+  for (int i = 0; i < FORECAST_HOURS; ++i) {
+    Hour &h = forecast.hours[i];
+    h.date = DateOfDayNumber(first + i / 25);
+    h.minute = (int16_t)(i % 25 * 60);
+    h.temperature = i == 7 ? NAN : -5.0f + 0.1f * i;
+    h.precipitation = 0.25f * (i % 5);
+    h.precipitationChance = (float)(i % 101);
+    h.windSpeed = 3.0f + i % 40;
+    h.windDirection = (float)(i % 361);
+    h.weatherCode = i % 5 ? i % 100 : WEATHER_CODE_NONE;
+  }
+  forecast.now = {1, 1766620800 - 600, 3.25f, NAN, 18.0f, 225.0f, 81.0f, 3, 0};
+  if (!Save("weather.ini")) return 1;
 
   // A refresh that failed after three days had been kept.
   LoadDefaults();
@@ -200,6 +239,31 @@ int main(int argc, char *argv[]) {
     return 1;
   }
 
-  printf("%zu\n", (size_t)SETTINGS_FILE_SIZE);
+  // The longest seed, and each seed's chain for fuzz_chunks.
+  size_t longest = 0;
+  for (const char *name : {"defaults.ini", "full.ini", "weather.ini", "failed.ini", "record-only.ini",
+                           "chunks.ini", "wild-values.ini", "block-version.ini", "block-length.ini",
+                           "block-checksum.ini", "block-interval.ini", "block-date.ini", "longer.ini"}) {
+    std::string path = folder + "/" + name;
+    FILE *in = fopen(path.c_str(), "rb");
+    std::string bytes;
+    char buf[4096];
+    for (size_t n; in && (n = fread(buf, 1, sizeof buf, in)) > 0;) bytes.append(buf, n);
+    if (!in || fclose(in) != 0) {
+      perror(path.c_str());
+      return 1;
+    }
+    if (bytes.size() > longest) longest = bytes.size();
+    if (argc == 3 && bytes.size() > sizeof(SettingsRecord)) {
+      std::string chain = std::string(argv[2]) + "/" + name;
+      FILE *out = fopen(chain.c_str(), "wb");
+      size_t n = bytes.size() - sizeof(SettingsRecord);
+      if (!out || fwrite(bytes.data() + sizeof(SettingsRecord), 1, n, out) != n || fclose(out) != 0) {
+        perror(chain.c_str());
+        return 1;
+      }
+    }
+  }
+  printf("%zu\n", longest);
   return 0;
 }

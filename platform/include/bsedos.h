@@ -59,6 +59,12 @@ APIRET APIENTRY DosQuerySettingsDir(PCSZ pszExeName, ULONG cbName, PCHAR pch);
 // catalog found for the user's environment, "en" where none is (an addition of this platform,
 // for services that answer in the user's language). ERROR_BUFFER_OVERFLOW when it does not fit.
 APIRET APIENTRY DosQueryMessageLanguage(ULONG cbName, PCHAR pch);
+// A text of the process code page as a terminal shows it, for the standard output and error:
+// in the character set of the user's locale (UTF-8 as a rule), where the original system's
+// console shared the process code page (an addition of this platform). A character that set
+// lacks becomes '?'. ERROR_BUFFER_OVERFLOW when the text does not fit in cbDest bytes with
+// its NUL.
+APIRET APIENTRY DosTranslateForTerminal(PCSZ pszText, ULONG cbDest, PCHAR pchDest);
 
 // Creates one folder, for its owner only. ERROR_PATH_NOT_FOUND when the folder it is to go in
 // does not exist, ERROR_ALREADY_EXISTS when the name is taken.

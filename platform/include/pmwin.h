@@ -752,6 +752,16 @@ typedef struct _DLGTEMPLATE DLGTEMPLATE, *PDLGTEMPLATE;
 // Anchor block and message queue.
 HAB APIENTRY WinInitialize(ULONG flOptions);
 BOOL APIENTRY WinTerminate(HAB hab);
+// Why WinInitialize failed for want of a display, so that the program can tell its user in
+// its own words (an addition of this platform: the original system's programs always had its
+// desktop). DSF_NONE when it did not fail so; otherwise one of the codes below, with the
+// display's name as DISPLAY or WAYLAND_DISPLAY gives it in pszName and, for Wayland, the
+// socket's path in pszPath, each cut to its buffer.
+ULONG APIENTRY WinQueryDisplayFailure(ULONG cbName, PCHAR pszName, ULONG cbPath, PCHAR pszPath);
+#define DSF_NONE 0
+#define DSF_NO_DISPLAY 1          // neither DISPLAY nor WAYLAND_DISPLAY names one
+#define DSF_X_NOT_OPENED 2        // the X display DISPLAY names cannot be opened
+#define DSF_WAYLAND_UNREACHABLE 3 // the Wayland compositor's socket does not answer
 HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq);
 HAB APIENTRY WinQueryAnchorBlock(HWND hwnd);

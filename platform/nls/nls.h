@@ -31,6 +31,9 @@ ULONG CodePageForLocale(const char *locale);
 bool Utf8ToCodePage(ULONG cp, const char *utf8, size_t length, std::string *out,
                     char32_t *missing);
 
+// Appends character `u` to *out in UTF-8.
+void AppendUtf8(char32_t u, std::string *out);
+
 // Decodes one UTF-8 sequence at text[*pos] (of `length` bytes) and moves *pos past it; U+FFFD
 // for a malformed, overlong or surrogate one, which ends at the first byte that breaks it.
 char32_t NextUtf8(const unsigned char *text, size_t length, size_t *pos);
@@ -64,6 +67,19 @@ constexpr ULONG kUtf8 = 1208;
 // sequence, becomes kSubstitute (in UTF-8, U+FFFD). False when a code page is unsupported.
 // `src` and `dst` may be the same buffer.
 bool TranslateWithUtf8(ULONG from, const char *src, ULONG to, char *dst, size_t size);
+
+// The character set of the terminal that reads the standard output and error: the locale's,
+// as the C library would take it for LC_CTYPE from the environment ("UTF-8", "KOI8-R"), read
+// once. A locale that is not installed still names its set ("de_DE.UTF-8"); one that names
+// none is ASCII.
+std::string TerminalCharset();
+// A NUL-terminated text of the process code page in that set. A character the set lacks
+// becomes kSubstitute; a set the host iconv does not know gets UTF-8.
+std::string ForTerminal(const char *text);
+
+// Test hook: takes the terminal's character set to be `set` from now on (null goes back to
+// the environment's).
+void OverrideTerminalCharset(const char *set);
 
 // Test hook: runs the process under `cp` from now on (0 goes back to the environment's
 // setting). A code page that is not supported is ignored and returns false.

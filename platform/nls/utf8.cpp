@@ -50,6 +50,11 @@ char32_t NextCharacter(ULONG cp, const unsigned char *s, size_t left, size_t *le
 
 } // namespace
 
+void AppendUtf8(char32_t u, std::string *out) {
+  unsigned char bytes[4];
+  out->append((const char *)bytes, EncodeUtf8(u, bytes));
+}
+
 bool TranslateWithUtf8(ULONG from, const char *src, ULONG to, char *dst, size_t size) {
   if (size == 0) return false;
   if ((from != kUtf8 && !IsCodePageSupported(from)) || (to != kUtf8 && !IsCodePageSupported(to)))

@@ -223,24 +223,8 @@ bool ReadCatalog(const std::string &path, std::unordered_map<std::string, std::s
 
 std::string Cp850ToUtf8(const char *text, size_t length) {
   std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    char32_t u = nls::ByteToUnicode(CP_RESOURCES, (unsigned char)text[i]);
-    if (u < 0x80) {
-      out += (char)u;
-    } else if (u < 0x800) {
-      out += (char)(0xC0 | (u >> 6));
-      out += (char)(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-      out += (char)(0xE0 | (u >> 12));
-      out += (char)(0x80 | ((u >> 6) & 0x3F));
-      out += (char)(0x80 | (u & 0x3F));
-    } else {
-      out += (char)(0xF0 | (u >> 18));
-      out += (char)(0x80 | ((u >> 12) & 0x3F));
-      out += (char)(0x80 | ((u >> 6) & 0x3F));
-      out += (char)(0x80 | (u & 0x3F));
-    }
-  }
+  for (size_t i = 0; i < length; ++i)
+    nls::AppendUtf8(nls::ByteToUnicode(CP_RESOURCES, (unsigned char)text[i]), &out);
   return out;
 }
 
@@ -255,6 +239,11 @@ bool Translate(const std::string &context, const char *english, size_t length, s
     return false;
   *out = std::move(own);
   return true;
+}
+
+void UseEnglish() {
+  std::lock_guard<std::mutex> lock(loadMutex);
+  current.store(Load({}, {}), std::memory_order_release);
 }
 
 std::string ActiveLanguage() { return Current()->language; }

@@ -52,6 +52,10 @@ std::string Cp850ToUtf8(const char *text, size_t length);
 // character the process code page lacks: the English text then stands.
 bool Translate(const std::string &context, const char *english, size_t length, std::string *out);
 
+// From now on the English of the resources, whatever the environment says: for a tool whose
+// output must read the same in every language.
+void UseEnglish();
+
 // The language of the catalog in use ("de", "pt_BR"), "" for English.
 std::string ActiveLanguage();
 

@@ -116,7 +116,8 @@ QVariant RecordModel::data(const QModelIndex &index, int role) const {
     }
   }
   const FIELDINFO *fi = FieldOfColumn(st, col);
-  if (!fi) return QVariant();
+  // An invisible field shows nothing, to the eye or to a screen reader walking the table.
+  if (!fi || (fi->flData & CFA_INVISIBLE)) return QVariant();
   switch (role) {
   case Qt::DisplayRole:
     return ToQt(st->FieldText(rec, fi));
@@ -144,7 +145,7 @@ QString RecordModel::AccessibleName(const RECORDCORE *rec, const QString &text) 
 QVariant RecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return QVariant();
   const FIELDINFO *fi = FieldOfColumn(st, section);
-  if (!fi) return QVariant();
+  if (!fi || (fi->flData & CFA_INVISIBLE)) return QVariant();
   switch (role) {
   case Qt::DisplayRole:
     // Titles are read through their pointer as well; only text titles are used here.
@@ -752,6 +753,17 @@ MRESULT EXPENTRY ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return MRFROMP(AllocFields(st, SHORT1FROMMP(mp1)));
   case CM_INSERTDETAILFIELDINFO:
     return InsertFields(st, (PFIELDINFO)mp1, (const FIELDINFOINSERT *)mp2);
+  case CM_INVALIDATEDETAILFIELDINFO:
+    // The caller changed its inserted field infos (a column's flags, a title): the detail
+    // view reads them again, shows the columns now visible and hides the rest.
+    if (st->widget) {
+      RecordModel *model = st->widget->model;
+      if (!st->fields.empty())
+        emit model->headerDataChanged(Qt::Horizontal, kFirstFieldColumn,
+                                      kFirstFieldColumn + (int)st->fields.size() - 1);
+      st->widget->FieldsChanged();
+    }
+    return MRFROMLONG(TRUE);
   case CM_SETCNRINFO: {
     auto *info = (const CNRINFO *)mp1;
     ULONG fl = LONGFROMMP(mp2);

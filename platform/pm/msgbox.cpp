@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <stdio.h>
 
+#include "nls/nls.h"
 #include "pmint.h"
 #include "testseam.h"
 
@@ -16,10 +17,9 @@ extern "C" ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ ps
   ULONG hooked;
   if (HookedMessageBox(hwndOwner, text, caption, flStyle, &hooked)) return hooked;
   if (!QApplication::instance()) {
-    // No display to show the box on (WinInitialize failed): the text goes to stderr, unless
-    // the reason why there is no display is there already, and the box would only add that
-    // a call failed.
-    if (!DisplayFailureExplained()) fprintf(stderr, "%s: %s\n", caption, text);
+    // No display to show the box on (WinInitialize failed): the text goes to stderr, which
+    // the terminal reads in its own character set.
+    fprintf(stderr, "%s: %s\n", nls::ForTerminal(caption).c_str(), nls::ForTerminal(text).c_str());
     return MBID_ERROR;
   }
   if (!OnMainThread()) return MBID_ERROR;

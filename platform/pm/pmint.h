@@ -227,12 +227,9 @@ bool IsValidPointer(HPOINTER hptr);
 // ---- anchor block and queue (queue.cpp, xdisplay.cpp) ----------------------------------
 // The anchor block handed out by WinInitialize.
 HAB TheAnchorBlock();
-// Makes the QApplication on the platform the session asks for; false, with the reason on
-// stderr, when that is X and the display cannot be opened.
+// Makes the QApplication on the platform the session asks for; false when its display
+// cannot be had, which WinQueryDisplayFailure then tells.
 bool CreateApplication();
-// True once CreateApplication has told stderr why there is no display: a message box that
-// cannot be shown then adds nothing the user can use.
-bool DisplayFailureExplained();
 // The Qt platform for a session with these variables (null: not set): null when
 // QT_QPA_PLATFORM names one itself, else "xcb" when there is an X display, "wayland" when
 // there is only a Wayland one, and "xcb" when there is neither, whose probe then says so.

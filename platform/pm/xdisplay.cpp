@@ -24,27 +24,31 @@ char platformX[] = "xcb";
 char platformWayland[] = "wayland";
 int appArgc = 1;
 char *appArgv[] = {appName, platformOption, platformX, nullptr};
-bool explained = false;
+
+// Why the display could not be had, for WinQueryDisplayFailure.
+ULONG failure = DSF_NONE;
+std::string failedName, failedPath;
+
+void Fail(ULONG why, const char *name, const std::string &path = "") {
+  failure = why;
+  failedName = name ? name : "";
+  failedPath = path;
+}
 
 // Qt ends the whole process when its platform cannot open the display. The X display is
 // opened here first, as Qt's X platform opens it, so that WinInitialize fails instead and the
-// program ends the documented way, with the reason on stderr, where it can be read when no
-// message box can be shown.
+// program ends the documented way and can say why (WinQueryDisplayFailure) on stderr, where
+// it can be read when no message box can be shown.
 xcb_connection_t *OpenXDisplay() {
   const char *display = getenv("DISPLAY");
-  const char *advice = "run it on a desktop, or under Xvfb with xvfb-run";
   if (!display || !*display) {
-    fprintf(stderr,
-            "Tarsel needs a display, and neither DISPLAY nor WAYLAND_DISPLAY names one; %s.\n",
-            advice);
-    explained = true;
+    Fail(DSF_NO_DISPLAY, nullptr);
     return nullptr;
   }
   xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
   if (connection && !xcb_connection_has_error(connection)) return connection;
   if (connection) xcb_disconnect(connection);
-  fprintf(stderr, "Tarsel cannot open the X display \"%s\"; %s.\n", display, advice);
-  explained = true;
+  Fail(DSF_X_NOT_OPENED, display);
   return nullptr;
 }
 
@@ -62,11 +66,7 @@ bool ReachWaylandDisplay() {
   int fd = fits ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
   bool reached = fd >= 0 && connect(fd, (sockaddr *)&address, sizeof(address)) == 0;
   if (fd >= 0) close(fd);
-  if (!reached) {
-    fprintf(stderr, "Tarsel cannot reach the Wayland display \"%s\" (%s).\n", name ? name : "",
-            path.c_str());
-    explained = true;
-  }
+  if (!reached) Fail(DSF_WAYLAND_UNREACHABLE, name, path);
   return reached;
 }
 
@@ -77,8 +77,6 @@ xcb_connection_t *QtXConnection() {
 }
 
 } // namespace
-
-bool DisplayFailureExplained() { return explained; }
 
 bool XTrayOwned() {
   xcb_connection_t *c = QtXConnection();
@@ -182,3 +180,10 @@ QPoint XWindowOrigin(WId window) {
 }
 
 } // namespace pm
+
+extern "C" ULONG APIENTRY WinQueryDisplayFailure(ULONG cbName, PCHAR pszName, ULONG cbPath,
+                                                 PCHAR pszPath) {
+  if (pszName && cbName) snprintf(pszName, cbName, "%s", pm::failedName.c_str());
+  if (pszPath && cbPath) snprintf(pszPath, cbPath, "%s", pm::failedPath.c_str());
+  return pm::failure;
+}

@@ -201,6 +201,7 @@ TEST_F(SettingsFile, ZeroByteFileGivesAllZeroRecord) {
   Load();
   Settings zero;
   memset(&zero, 0, sizeof(zero));
+  zero.rainChance = DEFAULT_RAIN_CHANCE; // no TRSO: the options' defaults
   EXPECT_EQ(memcmp(&settings, &zero, sizeof(zero)), 0);
   EXPECT_EQ(forecast.dayCount, 0);
   EXPECT_STREQ(status.text, "");

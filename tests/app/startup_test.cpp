@@ -160,8 +160,8 @@ TEST_F(Startup, FailuresShowTheirBoxAndEndWithOneAndNoFile) {
 }
 
 // The real program, started where its display cannot be opened: WinInitialize fails, and as
-// no box can be shown the reason goes to stderr, once. It ends with 1, not with an abort, and
-// writes no settings file.
+// no box can be shown the reason goes to stderr, once, in the language of the locale the case
+// names. It ends with 1, not with an abort, and writes no settings file.
 TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
   const char *bin = getenv("TARSEL_BIN");
   ASSERT_NE(bin, nullptr);
@@ -169,20 +169,30 @@ TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
   ASSERT_FALSE(temp.path().empty());
   std::filesystem::path dir(temp.path());
   std::filesystem::copy_file(std::filesystem::path(bin) / "tarsel", dir / "tarsel");
+  // The catalogs beside it, as in a portable folder: the reason is said in the language.
+  std::filesystem::copy(std::filesystem::path(bin) / "locale", dir / "locale",
+                        std::filesystem::copy_options::recursive);
   struct Case {
     const char *what;
     const char *display; // null: no DISPLAY at all
     const char *wayland; // null: no WAYLAND_DISPLAY
+    const char *locale;
     const char *reason;
   } cases[] = {
-      {"a display that nothing serves", ":999", nullptr, "cannot open the X display \":999\""},
-      {"an empty DISPLAY", "", nullptr, "neither DISPLAY nor WAYLAND_DISPLAY names one"},
-      {"no DISPLAY", nullptr, nullptr, "neither DISPLAY nor WAYLAND_DISPLAY names one"},
-      {"a Wayland display that nothing serves", nullptr, "wayland-nothing-here",
+      {"a display that nothing serves", ":999", nullptr, "C.UTF-8",
+       "cannot open the X display \":999\""},
+      {"an empty DISPLAY", "", nullptr, "C.UTF-8", "neither DISPLAY nor WAYLAND_DISPLAY names one"},
+      {"no DISPLAY", nullptr, nullptr, "C.UTF-8", "neither DISPLAY nor WAYLAND_DISPLAY names one"},
+      {"a Wayland display that nothing serves", nullptr, "wayland-nothing-here", "C.UTF-8",
        "cannot reach the Wayland display \"wayland-nothing-here\""},
       // With an X display, X is the choice whatever the Wayland one.
-      {"both, and no X server", ":999", "wayland-nothing-here",
+      {"both, and no X server", ":999", "wayland-nothing-here", "C.UTF-8",
        "cannot open the X display \":999\""},
+      // In Russian, in the terminal's UTF-8 rather than the windows' code page 866.
+      {"no DISPLAY, in Russian", nullptr, nullptr, "ru_RU.UTF-8",
+       "Tarsel требуется дисплей, но ни DISPLAY, ни WAYLAND_DISPLAY его не указывают"},
+      {"a display that nothing serves, in German", ":999", nullptr, "de_DE.UTF-8",
+       "Tarsel kann das X-Display »:999« nicht öffnen"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,11 +200,13 @@ TEST(StartupWithoutDisplay, EndsWithOneAndSaysWhyOnStderr) {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
       std::string v(*e);
-      if (v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 ||
+      bool language = v.rfind("LANG", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("CODEPAGE=", 0) == 0;
+      if (language || v.rfind("QT_QPA_PLATFORM=", 0) == 0 || v.rfind("DISPLAY=", 0) == 0 ||
           v.rfind("WAYLAND_DISPLAY=", 0) == 0)
         continue;
       env.push_back(v);
     }
+    env.push_back(std::string("LANG=") + c.locale);
     if (c.display) env.push_back(std::string("DISPLAY=") + c.display);
     if (c.wayland) env.push_back(std::string("WAYLAND_DISPLAY=") + c.wayland);
     std::vector<char *> envp;

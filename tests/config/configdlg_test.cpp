@@ -35,6 +35,7 @@
 #include "config/config.h"
 #include "core/eventlog.h"
 #include "core/settings.h"
+#include "core/units.h"
 #include "core/settingsfile.h"
 #include "tests/settingsimage.h"
 #include "dos/modinit.h"
@@ -450,6 +451,30 @@ const CollectCase collectCases[] = {
     {"Fahrenheit in the record shows and stays", [](Settings &r) { r.celsius = 0; },
      [](HWND) { EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_UNITS)), 1); },
      nullptr},
+    {"the wind and rain lists name each unit and show the record's",
+     [](Settings &r) { r.windUnit = WIND_KNOTS; r.rainUnit = RAIN_INCH; },
+     [](HWND) {
+       HWND wind = Item(hwndOptionsPage, IDC_WINDUNIT), rain = Item(hwndOptionsPage, IDC_RAINUNIT);
+       EXPECT_EQ(pmtest::ComboItems(wind),
+                 (std::vector<std::string>{"km/h", "m/s", "mph", "knots", "Beaufort"}));
+       EXPECT_EQ(pmtest::ComboItems(rain), (std::vector<std::string>{"mm", "inches"}));
+       EXPECT_EQ(pmtest::ComboSelection(wind), (int)WIND_KNOTS);
+       EXPECT_EQ(pmtest::ComboSelection(rain), (int)RAIN_INCH);
+     },
+     nullptr},
+    {"Beaufort and inches chosen are stored", nullptr,
+     [](HWND) {
+       EXPECT_TRUE(pmtest::ComboChoose(Item(hwndOptionsPage, IDC_WINDUNIT), 4));
+       EXPECT_TRUE(pmtest::ComboChoose(Item(hwndOptionsPage, IDC_RAINUNIT), 1));
+     },
+     [](Settings &r) { r.windUnit = WIND_BEAUFORT; r.rainUnit = RAIN_INCH; }},
+    {"a unit out of range shows the default and stores it",
+     [](Settings &r) { r.windUnit = 77; r.rainUnit = 9; },
+     [](HWND) {
+       EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_WINDUNIT)), 0);
+       EXPECT_EQ(pmtest::ComboSelection(Item(hwndOptionsPage, IDC_RAINUNIT)), 0);
+     },
+     [](Settings &r) { r.windUnit = WIND_KMH; r.rainUnit = RAIN_MM; }},
     {"text typed into Refresh: and Hint: goes nowhere", nullptr,
      [](HWND) {
        TypeInto(Item(hwndOptionsPage, IDC_REFRESHTIME), "15");

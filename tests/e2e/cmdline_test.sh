@@ -85,6 +85,24 @@ rc=$?
 [ $rc -eq 1 ] && grep -q "DISPLAY" "$work/err" || fail "no arguments, no display: exit $rc, $(cat "$work/err")"
 ok "the usage text names the settings file and --version; a failed write exits 1; no arguments and no display exit 1"
 
+# In the user's language: the usage text and a refusal in German and in Ukrainian, in the
+# terminal's UTF-8 (the windows' code page under Ukrainian is 1125), and the options as typed.
+cp -r "$bin/locale" "$app/" || fail "no catalogs in $bin/locale"
+for spec in "de_DE.UTF-8;Aufruf: tarsel [OPTION];tarsel: unbekannte Option »-v« (versuchen Sie tarsel --help)" \
+            "uk_UA.UTF-8;Використання: tarsel [ПАРАМЕТР];tarsel: невідомий параметр \"-v\" (спробуйте tarsel --help)"; do
+  IFS=';' read -r locale head refusal <<<"$spec"
+  speak=(env -u DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE LANG="$locale")
+  "${speak[@]}" "$app/tarsel" --help >"$work/out" 2>"$work/err"
+  rc=$?
+  [ $rc -eq 0 ] && [ "$(head -1 "$work/out")" = "$head" ] && grep -q -- "--version" "$work/out" &&
+    iconv -f UTF-8 -t UTF-8 "$work/out" >/dev/null || fail "tarsel --help under $locale: exit $rc: $(cat "$work/out" "$work/err")"
+  "${speak[@]}" "$app/tarsel" -v >"$work/out" 2>"$work/err"
+  rc=$?
+  [ $rc -eq 2 ] && [ "$(cat "$work/err")" = "$refusal" ] && [ ! -s "$work/out" ] ||
+    fail "tarsel -v under $locale: exit $rc: $(cat "$work/err")"
+done
+ok "under German and Ukrainian locales the usage text and a refusal are in the language, in UTF-8"
+
 # The manual page: man -l reads it without a warning, it has every section a reader looks
 # for, and it names every option the usage text lists. The packaged copy is the same page.
 command -v man >/dev/null || fail "man is not installed"

@@ -19,15 +19,15 @@ start_tarsel
 shot "$wid" 1-first-start
 [ "$(requests)" = 0 ] || fail "a refresh went out with no interval set"
 
-# Settings, page 2 of its tab; the positions are the dialog's own (489 x 337 pixels for its
-# 220 x 148 dialog units in this font), scaled to the size it has here.
+# Settings, page 2 of its tab; the positions are the dialog's own (489 x 364 pixels for its
+# 220 x 160 dialog units in this font), scaled to the size it has here.
 open_settings
 x=$CX y=$CY w=$CW h=$CH
 xdotool mousemove $((x + w - 29)) $((y + h - 58)) click 1
 sleep 0.5
 shot "$cwid" 2-options-page
 # The spin button's field: select what it holds, type 1, then OK.
-xdotool mousemove $((x + w * 125 / 489)) $((y + h * 158 / 337)) click 1
+xdotool mousemove $((x + w * 125 / 489)) $((y + h * 185 / 364)) click 1
 sleep 0.2
 xdotool key ctrl+a
 xdotool type 1

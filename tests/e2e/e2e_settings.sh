@@ -12,10 +12,10 @@ switch_to_fahrenheit() {
   click_at $((x + w - 29)) $((y + h - 58))
   shot "$cwid" 4b-settings-page2
   # The units field: open it and take the entry below the current one.
-  click_at $((x + w * 361 / 489)) $((y + h * 190 / 337))
+  click_at $((x + w * 361 / 489)) $((y + h * 217 / 364))
   xdotool key Down Return
   sleep 0.3
   shot "$cwid" 4c-fahrenheit-chosen
   # OK.
-  click_at $((x + (65 + 19) * w / 220)) $((y + h - (3 + 6) * h / 148))
+  click_at $((x + (65 + 19) * w / 220)) $((y + h - (3 + 6) * h / 160))
 }

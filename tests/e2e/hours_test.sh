@@ -48,17 +48,24 @@ title=$(xdotool getwindowname "$did")
 sleep 0.8
 $probe tree > "$work/tree" 2>/dev/null || fail "no accessible tree"
 cp "$work/tree" "$shots/day-details-tree.txt"
-# The list, named by its label, with one item an hour: the time first, then its parts.
+# The list, named by its label, with one item an hour: the time first, then its parts. Today's
+# hours that are past have dropped off: the first is the hour that holds now (or the one
+# before it, when the clock struck while the test ran).
 grep -qP '^\d+\tlist\tHours\t' "$work/tree" || fail "no list named Hours: $(grep -P '\tlist\t' "$work/tree")"
+items=$(grep -cP '^\d+\tlist item\t' "$work/tree")
 lines=$(grep -cP '^\d+\tlist item\t\d\d:\d\d -?\d+\.\d\x{b0}C, \d+%, \d+\.\d mm, [NESW]{1,2} \d+ km/h, [A-Z]' "$work/tree")
-[ "$lines" -ge 20 ] || fail "only $lines hours heard in the list: $(grep 'list item' "$work/tree" | head -3)"
-grep -qP '^\d+\tlist item\t00:00 ' "$work/tree" || fail "today's first hour is not in the list"
+[ "$lines" -ge 1 ] && [ "$lines" -eq "$items" ] ||
+  fail "$lines of $items hours heard as they should be: $(grep 'list item' "$work/tree" | head -3)"
+first=$(awk -F'\t' '$2 == "list item" { print $3; exit }' "$work/tree")
+hour=$(date +%H)
+before=$(date -d '1 hour ago' +%H)
+case $first in "$hour:00 "* | "$before:00 "*) ;; *) fail "the first hour is not now's: $first (now $(date +%H:%M))" ;; esac
 grep -qP '^\d+\tlabel\tSunrise:' "$work/tree" || fail "no sunrise label"
 grep -qP '^\d+\tlabel\t\d\d:\d\d\t' "$work/tree" || fail "no sunrise or sunset time: $(grep label "$work/tree")"
 grep -qP '^\d+\tchart\tTemperature and chance of rain\t' "$work/tree" ||
   fail "the graph is not a chart named by its label: $(grep -P 'chart|Temperature' "$work/tree")"
-await_event '^focus	list item	00:00 ' 30 || fail "the focus did not start on the first hour: $(last_focus)"
-ok "\"$title\": $lines hours heard, the focus on \"$(grep -m1 '^focus	list item	00:00 ' "$events" | cut -f3)\""
+await_event "^focus	list item	${first%% *} " 30 || fail "the focus did not start on the first hour: $(last_focus)"
+ok "\"$title\": $lines hours heard, the focus on \"$first\""
 shot "$did" day-details
 shot root day-details-over-window
 

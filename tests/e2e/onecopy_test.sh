@@ -137,6 +137,20 @@ for kind in link folder pipe; do
   rm -rf "$ini.lock"
 done
 
+# The same refusal in the user's language, in the terminal's UTF-8 (not code page 866, which
+# the program runs its windows under in Russian), the reason's words too.
+cp -r "$bin/locale" "$app/" || fail "no catalogs in $bin/locale"
+ln -s "$work/elsewhere" "$ini.lock"
+(cd / && exec env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE LANG=ru_RU.UTF-8 timeout 20 "$app/tarsel") \
+  >"$work/untrusted.out" 2>"$work/untrusted.err"
+rc=$?
+said=$(cat "$work/untrusted.err")
+want="tarsel: файлу блокировки $ini.lock нельзя доверять (rc = 1902, ссылка, по которой не переходят), поэтому Tarsel не запускается"
+[ $rc -eq 1 ] && [ "$said" = "$want" ] && iconv -f UTF-8 -t UTF-8 "$work/untrusted.err" >/dev/null ||
+  fail "in Russian, with a lock file that is a link, the start exited $rc and said: $said"
+rm -f "$ini.lock"
+ok "in Russian the refusal is Russian, in UTF-8: $said"
+
 # Another local user who can run programs from the same folder.
 command -v setpriv >/dev/null || fail "setpriv is not installed"
 other=54321

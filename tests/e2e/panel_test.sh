@@ -16,9 +16,9 @@ command -v trayer >/dev/null || fail "trayer is not installed"
 
 # A place on the options page (page 2 of the Settings tab) in its own dialog units, as the
 # pixels of the screen: the page lies 5.5 units in and 30.6 up from the dialog's lower left
-# corner, in a dialog of 220 x 148 units.
+# corner, in a dialog of 220 x 160 units.
 page_x() { echo $((CX + (55 + $1 * 10) * CW / 2200)); }
-page_y() { echo $((CY + CH - (306 + $1 * 10) * CH / 1480)); }
+page_y() { echo $((CY + CH - (306 + $1 * 10) * CH / 1600)); }
 options_page() {
   open_settings
   xdotool mousemove $((CX + CW - 29)) $((CY + CH - 58)) click 1
@@ -152,12 +152,13 @@ alive && fail "SIGTERM did not end the program hidden in the panel"
 wait "$tarsel" || fail "the program ended with $? after SIGTERM"
 ok "SIGTERM ends the program hidden in the panel"
 
-# Quit in the menu ends it.
+# The options are saved: the next start shows the icon without a tick. Quit in the menu
+# ends it.
+[ "$(field showInPanel)" = 1 ] && [ "$(field closeToPanel)" = 1 ] ||
+  fail "the panel's options were not saved: $("$bin/tarsel-ini" "$ini" | grep -i panel)"
 start_tarsel
-options_page
-tick_panel_options
-settings_ok
-$panel wait-item >/dev/null || fail "the icon did not register"
+$panel wait-item >/dev/null || fail "the icon did not register at a start with the saved options"
+ok "the panel's options are saved: the next start shows the icon"
 $panel click Quit || fail "Quit could not be picked"
 for _ in $(seq 200); do alive || break; sleep 0.05; done
 alive && fail "Quit did not end the program"
@@ -211,9 +212,9 @@ pids+=($trayer)
 tray=$(find_window '^panel$' 100) || fail "trayer did not start"
 sleep 0.5
 start_tarsel
+# The panel's options are ticked still, as they were saved.
 options_page
 shot "$cwid" 4-options-with-a-tray
-tick_panel_options
 settings_ok
 sleep 1
 client_geometry "$tray"

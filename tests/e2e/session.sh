@@ -161,7 +161,7 @@ open_settings() {
 # Types $1 into source 0's URL field, the top one on the hosts page, in place of what it
 # holds.
 type_source0() {
-  xdotool mousemove $((CX + CW * 290 / 489)) $((CY + CH * 103 / 337)) click 1
+  xdotool mousemove $((CX + CW * 290 / 489)) $((CY + CH * 130 / 364)) click 1
   sleep 0.3
   xdotool key ctrl+a
   xdotool type --delay 40 "$1"
@@ -169,9 +169,9 @@ type_source0() {
 }
 
 # Clicks OK, at its place in the dialog (65, 3 dialog units, 38 x 12, in a dialog of
-# 220 x 148), and waits for the notebook to close.
+# 220 x 160), and waits for the notebook to close.
 settings_ok() {
-  xdotool mousemove $((CX + (65 + 19) * CW / 220)) $((CY + CH - (3 + 6) * CH / 148)) click 1
+  xdotool mousemove $((CX + (65 + 19) * CW / 220)) $((CY + CH - (3 + 6) * CH / 160)) click 1
   for _ in $(seq 100); do find_window '^Tarsel Configuration$' 1 >/dev/null || return 0; sleep 0.05; done
   fail "OK did not close the notebook"
 }

@@ -98,8 +98,9 @@ Seen Read(HWND dlg) {
 
 class DayDetails : public MainWindow {
 protected:
-  // Two service days from today, the first with three hours, sunrise and sunset, the second
-  // without hours; the forecast's hours go on into a third day that is not in it.
+  // Two service days from today: today without hours (the hours of a day drop off as they
+  // pass, so a test of today's would hang on the clock), tomorrow with three hours, its
+  // sunrise and sunset; the forecast's hours go on into a third day that is not in it.
   void OpenWithHours() {
     Open(MakeRecord(0, IDM_VIEW_DETAIL, 0, 1));
     today = LocalToday();
@@ -115,11 +116,12 @@ protected:
       d.weatherCode = 71;
       strcpy(d.condition, "Light snow");
     }
-    forecast.days[0].sunrise = 7 * 60 + 12;
-    forecast.days[0].sunset = 16 * 60 + 40;
-    forecast.hours[0] = MakeHour(today, 9 * 60, 1.5f, 40, 0.3f, 12, 270, 71);
-    forecast.hours[1] = MakeHour(today, 10 * 60, 2.0f, 20, 0, 8, 0, 3);
-    forecast.hours[2] = MakeHour(today, 11 * 60, NAN, NAN, NAN, NAN, NAN, WEATHER_CODE_NONE);
+    forecast.days[1].sunrise = 7 * 60 + 12;
+    forecast.days[1].sunset = 16 * 60 + 40;
+    uint32_t tomorrow = DayAfter(today, 1);
+    forecast.hours[0] = MakeHour(tomorrow, 9 * 60, 1.5f, 40, 0.3f, 12, 270, 71);
+    forecast.hours[1] = MakeHour(tomorrow, 10 * 60, 2.0f, 20, 0, 8, 0, 3);
+    forecast.hours[2] = MakeHour(tomorrow, 11 * 60, NAN, NAN, NAN, NAN, NAN, WEATHER_CODE_NONE);
     forecast.hours[3] = MakeHour(DayAfter(today, 2), 0, 9, 9, 9, 9, 9, 0);
     forecast.hourCount = 4;
     UnlockSettings();
@@ -158,7 +160,7 @@ protected:
   uint32_t today = 0;
 };
 
-const std::vector<std::string> kTodaysLines = {
+const std::vector<std::string> kTomorrowsLines = {
     "09:00 1.5\xF8" "C, 40%, 0.3 mm, W 12 km/h, Light snow",
     "10:00 2.0\xF8" "C, 20%, 0.0 mm, N 8 km/h, Overcast, cloudy",
     "11:00",
@@ -171,8 +173,8 @@ TEST_F(DayDetails, ADayWithHoursAndOneWithout) {
     std::vector<std::string> lines;
     const char *sunrise, *sunset;
   } cases[] = {
-      {0, kTodaysLines, "07:12", "16:40"},
-      {1, {}, "-", "-"},
+      {1, kTomorrowsLines, "07:12", "16:40"},
+      {0, {}, "-", "-"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("day " + std::to_string(c.day));
@@ -198,7 +200,7 @@ TEST_F(DayDetails, ADayWithHoursAndOneWithout) {
     } else {
       EXPECT_EQ(pmtest::FocusWindow(), WinWindowFromID(dlg, DID_OK)) << "Close has the focus";
     }
-    pmtest::Screenshot(dlg, c.day == 0 ? "day-details" : "day-details-no-hours");
+    pmtest::Screenshot(dlg, c.day == 1 ? "day-details" : "day-details-no-hours");
     WinDestroyWindow(dlg);
   }
   DayHours none;
@@ -210,21 +212,23 @@ TEST_F(DayDetails, EnterOrADoubleClickOnADayOpensItsHours) {
   OpenWithHours();
   Seen enter = WhileOpen([&] {
     pmtest::ContainerKey(cnr, Qt::Key_Home);
+    pmtest::ContainerKey(cnr, Qt::Key_Down);
     pmtest::ContainerKey(cnr, Qt::Key_Return);
     pmtest::RunUntilIdle(500);
   });
-  ASSERT_TRUE(enter.opened) << "Enter on the first day opened nothing";
-  EXPECT_EQ(enter.lines, kTodaysLines);
+  ASSERT_TRUE(enter.opened) << "Enter on the second day opened nothing";
+  EXPECT_EQ(enter.title, "Day details: " + DayLabel(1));
+  EXPECT_EQ(enter.lines, kTomorrowsLines);
   EXPECT_FALSE(enter.ownerEnabled) << "the main window waits while the hours are open";
   EXPECT_TRUE(pmtest::Enabled(hwndMain));
   EXPECT_EQ(FindDayDetails(), NULLHANDLE) << "Escape closed it";
 
   Seen twice = WhileOpen([&] {
-    ASSERT_TRUE(pmtest::ContainerDoubleClick(cnr, 1));
+    ASSERT_TRUE(pmtest::ContainerDoubleClick(cnr, 0));
     pmtest::RunUntilIdle(500);
   });
-  ASSERT_TRUE(twice.opened) << "a double click on the second day opened nothing";
-  EXPECT_EQ(twice.title, "Day details: " + DayLabel(1));
+  ASSERT_TRUE(twice.opened) << "a double click on the first day opened nothing";
+  EXPECT_EQ(twice.title, "Day details: " + DayLabel(0));
   EXPECT_TRUE(twice.noHoursShown);
   EXPECT_TRUE(pmtest::TakeMessageBoxes().empty());
 }

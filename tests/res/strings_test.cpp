@@ -205,6 +205,9 @@ const Callers kCallers[] = {
     {IDS_TIP_TODAY, {TEXT, TEXT, TEXT}, "panel.cpp: today's condition, high and low"},
     {IDS_TIP_RAIN, {INT}, "panel.cpp: today's chance of rain, rounded"},
     {IDS_RAINLIKELY, {TEXT, INT}, "rainnotice.cpp: the hour as HH:MM, the chance"},
+    {IDS_NOW, {TEXT}, "view.cpp: the weather now's parts"},
+    {IDS_NOW_AT, {TEXT, TEXT}, "view.cpp: its time, the weather now's parts"},
+    {IDS_FEELSLIKE, {TEXT}, "view.cpp: the temperature it feels like"},
     {IDS_REQUEST, {TEXT, TEXT, TEXT, INT}, "fetchsteps.cpp: URL or path, \"Proxy-\" or \"\", host, port"},
     {IDS_S0_DAY, {INT}, "source0.cpp: (short) day number"},
     {IDS_S0_FORECAST, {INT}, "source0.cpp: (short) day number"},
@@ -234,6 +237,15 @@ const Callers kCallers[] = {
     {IDS_GETURL, {TEXT}, "fetchsteps.cpp: the URL fetched"},
     {IDS_JSONUNREADABLE, {TEXT}, "services.cpp: json-c's error or \"cut short\""},
     {IDS_GEOUNREADABLE, {TEXT}, "geocoding.cpp: json-c's error or \"cut short\""},
+    {IDS_UNKNOWN_OPTION, {TEXT}, "cmdline.cpp Refuse: the argument as shown"},
+    {IDS_NOT_AN_OPTION, {TEXT}, "cmdline.cpp Refuse: the argument as shown"},
+    {IDS_CANNOT_WRITE_OUT, {TEXT}, "cmdline.cpp Refuse: \"\""},
+    {IDS_LOCK_UNTRUSTED, {TEXT, ULONGARG, TEXT}, "onecopy.cpp Refuse: the file's name, rc, words"},
+    {IDS_IN_USE_BY_OTHER_USER, {TEXT, ULONGARG, TEXT}, "onecopy.cpp Refuse"},
+    {IDS_COPY_DOES_NOT_ANSWER, {TEXT, ULONGARG, TEXT}, "onecopy.cpp Refuse"},
+    {IDS_NO_DISPLAY, {TEXT, TEXT}, "main.cpp SayWhyNoDisplay: the display's name, the path"},
+    {IDS_X_NOT_OPENED, {TEXT, TEXT}, "main.cpp SayWhyNoDisplay"},
+    {IDS_WAYLAND_UNREACHABLE, {TEXT, TEXT}, "main.cpp SayWhyNoDisplay"},
 };
 
 // Each format reads, in order, arguments of the kinds its callers pass, and no more than

@@ -50,7 +50,7 @@ struct Ctl {
 const std::vector<Pp> kFont = {{PP_FONTNAMESIZE, 0, "9.WarpSans"}};
 
 const ULONG kPageFrameStyle = WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN;
-Ctl PageFrame(USHORT id) { return {id, FRAME, "", kPageFrameStyle, 0, 0, 200, 95, kFont, FrameFlags, 0}; }
+Ctl PageFrame(USHORT id) { return {id, FRAME, "", kPageFrameStyle, 0, 0, 200, 107, kFont, FrameFlags, 0}; }
 
 const ULONG V = WS_VISIBLE, G = WS_GROUP, T = WS_TABSTOP;
 const ULONG kLabel = V | G | SS_TEXT, kGroupBox = V | G | SS_GROUPBOX;
@@ -93,16 +93,17 @@ std::vector<Dialog> Catalogue() {
             12, 200, 108, {{PP_BACKGROUNDCOLORINDEX, CLR_WHITE, nullptr}}},
            {IDC_STATUS, ENTRY, "", V | ES_MARGIN | ES_READONLY, 2, 2, 200, 7,
             {{PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY, nullptr}}, EntryLimit, 512},
+           {IDC_NOW, STATIC, "", SS_TEXT | DT_LEFT | DT_WORDBREAK, 2, 112, 200, 8, {}},
        }},
       {IDD_CONFIG,
        {
            {IDD_CONFIG, FRAME, "Tarsel Configuration",
-            V | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER, 8, 42, 220, 148, kFont,
+            V | WS_CLIPSIBLINGS | WS_SAVEBITS | FS_NOBYTEALIGN | FS_DLGBORDER, 8, 36, 220, 160, kFont,
             FrameFlags, FCF_TITLEBAR | FCF_SYSMENU | FCF_CLOSEBUTTON},
            {IDC_NOTEBOOK, NOTEBOOK, "",
             V | T | BKS_BACKPAGESTR | BKS_MAJORTABTOP | BKS_SPIRALBIND | BKS_TABBEDDIALOG |
                 BKS_STATUSTEXTCENTER,
-            3, 18, 214, 127, {}},
+            3, 18, 214, 139, {}},
            {DID_OK, BUTTON, "~OK", V | G | T | BS_PUSHBUTTON | BS_DEFAULT, 65, 3, 38, 12, {}},
            {DID_CANCEL, BUTTON, "~Cancel", V | G | T | BS_PUSHBUTTON, 120, 3, 38, 12, {}},
        }},
@@ -155,6 +156,10 @@ std::vector<Dialog> Catalogue() {
            {IDC_RAINCHANCE, SPIN, "", V | T | SPBS_MASTER | SPBS_NUMERICONLY | SPBS_JUSTRIGHT, 102, 64,
             26, 10, {}, SpinPercent},
            {NONE, STATIC, "percent", kLabel, 131, 65, 40, 7, {}},
+           {NONE, STATIC, "~Wind:", kLabel, 14, 96, 45, 7, {}},
+           {IDC_WINDUNIT, COMBO, "", V | T | CBS_DROPDOWNLIST, 59, 58, 46, 47, {}},
+           {NONE, STATIC, "~Rain:", kLabel, 110, 96, 29, 7, {}},
+           {IDC_RAINUNIT, COMBO, "", V | T | CBS_DROPDOWNLIST, 141, 82, 47, 23, {}},
        }},
       {IDD_LOGPAGE,
        {

@@ -170,6 +170,12 @@ TEST_F(TarselIni, SetOnAMissingFileWritesTheProgramsDefaults) {
       "lastRefresh 0",
       "firstDay 0",
       "refreshInterval 0",
+      "windUnit 0",
+      "rainUnit 0",
+      "showInPanel 0",
+      "closeToPanel 0",
+      "rainHours 0",
+      "rainChance 70",
   };
   EXPECT_EQ(Lines(r.out), expected);
   EXPECT_EQ(r.err, "");
@@ -209,6 +215,17 @@ TEST_F(TarselIni, EverySettableFieldRoundTripsThroughTheProgram) {
        [](const SettingsContents &c, const std::string &) { return c.settings.windowX == -WINDOW_PLACE_MAX; }},
       {"windowY=1000000", "windowY 1000000",
        [](const SettingsContents &c, const std::string &) { return c.settings.windowY == WINDOW_PLACE_MAX; }},
+      // The options, in TRSO.
+      {"windUnit=4", "windUnit 4", [](const SettingsContents &c, const std::string &) { return c.settings.windUnit == 4; }},
+      {"rainUnit=1", "rainUnit 1", [](const SettingsContents &c, const std::string &) { return c.settings.rainUnit == 1; }},
+      {"showInPanel=1", "showInPanel 1",
+       [](const SettingsContents &c, const std::string &) { return c.settings.showInPanel == 1; }},
+      {"closeToPanel=1", "closeToPanel 1",
+       [](const SettingsContents &c, const std::string &) { return c.settings.closeToPanel == 1; }},
+      {"rainHours=12", "rainHours 12",
+       [](const SettingsContents &c, const std::string &) { return c.settings.rainHours == 12; }},
+      {"rainChance=100", "rainChance 100",
+       [](const SettingsContents &c, const std::string &) { return c.settings.rainChance == 100; }},
   };
   // The block's fields, as the program reads them back.
   const struct {
@@ -227,7 +244,7 @@ TEST_F(TarselIni, EverySettableFieldRoundTripsThroughTheProgram) {
   for (const auto &c : blockCases) args.push_back(c.arg);
   Result r = Run(args);
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Slurp(file).size(), SETTINGS_FILE_SIZE);
+  EXPECT_EQ(Slurp(file).size(), SETTINGS_FILE_SIZE + sizeof(OptionsBlock));
 
   r = Run({file});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -291,7 +308,8 @@ TEST_F(TarselIni, BadAssignmentsLeaveTheFileByteIdentical) {
       "proxyHost=host name", "proxyUser=tab\there",
       "refreshInterval=1441", "refreshInterval=-1", "lastRefresh=-1", "lastRefresh=1e9",
       "firstDay=2026-02-30", "firstDay=20261224", "firstDay=1899-12-31", "firstDay=2026-1-24",
-      "firstDay=",
+      "firstDay=",         "windUnit=5",        "rainUnit=2",       "showInPanel=2",
+      "rainHours=13",      "rainChance=0",      "rainChance=101",   "hourCount=1",
   };
   std::vector<std::string> tooLong = {
       "url[1]=http://" + std::string(256 - 7, 'a'), // 256 characters: no room for the NUL
@@ -403,7 +421,7 @@ TEST_F(TarselIni, ShortAndLongFilesAreReadAsTheProgramReadsThem) {
   // A sound TRSX, for the file that has one and more after it.
   const SettingsExtension ext = {1766586720, 20261224, 5};
   unsigned char block[SETTINGS_BLOCK_SIZE];
-  WriteChunkChain(&ext, nullptr, block);
+  WriteChunkChain(&ext, nullptr, nullptr, nullptr, block);
   full.append((const char *)block, sizeof block);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.size);
@@ -437,7 +455,7 @@ TEST_F(TarselIni, ChunksItDoesNotKnowAreListedAndKept) {
   std::string file0((const char *)&d, sizeof d);
   unsigned char block[SETTINGS_BLOCK_SIZE];
   const SettingsExtension ext = {0, 0, 30};
-  WriteChunkChain(&ext, nullptr, block);
+  WriteChunkChain(&ext, nullptr, nullptr, nullptr, block);
   file0.append((const char *)block, sizeof block);
   Spit(file, (file0 + wind + later + damaged).data(), file0.size() + wind.size() + later.size() + damaged.size());
   Result r = Run({file});
@@ -450,10 +468,58 @@ TEST_F(TarselIni, ChunksItDoesNotKnowAreListedAndKept) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e << "\n" << r.out;
   ASSERT_EQ(Run({file, "set", "refreshInterval=15"}).code, 0);
   const SettingsExtension ext15 = {0, 0, 15};
-  WriteChunkChain(&ext15, nullptr, block);
+  WriteChunkChain(&ext15, nullptr, nullptr, nullptr, block);
   std::string expected((const char *)&d, sizeof d);
   expected.append((const char *)block, sizeof block).append(wind).append(later);
   EXPECT_EQ(Slurp(file), expected);
+}
+
+// A file the program saved with a service's forecast: TRSW's values are listed (not known as
+// nan and -1), and a set of another field keeps them byte for byte.
+TEST_F(TarselIni, TheForecastsValuesAreListedAndKept) {
+  SettingsContents c = testsettings::Defaults();
+  c.settings.rainHours = 3;
+  c.forecast.dayCount = 1;
+  Day &d = c.forecast.days[0];
+  d.date = 20261224;
+  d.weatherCode = 61;
+  d.conditionWords = IDS_COND_LIGHTRAIN;
+  strcpy(d.condition, "Light rain");
+  d.precipitation = 4.25f;
+  d.precipitationChance = 80.0f;
+  d.windDirection = 270.0f;
+  d.sunrise = 8 * 60 + 5;
+  c.forecast.hourCount = 2;
+  for (int i = 0; i < 2; ++i) {
+    Hour &h = c.forecast.hours[i];
+    h.date = 20261224;
+    h.minute = (int16_t)((14 + i) * 60);
+    h.temperature = 3.5f + i;
+    h.precipitation = h.precipitationChance = h.windSpeed = h.windDirection = NAN;
+    h.weatherCode = i ? WEATHER_CODE_NONE : 3;
+  }
+  c.forecast.now = {1, 1766586720, -0.5f, NAN, 12.0f, 90.0f, 81.0f, 3, 0};
+  ASSERT_TRUE(testsettings::Write(file, c));
+  const std::string saved = Slurp(file);
+  Result r = Run({file});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  for (const char *e : {"rainHours 3", "day[0].weatherCode 61", "day[0].conditionWords 611",
+                        "day[0].precipitation 4.25", "day[0].precipitationChance 80",
+                        "day[0].windSpeed nan", "day[0].windDirection 270", "day[0].sunrise 08:05",
+                        "day[0].sunset -1", "hourCount 2",
+                        "hour[0] 2026-12-24 14:00 temperature 3.5 precipitation nan precipitationChance "
+                        "nan windSpeed nan windDirection nan weatherCode 3",
+                        "hour[1] 2026-12-24 15:00 temperature 4.5 precipitation nan precipitationChance "
+                        "nan windSpeed nan windDirection nan weatherCode -1",
+                        "now.known 1", "now.time 1766586720", "now.temperature -0.5",
+                        "now.feelsLike nan", "now.humidity 81", "now.weatherCode 3", "now.isDay 0"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << e << "\n" << r.out;
+  ASSERT_EQ(Run({file, "set", "windowX=7"}).code, 0);
+  std::string after = Slurp(file);
+  ASSERT_EQ(after.size(), saved.size());
+  EXPECT_EQ(after.substr(SETTINGS_RECORD_SIZE), saved.substr(SETTINGS_RECORD_SIZE))
+      << "the chunks after the record are as the program saved them";
 }
 
 TEST_F(TarselIni, DayCountOutOfRangeShowsAllTenDaysWithANote) {

@@ -2,7 +2,10 @@
 // record order, the records' own copies of the texts, and an allocation that fails part-way.
 #include <gtest/gtest.h>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <functional>
@@ -14,6 +17,7 @@
 #include "app/view.h"
 #include "core/dates.h"
 #include "core/settings.h"
+#include "core/units.h"
 #include "pmtest.h"
 #include "pmtest_container.h"
 #include "pmtest_nls.h"
@@ -39,7 +43,7 @@ MRESULT EXPENTRY BareMainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void SetDay(int i, const char *name, const char *condition, int cls, float high, float low) {
   Day &d = forecast.days[i];
-  memset(&d, 0, sizeof(d));
+  ClearDay(&d); // no rain, wind, date or weather code: a page layout's day
   strncpy(d.label, name, sizeof(d.label) - 1);
   strncpy(d.condition, condition, sizeof(d.condition) - 1);
   d.conditionClass = cls;
@@ -161,7 +165,7 @@ TEST_F(View, TextsInBothUnits) {
     ASSERT_EQ(recs.size(), 1u);
     const std::string &unit = c.celsius ? kC : kF;
     std::string label = std::string(c.day) + ": " + c.hi + unit + " ... " + c.lo + unit;
-    EXPECT_EQ(recs[0].fields, (std::vector<std::string>{c.day, c.hi + unit, c.lo + unit, "Cloudy"}));
+    EXPECT_EQ(recs[0].fields, (std::vector<std::string>{c.day, c.hi + unit, c.lo + unit, "Cloudy", "", ""}));
     EXPECT_EQ(recs[0].iconText, label);
     EXPECT_EQ(recs[0].nameText, label);
     EXPECT_EQ(std::string(recs[0].record->pszText), label);
@@ -202,7 +206,7 @@ TEST_F(View, ImplausibleTemperaturesShowAsADash) {
         EXPECT_NE(recs[1].fields[2], "-");
         continue;
       }
-      EXPECT_EQ(recs[0].fields, (std::vector<std::string>{"Mon", "-", other, "Cloudy"}));
+      EXPECT_EQ(recs[0].fields, (std::vector<std::string>{"Mon", "-", other, "Cloudy", "", ""}));
       EXPECT_EQ(recs[0].nameText, "Mon: - ... " + other);
       EXPECT_EQ(recs[1].fields[2], "-");
       EXPECT_EQ(recs[1].iconText.substr(recs[1].iconText.size() - 6), " ... -");
@@ -320,7 +324,7 @@ TEST_F(View, RecordsShowCopiesNotTheTableTheWorkerWrites) {
   UnlockSettings();
   auto recs = pmtest::ContainerRecords(cnr);
   ASSERT_EQ(recs.size(), 1u);
-  EXPECT_EQ(recs[0].fields, (std::vector<std::string>{"Mon", "12.5" + kC, "3.0" + kC, "Sunny"}));
+  EXPECT_EQ(recs[0].fields, (std::vector<std::string>{"Mon", "12.5" + kC, "3.0" + kC, "Sunny", "", ""}));
   EXPECT_EQ(recs[0].record->pszText, dayTexts[0].label);
   // Texts that fill their field to the last byte are ended inside their copy.
   Day &d = forecast.days[0];
@@ -451,6 +455,210 @@ TEST_F(View, DatedDaysAreNamedByTheirDateFromTodayOn) {
   EXPECT_EQ(recs[1].fields[0], "Fri, Dec 25");
   EXPECT_EQ(recs[2].fields[0], "Boxing Day");
   EXPECT_STREQ(recs[0].record->pszText, ("Thu, Dec 24: 4.0" + kC + " ... 1.0" + kC).c_str());
+}
+
+} // namespace
+
+namespace {
+
+const float kNan = std::numeric_limits<float>::quiet_NaN();
+
+// A day as a service gives it: rain (chance and amount) and wind (speed and direction), any
+// of which may be not known.
+void SetWeather(int i, float chance, float mm, float kmh, float degrees) {
+  Day &d = forecast.days[i];
+  d.precipitationChance = chance;
+  d.precipitation = mm;
+  d.windSpeed = kmh;
+  d.windDirection = degrees;
+}
+
+// The rain and wind columns come and go with the forecast on the same window: a refill
+// with the values shows them, one without them takes them away again.
+TEST_F(View, RainAndWindColumnsOnlyWhileADayHasThem) {
+  const std::vector<std::string> four = {"Date", "Hi", "Lo", "Cloudy"};
+  struct Case {
+    const char *what;
+    float chance, mm, kmh, degrees; // the second day's; the first day has none
+    std::vector<std::string> extraHeadings;
+    std::string rain, wind, label;
+  } cases[] = {
+      {"neither", kNan, kNan, kNan, kNan, {}, "", "", "Tue: 4.0" + kC + " ... 1.0" + kC},
+      {"both", 80.0f, 4.2f, 25.0f, 315.0f, {"Rain", "Wind"}, "80% 4.2 mm", "NW 25 km/h",
+       "Tue: 4.0" + kC + " ... 1.0" + kC + ", 80%"},
+      {"rain only", 35.0f, kNan, kNan, kNan, {"Rain"}, "35%", "",
+       "Tue: 4.0" + kC + " ... 1.0" + kC + ", 35%"},
+      {"an amount without its chance", kNan, 0.0f, kNan, kNan, {"Rain"}, "0.0 mm", "",
+       "Tue: 4.0" + kC + " ... 1.0" + kC},
+      {"wind only", kNan, kNan, 12.0f, kNan, {"Wind"}, "", "12 km/h",
+       "Tue: 4.0" + kC + " ... 1.0" + kC},
+      {"a direction alone", kNan, kNan, kNan, 90.0f, {"Wind"}, "", "E",
+       "Tue: 4.0" + kC + " ... 1.0" + kC},
+      {"neither again", kNan, kNan, kNan, kNan, {}, "", "", "Tue: 4.0" + kC + " ... 1.0" + kC},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    SetDay(0, "Mon", "Sunny", 0, 12.5f, 3.0f);
+    SetDay(1, "Tue", "Rain", 2, 4.0f, 1.0f);
+    SetWeather(1, c.chance, c.mm, c.kmh, c.degrees);
+    forecast.dayCount = 2;
+    Fill();
+    std::vector<std::string> headings = four;
+    headings.insert(headings.end(), c.extraHeadings.begin(), c.extraHeadings.end());
+    EXPECT_EQ(pmtest::ContainerHeadings(cnr), headings);
+    auto recs = pmtest::ContainerRecords(cnr);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(recs[0].fields[4], "");
+    EXPECT_EQ(recs[0].fields[5], "");
+    EXPECT_EQ(recs[1].fields[4], c.rain);
+    EXPECT_EQ(recs[1].fields[5], c.wind);
+    EXPECT_EQ(recs[1].nameText, c.label);
+    // The shown row has a cell for each heading; the day without values leaves its cells empty.
+    std::string row = "Tue | 4.0" + kC + " | 1.0" + kC + " | Rain";
+    for (const std::string &h : c.extraHeadings) row += " | " + (h == "Rain" ? c.rain : c.wind);
+    EXPECT_EQ(pmtest::ContainerShownTexts(cnr).at(1), row);
+    EXPECT_EQ(pmtest::ContainerCutTexts(cnr), std::vector<std::string>{});
+  }
+}
+
+// Only the days shown count: values on a day that is over bring no column.
+TEST_F(View, ADayThatIsOverBringsNoColumn) {
+  pmtest::SetDateTime(2026, 12, 24, 9, 0, 0);
+  for (int i = 0; i < 2; ++i) {
+    SetDay(i, "", "Light rain", 2, 4.0f, 1.0f);
+    forecast.days[i].date = DateOfDayNumber(DayNumber(20261223) + i);
+  }
+  SetWeather(0, 90.0f, 10.0f, 40.0f, 0.0f);
+  forecast.dayCount = 2;
+  Fill();
+  pmtest::ReleaseDateTime();
+  ASSERT_EQ(pmtest::ContainerRecords(cnr).size(), 1u);
+  EXPECT_EQ(pmtest::ContainerHeadings(cnr), (std::vector<std::string>{"Date", "Hi", "Lo", "Cloudy"}));
+}
+
+// The rain and wind texts, the line's chance and the weather now follow the units chosen.
+TEST_F(View, RainAndWindInTheUnitsChosen) {
+  struct Case {
+    int32_t celsius;
+    uint32_t wind, rain;
+    std::string windText, rainText, nowText;
+  } cases[] = {
+      {1, WIND_KMH, RAIN_MM, "NW 25 km/h", "80% 4.2 mm", "Now 1.2" + kC + ", NW 18 km/h"},
+      {1, WIND_MS, RAIN_INCH, "NW 7 m/s", "80% 0.17 in", "Now 1.2" + kC + ", NW 5 m/s"},
+      {0, WIND_MPH, RAIN_MM, "NW 16 mph", "80% 4.2 mm", "Now 34.2" + kF + ", NW 11 mph"},
+      {1, WIND_KNOTS, RAIN_MM, "NW 13 kn", "80% 4.2 mm", "Now 1.2" + kC + ", NW 10 kn"},
+      {0, WIND_BEAUFORT, RAIN_INCH, "NW 4 Bft", "80% 0.17 in", "Now 34.2" + kF + ", NW 3 Bft"},
+  };
+  pmtest::SetDateTime(2026, 12, 24, 9, 30, 0);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.windText);
+    settings.celsius = c.celsius;
+    settings.windUnit = c.wind;
+    settings.rainUnit = c.rain;
+    SetDay(0, "Mon", "Rain", 2, 4.0f, 1.0f);
+    SetWeather(0, 80.0f, 4.2f, 25.0f, 315.0f);
+    forecast.dayCount = 1;
+    forecast.now = CurrentWeather{1, 1798102800 /* 2026-12-24 09:00 UTC */, 1.2f, NAN, 18.0f,
+                                  315.0f, 90.0f, WEATHER_CODE_NONE, 1};
+    Fill();
+    auto recs = pmtest::ContainerRecords(cnr);
+    ASSERT_EQ(recs.size(), 1u);
+    EXPECT_EQ(recs[0].fields[4], c.rainText);
+    EXPECT_EQ(recs[0].fields[5], c.windText);
+    EXPECT_EQ(pmtest::Text(WinWindowFromID(hwndMain, IDC_NOW)), c.nowText);
+  }
+  pmtest::ReleaseDateTime();
+}
+
+class WeatherNow : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    pmtest::Init();
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+};
+
+// The line's text from what the service gave: each part that is known, its own time once it
+// is more than an hour old (with its day when that is not today), nothing when none is known.
+TEST_F(WeatherNow, TheLinesText) {
+  const int64_t at9 = 1798102800;  // 2026-12-24 09:00 UTC, a Thursday
+  const CurrentWeather full = {1, at9, 1.2f, -3.0f, 18.0f, 315.0f, 90.0f, 71, 1};
+  auto with = [&](std::function<void(CurrentWeather &)> change) {
+    CurrentWeather now = full;
+    change(now);
+    return now;
+  };
+  struct Case {
+    const char *what;
+    CurrentWeather now;
+    int32_t celsius;
+    int64_t seconds;
+    std::string text;
+  } cases[] = {
+      {"all of it", full, 1, at9 + 600,
+       "Now 1.2" + kC + ", feels -3.0" + kC + ", Light snow, NW 18 km/h"},
+      {"in Fahrenheit", full, 0, at9, "Now 34.2" + kF + ", feels 26.6" + kF + ", Light snow, NW 18 km/h"},
+      {"an hour old is not old yet", full, 1, at9 + 3600,
+       "Now 1.2" + kC + ", feels -3.0" + kC + ", Light snow, NW 18 km/h"},
+      {"older: its time", full, 1, at9 + 3601,
+       "Now (09:00) 1.2" + kC + ", feels -3.0" + kC + ", Light snow, NW 18 km/h"},
+      {"of another day: its day too", full, 1, at9 + 86400,
+       "Now (Thu, Dec 24, 09:00) 1.2" + kC + ", feels -3.0" + kC + ", Light snow, NW 18 km/h"},
+      {"no feels-like, no code", with([](CurrentWeather &n) { n.feelsLike = NAN; n.weatherCode = WEATHER_CODE_NONE; }),
+       1, at9, "Now 1.2" + kC + ", NW 18 km/h"},
+      {"a code the table lacks", with([](CurrentWeather &n) { n.weatherCode = 42; }), 1, at9,
+       "Now 1.2" + kC + ", feels -3.0" + kC + ", NW 18 km/h"},
+      {"no temperature", with([](CurrentWeather &n) { n.temperature = NAN; n.windSpeed = NAN; }), 1,
+       at9, "Now feels -3.0" + kC + ", Light snow, NW"},
+      {"not known", with([](CurrentWeather &n) { n.known = 0; }), 1, at9, ""},
+      {"known, but nothing in it",
+       CurrentWeather{1, at9, NAN, NAN, NAN, NAN, NAN, WEATHER_CODE_NONE, -1}, 1, at9, ""},
+  };
+  for (const Case &c : cases) {
+    char text[STRING_SIZE];
+    int n = WeatherNowText(text, sizeof text, c.now, c.celsius, WIND_KMH, c.seconds);
+    EXPECT_EQ(text, c.text) << c.what;
+    EXPECT_EQ(n, (int)c.text.size()) << c.what;
+  }
+}
+
+// The line takes the top of the container's place while it is shown, and gives it back.
+TEST_F(View, TheWeatherNowTakesTheContainersTopWhileKnown) {
+  HWND line = WinWindowFromID(hwndMain, IDC_NOW);
+  ASSERT_NE(line, 0u);
+  SWP full;
+  WinQueryWindowPos(cnr, &full);
+  EXPECT_FALSE(WinIsWindowVisible(line));
+  SetDay(0, "Mon", "Rain", 2, 4.0f, 1.0f);
+  forecast.dayCount = 1;
+  forecast.now = CurrentWeather{1, UtcNowMs() / 1000, 1.2f, -3.0f, 18.0f, 315.0f, 90.0f, 71, 1};
+  for (int known : {1, 0, 1}) {
+    SCOPED_TRACE(known);
+    forecast.now.known = known;
+    Fill();
+    SWP c, l;
+    WinQueryWindowPos(cnr, &c);
+    WinQueryWindowPos(line, &l);
+    EXPECT_EQ(c.y, full.y);
+    EXPECT_EQ(c.cx, full.cx);
+    if (!known) {
+      EXPECT_FALSE(WinIsWindowVisible(line));
+      EXPECT_EQ(c.cy, full.cy);
+      continue;
+    }
+    EXPECT_TRUE(WinIsWindowVisible(line));
+    EXPECT_EQ(pmtest::Text(line), "Now 1.2" + kC + ", feels -3.0" + kC + ", Light snow, NW 18 km/h");
+    // One line, at the top, over the shorter container, which it does not overlap.
+    EXPECT_EQ(l.y + l.cy, full.y + full.cy);
+    EXPECT_LT(c.y + c.cy, l.y);
+    EXPECT_LT(l.cy, full.cy / 4);
+    auto *label = qobject_cast<QLabel *>(pmtest::Widget(line));
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "the text is not cut";
+    EXPECT_EQ(label->accessibleName().isEmpty() ? label->text() : label->accessibleName(),
+              label->text());
+  }
 }
 
 } // namespace

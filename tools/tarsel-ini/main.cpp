@@ -8,9 +8,13 @@
 //                                          folder, under ~/.config/tarsel/ when installed
 //
 // The file is the raw 1678-byte image of the settings record, followed by a chain of chunks:
-// first TRSX, which holds lastRefresh, firstDay and refreshInterval, then any the program
-// does not know, which are listed (tag, version, size) and kept as they are by a set. The
-// password is never shown,
+// first TRSX, which holds lastRefresh, firstDay and refreshInterval; TRSO, with the options
+// (windUnit, rainUnit, showInPanel, closeToPanel, rainHours, rainChance), shown with their
+// defaults when the file has none; TRSW, the forecast's values beyond the record (each day's
+// weather code, condition words, rain, wind, sunrise and sunset, the hours, the weather
+// now), shown when the file has it and kept as it is by a set; then any the program does not
+// know, which are listed (tag, version, size) and kept as they are by a set. The password is
+// never shown,
 // only its length, and cannot be set: a secret on a command line is visible to every user.
 // Texts are given in UTF-8 and stored in the code page the program runs under: the one
 // --codepage names, or else the one CODEPAGE and the locale give it, by the program's own
@@ -38,12 +42,14 @@
 #include "core/dates.h"
 #include "core/settings.h"
 #include "core/settingsfile.h"
+#include "core/units.h"
 #include "tools/common/textout.h"
 #include "os2.h"
 #include "core/reasons.h"
 #include "platform/dos/host.h"
 #include "platform/dos/paths.h"
 #include "platform/nls/nls.h"
+#include "platform/pm/catalog.h"
 #include "res/resids.h"
 
 namespace {
@@ -56,6 +62,9 @@ const size_t kFileLimit = SETTINGS_FILE_LIMIT;
 struct Image {
   SettingsRecord record;
   SettingsExtension extension;
+  SettingsOptions options;
+  ForecastWeather weather;
+  bool weatherUsed;
   KeptChunks kept;
   size_t keptCount;
   size_t droppedBytes;
@@ -75,7 +84,10 @@ void Usage() {
           "settable fields: source url[0] url[1] url[2] showIcon charsetCodepage celsius\n"
           "                 dayCount viewCommand proxyHost proxyPort proxyUser windowX windowY\n"
           "                 lastRefresh (UTC seconds, 0: never) firstDay (YYYY-MM-DD, 0: not\n"
-          "                 known) refreshInterval (minutes, 0: never)\n"
+          "                 known) refreshInterval (minutes, 0: never) windUnit (0 km/h,\n"
+          "                 1 m/s, 2 mph, 3 knots, 4 Beaufort) rainUnit (0 mm, 1 inches)\n"
+          "                 showInPanel closeToPanel rainHours (0: no rain notice, up to 12)\n"
+          "                 rainChance (percent, 1 to 100)\n"
           "texts are UTF-8, stored in code page N (by default the one CODEPAGE or the\n"
           "locale gives the program)\n");
   exit(2);
@@ -97,6 +109,15 @@ std::string DateText(uint32_t date) {
   if (date == 0) return "0";
   char text[16];
   snprintf(text, sizeof text, "%04u-%02u-%02u", date / 10000, date / 100 % 100, date % 100);
+  return text;
+}
+
+// Minutes after local midnight as "HH:MM" (a 25-hour day's last hour is 24:00); -1, not
+// known, as it stands.
+std::string MinuteText(int minute) {
+  if (minute < 0) return std::to_string(minute);
+  char text[16];
+  snprintf(text, sizeof text, "%02d:%02d", minute / 60, minute % 60);
   return text;
 }
 
@@ -143,13 +164,59 @@ void Print(const Image &image) {
   add("lastRefresh", std::to_string(image.extension.lastRefresh));
   add("firstDay", DateText(image.extension.firstDay));
   add("refreshInterval", std::to_string(image.extension.refreshInterval));
+  const SettingsOptions &o = image.options;
+  add("windUnit", std::to_string(o.windUnit));
+  add("rainUnit", std::to_string(o.rainUnit));
+  add("showInPanel", std::to_string(o.showInPanel));
+  add("closeToPanel", std::to_string(o.closeToPanel));
+  add("rainHours", std::to_string(o.rainHours));
+  add("rainChance", std::to_string(o.rainChance));
+  if (image.weatherUsed) {
+    const ForecastWeather &w = image.weather;
+    for (int i = 0; i < w.dayCount; ++i) {
+      const WeatherDay &d = w.days[i];
+      std::string p = "day[" + std::to_string(i) + "].";
+      add(p + "weatherCode", std::to_string(d.weatherCode));
+      add(p + "conditionWords", std::to_string(d.conditionWords));
+      add(p + "precipitation", textout::Float(d.precipitation));
+      add(p + "precipitationChance", textout::Float(d.precipitationChance));
+      add(p + "windSpeed", textout::Float(d.windSpeed));
+      add(p + "windDirection", textout::Float(d.windDirection));
+      add(p + "sunrise", MinuteText(d.sunrise));
+      add(p + "sunset", MinuteText(d.sunset));
+    }
+    add("hourCount", std::to_string(w.hourCount));
+    for (int i = 0; i < w.hourCount; ++i) {
+      const WeatherHour &h = w.hours[i];
+      add("hour[" + std::to_string(i) + "]",
+          DateText(h.date) + " " + MinuteText(h.minute) + " temperature " +
+              textout::Float(h.temperature) + " precipitation " + textout::Float(h.precipitation) +
+              " precipitationChance " + textout::Float(h.precipitationChance) + " windSpeed " +
+              textout::Float(h.windSpeed) + " windDirection " + textout::Float(h.windDirection) +
+              " weatherCode " + std::to_string(h.weatherCode));
+    }
+    const WeatherNow &n = w.now;
+    add("now.known", std::to_string(n.known));
+    if (n.known) {
+      add("now.time", std::to_string(n.time));
+      add("now.temperature", textout::Float(n.temperature));
+      add("now.feelsLike", textout::Float(n.feelsLike));
+      add("now.windSpeed", textout::Float(n.windSpeed));
+      add("now.windDirection", textout::Float(n.windDirection));
+      add("now.humidity", textout::Float(n.humidity));
+      add("now.weatherCode", std::to_string(n.weatherCode));
+      add("now.isDay", std::to_string(n.isDay));
+    }
+  }
   // The chunks the program does not know: kept by its saves, and by a set here.
   size_t at = 0;
   for (size_t i = 0; i < image.keptCount; ++i) {
     ChunkView chunk;
     if (ReadChunk(image.kept.bytes + at, image.kept.size - at, &chunk) != CHUNK_SOUND) break;
     at += chunk.size;
-    bool ownTag = memcmp(chunk.header.tag, SETTINGS_BLOCK_TAG, sizeof chunk.header.tag) == 0;
+    bool ownTag = false;
+    for (const char *tag : {SETTINGS_BLOCK_TAG, OPTIONS_BLOCK_TAG, WEATHER_BLOCK_TAG})
+      ownTag = ownTag || memcmp(chunk.header.tag, tag, sizeof chunk.header.tag) == 0;
     add("chunk[" + std::to_string(i) + "]",
         textout::Escape(chunk.header.tag, sizeof chunk.header.tag) + " version " +
             std::to_string(chunk.header.version) + ", " + std::to_string(chunk.size) +
@@ -199,6 +266,9 @@ bool Read(const char *path, Image *image, size_t *fileSize, bool *blockUsed, int
                       got > kRecordSize ? got - kRecordSize : 0, &chain))
     Fail(failCode, "out of memory");
   image->extension = chain.extension;
+  image->options = chain.options;
+  image->weather = chain.weather;
+  image->weatherUsed = chain.weatherUsed != 0;
   image->kept = chain.kept;
   image->keptCount = chain.keptCount;
   image->droppedBytes = chain.droppedBytes;
@@ -214,6 +284,7 @@ void Defaults(Image *image) {
   static Forecast none;
   ClearForecast(&none);
   ModelsToRecord(&defaults, &none, nullptr, &image->record, &image->extension);
+  ModelsToChunks(&defaults, &none, &image->options, &image->weather);
 }
 
 // ---- setting ---------------------------------------------------------------------------
@@ -243,6 +314,7 @@ struct Field {
   {n, Kind::Number, lo, hi, false, [](Image *image, long long v) {          \
      [[maybe_unused]] SettingsRecord *s = &image->record;                   \
      [[maybe_unused]] SettingsExtension *x = &image->extension;             \
+     [[maybe_unused]] SettingsOptions *o = &image->options;                 \
      expr;                                                                  \
    }, nullptr}
 #define TXT(n, nospace, fld)                                                  \
@@ -273,6 +345,12 @@ const Field fields[] = {
     {"firstDay", Kind::Date, 0, 0, false,
      [](Image *image, long long v) { image->extension.firstDay = (uint32_t)v; }, nullptr},
     NUM("refreshInterval", 0, REFRESH_INTERVAL_MAX, x->refreshInterval = (uint32_t)v),
+    NUM("windUnit", 0, WIND_UNIT_COUNT - 1, o->windUnit = (uint32_t)v),
+    NUM("rainUnit", 0, RAIN_UNIT_COUNT - 1, o->rainUnit = (uint32_t)v),
+    NUM("showInPanel", 0, 1, o->showInPanel = (int32_t)v),
+    NUM("closeToPanel", 0, 1, o->closeToPanel = (int32_t)v),
+    NUM("rainHours", 0, RAIN_HOURS_MAX, o->rainHours = (uint32_t)v),
+    NUM("rainChance", 1, 100, o->rainChance = (uint32_t)v),
 };
 
 // "U+00FC 'ü'" for a character; a control character or bad UTF-8 is shown by its number only.
@@ -382,10 +460,11 @@ void Write(const char *linkOrFile, const Image &image, bool existed) {
     Fail(1, std::string(linkOrFile) + " is left as it is: " + ReturnCodeWords(rc) + " (rc = " +
                 std::to_string(rc) + ")");
   const char *path = file.c_str();
-  const size_t fileSize = kRecordSize + SETTINGS_BLOCK_SIZE + image.kept.size;
+  const size_t fileSize = kRecordSize + ChunkChainSize(&image.options, &image.weather, &image.kept);
   std::vector<unsigned char> bytes(fileSize);
   memcpy(bytes.data(), &image.record, kRecordSize);
-  WriteChunkChain(&image.extension, &image.kept, bytes.data() + kRecordSize);
+  WriteChunkChain(&image.extension, &image.options, &image.weather, &image.kept,
+                  bytes.data() + kRecordSize);
   mode_t mode;
   struct stat st;
   if (existed && stat(path, &st) == 0) {
@@ -450,6 +529,9 @@ void PrintWhere(const char *program) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // The tool speaks English, and so do the program's texts it prints (a day's label, a
+  // failure's reason), whatever the user's language: scripts read its output.
+  cat::UseEnglish();
   ULONG codePage = 0;
   if (argc >= 2 && strcmp(argv[1], "--codepage") == 0) {
     long long v = 0;

@@ -13,6 +13,7 @@
 #include "net/reply.h"
 #include "parsers/parsers.h"
 #include "parsers/services.h"
+#include "platform/pm/catalog.h"
 #include "tools/common/textout.h"
 
 namespace {
@@ -26,6 +27,9 @@ int Usage(const char *message) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // The days in the program's English texts (a service's conditions, a dated day's label),
+  // whatever the user's language: what the tool prints is compared line by line.
+  cat::UseEnglish();
   if (argc != 3) return Usage("expects two arguments");
   const char *source = argv[1];
   if (strlen(source) != 1 || source[0] < '0' || source[0] > '2')

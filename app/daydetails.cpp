@@ -27,10 +27,11 @@ void ClockText(char *text, size_t size, int minute) {
     snprintf(text, size, "%02d:%02d", minute / 60, minute % 60);
 }
 
-// Appends ", part" (or the first part after the time's space) to the line.
-void AddPart(char *text, size_t size, size_t *used, const char *part, bool first) {
+// Appends `part` after `separator` to the line, which holds *used bytes; an empty part adds
+// nothing.
+void AddPart(char *text, size_t size, size_t *used, const char *part, const char *separator) {
   if (!part[0] || *used + 1 >= size) return;
-  int n = snprintf(text + *used, size - *used, "%s%s", first ? " " : ", ", part);
+  int n = snprintf(text + *used, size - *used, "%s%s", separator, part);
   if (n > 0) *used = *used + (size_t)n < size ? *used + (size_t)n : size - 1;
 }
 
@@ -109,29 +110,19 @@ MRESULT EXPENTRY DayDetailsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 int HourLine(char *text, size_t size, const Hour &hour, const ShownUnits &units) {
   if (size == 0) return 0;
-  char part[STRING_SIZE];
+  // The temperature, the chance, the amount, the wind and the words, each empty when not
+  // known: the unit texts leave out what they do not know.
+  char parts[5][STRING_SIZE] = {};
+  if (ShowableTemperature(hour.temperature))
+    TemperatureText(parts[0], sizeof(parts[0]), hour.temperature, units.celsius, units.temperature);
+  RainText(parts[1], sizeof(parts[1]), hour.precipitationChance, NAN, units.rain);
+  RainAmountText(parts[2], sizeof(parts[2]), hour.precipitation, units.rain);
+  WindText(parts[3], sizeof(parts[3]), hour.windSpeed, hour.windDirection, units.wind);
+  WeatherCodeText(parts[4], sizeof(parts[4]), hour.weatherCode);
   ClockText(text, size, hour.minute);
   size_t used = strlen(text);
-  bool first = true;
-  if (ShowableTemperature(hour.temperature)) {
-    TemperatureText(part, sizeof(part), hour.temperature, units.celsius, units.temperature);
-    AddPart(text, size, &used, part, first);
-    first = false;
-  }
-  // The chance and the amount are parts of their own, as the wind and the words are.
-  if (RainText(part, sizeof(part), hour.precipitationChance, NAN, units.rain)) {
-    AddPart(text, size, &used, part, first);
-    first = false;
-  }
-  if (RainAmountText(part, sizeof(part), hour.precipitation, units.rain)) {
-    AddPart(text, size, &used, part, first);
-    first = false;
-  }
-  if (WindText(part, sizeof(part), hour.windSpeed, hour.windDirection, units.wind)) {
-    AddPart(text, size, &used, part, first);
-    first = false;
-  }
-  if (WeatherCodeText(part, sizeof(part), hour.weatherCode)) AddPart(text, size, &used, part, first);
+  const size_t clock = used;
+  for (const char *part : parts) AddPart(text, size, &used, part, used == clock ? " " : ", ");
   return (int)used;
 }
 

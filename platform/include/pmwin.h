@@ -341,9 +341,7 @@ typedef struct _SPBCDATA {
 #define LM_QUERYITEMTEXTLENGTH 0x0167
 #define LM_QUERYITEMTEXT 0x0168
 #define LM_DELETEALL 0x016E
-#define LS_MULTIPLESEL 0x00000001UL
-#define LS_OWNERDRAW 0x00000002UL
-#define LS_NOADJUSTPOS 0x00000004UL
+// A list box with one selection at most; LS_HORZSCROLL scrolls its long items sideways.
 #define LS_HORZSCROLL 0x00000008UL
 
 // The hour graph, an addition of this platform: the hours of one day drawn as the line of

@@ -115,18 +115,18 @@ protected:
       int w = fm.horizontalAdvance(label);
       p.drawText(QRect(x - w, plot.bottom() + 4, 2 * w, fm.height()), Qt::AlignCenter, label);
     }
-    // The scales' ends.
+    // The scales' ends, beside the plot's top and bottom edges.
     p.setPen(text);
-    QRect leftLabels(0, 0, plot.left() - 4, height());
-    p.drawText(leftLabels.adjusted(0, plot.top() - fm.height() / 2, 0, 0), Qt::AlignRight | Qt::AlignTop,
+    int leftWidth = plot.left() - 4, rightX = plot.right() + 4, rightWidth = width() - rightX;
+    auto atEdge = [&](int y) { return y - fm.height() / 2; };
+    p.drawText(QRect(0, atEdge(plot.top()), leftWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
                TemperatureLabel(hi));
-    p.drawText(QRect(0, plot.bottom() - fm.height() / 2, plot.left() - 4, fm.height()),
-               Qt::AlignRight | Qt::AlignVCenter, TemperatureLabel(lo));
-    QRect rightLabels(plot.right() + 4, 0, width() - plot.right() - 4, height());
-    p.drawText(rightLabels.adjusted(0, plot.top() - fm.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+    p.drawText(QRect(0, atEdge(plot.bottom()), leftWidth, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+               TemperatureLabel(lo));
+    p.drawText(QRect(rightX, atEdge(plot.top()), rightWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("100%"));
-    p.drawText(QRect(plot.right() + 4, plot.bottom() - fm.height() / 2, width(), fm.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0%"));
+    p.drawText(QRect(rightX, atEdge(plot.bottom()), rightWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("0%"));
 
     // The bars, seven tenths of their span wide, under the line.
     p.setClipRect(plot);

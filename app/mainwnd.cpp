@@ -104,10 +104,9 @@ static int popupDay = -1;
 // forecast has none.
 static int TodaysDay() {
   LockSettings();
-  int count = forecast.dayCount < FORECAST_DAYS ? forecast.dayCount : FORECAST_DAYS;
-  int past = count > 0 ? PastDayCount(FirstDayDate(&forecast), LocalToday(), count) : 0;
+  int day = TodayIndex(&forecast, LocalToday());
   UnlockSettings();
-  return past < count ? past : -1;
+  return day;
 }
 
 HWND LoadMainMenu(HWND hwnd, BOOL cascade) {

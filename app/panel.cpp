@@ -45,12 +45,10 @@ Today ReadToday() {
   Today t;
   memset(&t, 0, sizeof(t));
   LockSettings();
-  int count = forecast.dayCount;
-  if (count > FORECAST_DAYS) count = FORECAST_DAYS;
-  int past = count > 0 ? PastDayCount(FirstDayDate(&forecast), LocalToday(), count) : 0;
-  if (count > 0 && past < count) {
+  int day = TodayIndex(&forecast, LocalToday());
+  if (day >= 0) {
     t.known = 1;
-    t.day = forecast.days[past];
+    t.day = forecast.days[day];
   }
   t.now = forecast.now;
   t.celsius = settings.celsius;

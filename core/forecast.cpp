@@ -52,6 +52,13 @@ uint32_t FirstDayDate(const Forecast *forecast) {
   return ValidDate(date) ? date : 0;
 }
 
+int TodayIndex(const Forecast *forecast, uint32_t today) {
+  int count = forecast->dayCount < FORECAST_DAYS ? forecast->dayCount : FORECAST_DAYS;
+  if (count <= 0) return -1;
+  int past = PastDayCount(FirstDayDate(forecast), today, count);
+  return past < count ? past : -1;
+}
+
 int FirstCurrentHour(const Hour *hours, int count, uint32_t today, int nowMinute) {
   if (count <= 0 || !ValidDate(today)) return 0;
   const int64_t minutesPerDay = 24 * 60;

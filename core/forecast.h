@@ -117,6 +117,9 @@ int ConditionFromWords(Day *day, unsigned long words);
 
 // The first day's date when its reader knew it and it is a date from 1900 on; 0 otherwise.
 uint32_t FirstDayDate(const Forecast *forecast);
+// Today among the stored days: the index of the first that is not past by the local date
+// `today` (YYYYMMDD); -1 when the forecast has no days or every one is past.
+int TodayIndex(const Forecast *forecast, uint32_t today);
 
 // Past hours drop off as past days do. An hour is past once a whole hour has gone since it
 // began, by the local date `today` (YYYYMMDD) and the minutes after local midnight

@@ -1,6 +1,6 @@
 // Past hours drop off: the first hour not yet past, on an ordinary day, on the days summer
 // time begins (23 hours: the clock skips 02:00) and ends (25 hours: it shows 02:00 twice),
-// across midnight and with wttr.in's three-hourly entries.
+// across midnight and with wttr.in's three-hourly entries; and today among the days.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -91,3 +91,27 @@ TEST(Hours, DropPastHoursMovesTheRestUp) {
 }
 
 } // namespace
+
+// Today among the days, as the popup menu's Day details and the panel's icon find it: past
+// days are skipped by the first day's date, a forecast without dates starts today.
+TEST(Days, TodayIndex) {
+  struct Case { int dayCount; uint32_t firstDay; uint32_t today; int index; };
+  const Case cases[] = {
+      {0, 20270104, 20270104, -1},  // no days
+      {5, 20270104, 20270104, 0},   // the first is today
+      {5, 20270102, 20270104, 2},   // two past
+      {5, 20261231, 20270104, 4},   // across the year's end
+      {5, 20261230, 20270104, -1},  // every one past
+      {5, 0, 20270104, 0},          // dates unknown: the first is taken for today
+      {5, 20270104, 0, 0},          // the clock unknown
+      {5, 20270110, 20270104, 0},   // a forecast from the future starts at its first day
+  };
+  for (const Case &c : cases) {
+    Forecast *f = new Forecast;
+    ClearForecast(f);
+    f->dayCount = c.dayCount;
+    f->days[0].date = c.firstDay;
+    EXPECT_EQ(TodayIndex(f, c.today), c.index) << c.firstDay << " " << c.today;
+    delete f;
+  }
+}

@@ -3,7 +3,8 @@
 # interface as a screen reader reads them (a11y_probe.py on the real AT-SPI bus): a town typed
 # as source 0 is refreshed with F5 through the page server, which answers the place search and
 # the forecast with its hours; Enter on the first day opens its hours, whose list is heard
-# line by line; Escape closes them and the forecast has the keyboard again.
+# line by line; Escape closes them and the forecast has the keyboard again. Then wttr.in's
+# three-hourly entries for tomorrow, after a refresh from the third source.
 # Usage: hours_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE (wmready is taken from beside XCLOSE)
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh" "$@"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -30,7 +31,8 @@ await_event() {
 }
 last_focus() { grep '^focus' "$events" | tail -1 | cut -f2-; }
 
-"$bin/tarsel-ini" "$ini" set "url[0]=Berlin" source=0 viewCommand=504 >/dev/null || fail "tarsel-ini set failed"
+"$bin/tarsel-ini" "$ini" set "url[0]=Berlin" "url[2]=http://wttr.in/Moscow?format=j1" source=0 \
+  viewCommand=504 >/dev/null || fail "tarsel-ini set failed"
 start_tarsel
 xdotool mousemove 1020 765
 await_event '^focus	(tree|list)	Weather forecast$' 50 || fail "the forecast view did not take the focus: $(last_focus)"
@@ -74,6 +76,33 @@ for _ in $(seq 50); do shown '^Day details: ' || break; sleep 0.1; done
 shown '^Day details: ' && fail "Escape did not close the hours"
 await_event '^focus	(tree|list|list item|table cell)	' 30 || fail "no focus after the hours closed"
 ok "Escape closed the hours; the focus is back on $(last_focus)"
+
+# wttr.in's hours, every three hours: the third source from the popup menu's Refresh, then
+# Enter on tomorrow, whose eight entries are all ahead whatever the time of day.
+done_before=$(grep -c '^name	status bar	Done\.' "$events")
+xdotool key --delay 150 shift+F10 Down Down Right Down Down Return
+for _ in $(seq 200); do
+  [ "$(grep -c '^name	status bar	Done\.' "$events")" -gt "$done_before" ] && break
+  sleep 0.1
+done
+[ "$(grep -c '^name	status bar	Done\.' "$events")" -gt "$done_before" ] ||
+  fail "the wttr.in refresh did not end Done.: $(grep status "$events" | tail -3)"
+grep -q '^GET http://wttr.in/Moscow?format=j1' "$work/requests.log" ||
+  fail "wttr.in was not asked: $(tail -3 "$work/requests.log")"
+sleep 0.5
+xdotool key Home Down Return
+did=$(find_window '^Day details: ' 100) || fail "Enter on tomorrow opened no hours; focus went: $(last_focus)"
+sleep 0.8
+$probe tree > "$work/tree" 2>/dev/null || fail "no accessible tree"
+cp "$work/tree" "$shots/day-details-wttrin-tree.txt"
+items=$(grep -cP '^\d+\tlist item\t' "$work/tree")
+lines=$(grep -cP '^\d+\tlist item\t(00|03|06|09|12|15|18|21):00 -?\d+\.\d\x{b0}C, \d+%, \d+\.\d mm, [NESW]{1,2} \d+ km/h, [A-Z]' "$work/tree")
+[ "$items" -eq 8 ] && [ "$lines" -eq 8 ] ||
+  fail "wttr.in's tomorrow: $lines of $items hours as they should be, not 8: $(grep 'list item' "$work/tree" | head -3)"
+shot "$did" day-details-wttrin
+ok "wttr.in: \"$(xdotool getwindowname "$did")\", 8 three-hourly entries, \"$(awk -F'\t' '$2 == "list item" { print $3; exit }' "$work/tree")\""
+xdotool key Escape
+for _ in $(seq 50); do shown '^Day details: ' || break; sleep 0.1; done
 
 close_tarsel
 echo PASS

@@ -7,29 +7,7 @@
 # three-hourly entries for tomorrow, after a refresh from the third source.
 # Usage: hours_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE (wmready is taken from beside XCLOSE)
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh" "$@"
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-probe="/usr/bin/python3 $here/a11y_probe.py"
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed"
-[ -x /usr/libexec/at-spi-bus-launcher ] || fail "at-spi2-core is not installed"
-
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-start_wm openbox
-
-events=$work/events
-: > "$events"
-$probe watch "$events" 2>"$work/watch.err" &
-pids+=($!)
-for _ in $(seq 100); do grep -q ready "$events" && break; sleep 0.1; done
-grep -q ready "$events" || fail "the accessibility watcher did not start: $(cat "$work/watch.err")"
-await_event() {
-  for _ in $(seq "${2:-50}"); do grep -qE "$1" "$events" && return 0; sleep 0.1; done
-  return 1
-}
-last_focus() { grep '^focus' "$events" | tail -1 | cut -f2-; }
+source "$(dirname "${BASH_SOURCE[0]}")/atspi.sh"
 
 "$bin/tarsel-ini" "$ini" set "url[0]=Berlin" "url[2]=http://wttr.in/Moscow?format=j1" source=0 \
   viewCommand=504 >/dev/null || fail "tarsel-ini set failed"

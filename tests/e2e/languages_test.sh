@@ -6,40 +6,13 @@
 # line of a failed place search; pictures of each are kept.
 # Usage: languages_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE (wmready is taken from beside XCLOSE)
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh" "$@"
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-probe="/usr/bin/python3 $here/a11y_probe.py"
-wmready=$(dirname "$xclose")/wmready
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed"
-[ -x /usr/libexec/at-spi-bus-launcher ] || fail "at-spi2-core is not installed"
 for locale in de_DE.UTF-8 ru_RU.UTF-8 uk_UA.UTF-8; do
   locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}" || fail "the locale $locale is not generated"
 done
 cp -r "$bin/locale" "$app/" || fail "no catalogs in $bin/locale"
 
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-mkdir "$work/config"
-XDG_CONFIG_HOME=$work/config openbox >/dev/null 2>&1 &
-pids+=($!)
-"$wmready" 20 || fail "openbox did not start"
+source "$(dirname "${BASH_SOURCE[0]}")/atspi.sh"
 
-events=$work/events
-: > "$events"
-$probe watch "$events" 2>"$work/watch.err" &
-pids+=($!)
-for _ in $(seq 100); do grep -q ready "$events" && break; sleep 0.1; done
-grep -q ready "$events" || fail "the accessibility watcher did not start: $(cat "$work/watch.err")"
-
-# Waits up to 5 s for a line of the event log that matches $1.
-await_event() {
-  for _ in $(seq 50); do grep -qE "$1" "$events" && return 0; sleep 0.1; done
-  return 1
-}
-tree() { $probe tree > "$work/tree" 2>/dev/null; }
-key() { xdotool key --delay 120 "$@"; sleep 0.3; }
 # Waits up to 10 s for the accessible tree to hold a line matching the Perl pattern $1.
 await_tree() {
   for _ in $(seq 40); do

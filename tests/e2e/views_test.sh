@@ -9,39 +9,8 @@
 # after a start, from the settings file, and wttr.in's forecast shows them too.
 # Usage: views_test.sh BIN_DIR SCREENSHOT_DIR XCLOSE (wmready is taken from beside XCLOSE)
 source "$(dirname "${BASH_SOURCE[0]}")/session.sh" "$@"
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-probe="/usr/bin/python3 $here/a11y_probe.py"
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is not installed"
-[ -x /usr/libexec/at-spi-bus-launcher ] || fail "at-spi2-core is not installed"
+source "$(dirname "${BASH_SOURCE[0]}")/atspi.sh"
 
-eval "$(dbus-launch --sh-syntax)"
-pids+=("$DBUS_SESSION_BUS_PID")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
-start_wm openbox
-
-events=$work/events
-: > "$events"
-$probe watch "$events" 2>"$work/watch.err" &
-pids+=($!)
-for _ in $(seq 100); do grep -q ready "$events" && break; sleep 0.1; done
-grep -q ready "$events" || fail "the accessibility watcher did not start: $(cat "$work/watch.err")"
-await_event() {
-  for _ in $(seq "${2:-50}"); do grep -qE "$1" "$events" && return 0; sleep 0.1; done
-  return 1
-}
-key() { xdotool key --delay 120 "$@"; sleep 0.3; }
-last_focus() { grep '^focus' "$events" | tail -1 | cut -f2-; }
-tab_to() {
-  for _ in $(seq 30); do
-    [ "$(last_focus)" = "$1	$2" ] && return 0
-    xdotool key Tab
-    sleep 0.25
-  done
-  fail "Tab never reached the $1 \"$2\"; focus went: $(grep "^focus" "$events" | tail -12 | cut -f2- | tr "\t\n" ":,")"
-}
-dialog_up() { xdotool search --onlyvisible --name '^Tarsel Configuration$' >/dev/null 2>&1; }
 # The accessible tree into $work/tree, and a copy for the record into $shots.
 tree() { $probe tree > "$work/tree" 2>/dev/null; cp "$work/tree" "$shots/tree-$1.txt"; }
 # The names of the objects of role $1 in the tree, one a line.

@@ -33,8 +33,8 @@ cases=(
 
 passed=0
 run_case() { # $1: "with" or "without" a display, $2: the case
-  local where=$1 spec=$2 args_text status want_out want_err
-  IFS=';' read -r args_text status want_out want_err <<<"$spec"
+  local where=$1 entry=$2 args_text status want_out want_err
+  IFS=';' read -r args_text status want_out want_err <<<"$entry"
   local args=()
   IFS='|' read -r -a args <<<"$args_text"
   [ -z "$args_text" ] && args=("")
@@ -60,7 +60,7 @@ run_case() { # $1: "with" or "without" a display, $2: the case
 }
 
 for where in without with; do
-  for spec in "${cases[@]}"; do run_case "$where" "$spec"; done
+  for entry in "${cases[@]}"; do run_case "$where" "$entry"; done
 done
 sleep 0.3
 xdotool search --name '^Tarsel' >/dev/null 2>&1 && fail "an answer of the command line opened a window"
@@ -88,9 +88,9 @@ ok "the usage text names the settings file and --version; a failed write exits 1
 # In the user's language: the usage text and a refusal in German and in Ukrainian, in the
 # terminal's UTF-8 (the windows' code page under Ukrainian is 1125), and the options as typed.
 cp -r "$bin/locale" "$app/" || fail "no catalogs in $bin/locale"
-for spec in "de_DE.UTF-8;Aufruf: tarsel [OPTION];tarsel: unbekannte Option »-v« (versuchen Sie tarsel --help)" \
+for entry in "de_DE.UTF-8;Aufruf: tarsel [OPTION];tarsel: unbekannte Option »-v« (versuchen Sie tarsel --help)" \
             "uk_UA.UTF-8;Використання: tarsel [ПАРАМЕТР];tarsel: невідомий параметр \"-v\" (спробуйте tarsel --help)"; do
-  IFS=';' read -r locale head refusal <<<"$spec"
+  IFS=';' read -r locale head refusal <<<"$entry"
   speak=(env -u DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE LANG="$locale")
   "${speak[@]}" "$app/tarsel" --help >"$work/out" 2>"$work/err"
   rc=$?

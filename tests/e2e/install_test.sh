@@ -32,9 +32,9 @@ ok "installed into $prefix: bin/tarsel, ${modules#$prefix/}/, the desktop entry,
 # Exec and Icon follow the prefix alone, whatever the installing shell's PATH holds: by name
 # under /usr and /usr/local, by full name anywhere else. prefix ; Exec ; Icon
 cmake_exe=$(command -v cmake)
-for spec in "/usr;tarsel;tarsel" "/usr/local;tarsel;tarsel" \
+for layout in "/usr;tarsel;tarsel" "/usr/local;tarsel;tarsel" \
             "/opt/tarsel;\"/opt/tarsel/bin/tarsel\";/opt/tarsel/share/icons/hicolor/scalable/apps/tarsel.svg"; do
-  IFS=';' read -r where exec icon <<<"$spec"
+  IFS=';' read -r where exec icon <<<"$layout"
   rm -rf "$work/dest"
   env PATH=/nonexistent XDG_DATA_DIRS=/nonexistent DESTDIR="$work/dest" \
     "$cmake_exe" --install "$build" --prefix "$where" >"$work/dest.log" 2>&1 ||

@@ -38,6 +38,7 @@ struct Today {
   Day day;
   CurrentWeather now;
   int32_t celsius;
+  uint32_t windUnit;
   int64_t fetched;
 };
 
@@ -52,6 +53,7 @@ Today ReadToday() {
   }
   t.now = forecast.now;
   t.celsius = settings.celsius;
+  t.windUnit = settings.windUnit;
   t.fetched = forecast.fetched;
   UnlockSettings();
   return t;
@@ -102,12 +104,9 @@ void MakeTip(const Today &t, HWND menu, char *tip, size_t size) {
   SourceName(menu, line, sizeof(line));
   AddLine(tip, size, line);
   if (!LoadStr(t.celsius ? IDS_UNIT_C : IDS_UNIT_F, unit)) unit[0] = '\0';
-  if (t.now.known && LoadStr(IDS_TIP_NOW, format)) {
-    char now[32];
-    TemperatureText(now, sizeof(now), t.now.temperature, t.celsius, unit);
-    snprintf(line, sizeof(line), format, now);
+  // The weather now as the window's line says it.
+  if (WeatherNowText(line, sizeof(line), t.now, t.celsius, t.windUnit, UtcNowMs() / 1000))
     AddLine(tip, size, line);
-  }
   if (t.known && LoadStr(IDS_TIP_TODAY, format)) {
     char high[32], low[32], condition[sizeof(t.day.condition)];
     TemperatureText(high, sizeof(high), t.day.high, t.celsius, unit);

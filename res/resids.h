@@ -183,7 +183,6 @@
 #define IDS_PROXYNOTHTTP 440
 // The icon in the desktop's panel and the rain notice.
 #define IDS_QUIT 450
-#define IDS_TIP_NOW 451
 #define IDS_TIP_TODAY 452
 #define IDS_TIP_RAIN 453
 #define IDS_RAINTITLE 454

@@ -187,7 +187,6 @@ const STRINGRESOURCE appStrings[] = {
     S(439, "the proxy closed the connection without an answer"),
     S(440, "the proxy's answer is not HTTP"),
     S(450, "~Quit"),
-    S(451, "Now: %s"),
     S(452, "Today: %s, %s / %s"),
     S(453, "Rain: %d%%"),
     S(454, "Tarsel: rain"),

@@ -199,6 +199,14 @@ done
 grep -q '"summary": "Tarsel: rain", "body": "Rain likely from [0-2][0-9]:00 ([0-9]*%)"' "$work/panel/notices" ||
   fail "the notice is not the rain notice: $(cat "$work/panel/notices")"
 ok "the rain notice: $(cat "$work/panel/notices"), once over two refreshes"
+# The tooltip of a service's forecast: the weather now as the window's line says it, and
+# today's chance of rain.
+tip=$($panel tooltip)
+echo "$tip" >"$shots/tooltip-service.txt"
+echo "$tip" | grep -qE '^Now -?[0-9]+\.[0-9]°C, feels -?[0-9]+\.[0-9]°C, .* [0-9]+ km/h$' ||
+  fail "the tooltip does not give the weather now: $tip"
+echo "$tip" | grep -qE '^Rain: [0-9]+%$' || fail "the tooltip does not give today's chance of rain: $tip"
+ok "the tooltip of a service's forecast: $(echo "$tip" | tr '\n' '|')"
 kill -TERM "$tarsel"
 for _ in $(seq 200); do alive || break; sleep 0.05; done
 wait "$tarsel" || fail "the program ended with $? after SIGTERM"

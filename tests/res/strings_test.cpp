@@ -201,7 +201,6 @@ const Callers kCallers[] = {
     {IDS_FORECASTOF, {TEXT}, "mainwnd.cpp, panel.cpp: the local time"},
     {IDS_DAYLABEL, {TEXT, TEXT, INT}, "dates.cpp: weekday, month, day of the month"},
     {IDS_DAYDETAILSTITLE, {TEXT}, "daydetails.cpp: the day's name"},
-    {IDS_TIP_NOW, {TEXT}, "panel.cpp: the temperature now"},
     {IDS_TIP_TODAY, {TEXT, TEXT, TEXT}, "panel.cpp: today's condition, high and low"},
     {IDS_TIP_RAIN, {INT}, "panel.cpp: today's chance of rain, rounded"},
     {IDS_RAINLIKELY, {TEXT, INT}, "rainnotice.cpp: the hour as HH:MM, the chance"},

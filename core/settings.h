@@ -26,7 +26,7 @@ struct Settings {
   int32_t showInPanel;              // the icon is shown while the desktop has a host for it
   int32_t closeToPanel;             // closing the window hides it to the icon
   uint32_t rainHours;               // hours ahead the rain notice looks, 0 to RAIN_HOURS_MAX;
-                                    // 0: no notice
+                                    // none at all turns the notice off
   uint32_t rainChance;              // the least chance of rain it tells of, 1 to 100 percent
 };
 

@@ -15,6 +15,17 @@ source "$(dirname "${BASH_SOURCE[0]}")/atspi.sh"
 tree() { $probe tree > "$work/tree" 2>/dev/null; cp "$work/tree" "$shots/tree-$1.txt"; }
 # The names of the objects of role $1 in the tree, one a line.
 named() { awk -F'\t' -v r="$1" '$2 == r && $3 != "" { print $3 }' "$work/tree"; }
+# The detail view's cells hold a day's rain in $1 (mm with a tenth, in with hundredths) and a
+# day's wind in $2; $3 says when, for the failure.
+cells_in() {
+  local amount='[0-9]+\.[0-9]'
+  [ "$1" = in ] && amount='[0-9]+\.[0-9]{2}'
+  named "table cell" | grep -qE "^[0-9]+% $amount $1\$" ||
+    fail "$3 no cell holds a day's rain in $1: $(named 'table cell' | head -12 | tr '\n' '|')"
+  named "table cell" | grep -qE "^(N|NE|E|SE|S|SW|W|NW) [0-9]+ $2\$" ||
+    fail "$3 no cell holds a day's wind in $2: $(named 'table cell' | head -12 | tr '\n' '|')"
+}
+
 # Runs the keys $@ that start a refresh and waits until the status bar says it ended Done.
 refresh_with() {
   local before
@@ -47,10 +58,7 @@ case $headings in
 *"Cloudy,Rain,Wind,"*) ;;
 *) fail "the detail view's headings are $headings" ;;
 esac
-named "table cell" | grep -qE '^[0-9]+% [0-9]+\.[0-9] mm$' ||
-  fail "no cell holds a day's rain: $(named 'table cell' | head -12 | tr '\n' '|')"
-named "table cell" | grep -qE '^(N|NE|E|SE|S|SW|W|NW) [0-9]+ km/h$' ||
-  fail "no cell holds a day's wind: $(named 'table cell' | head -12 | tr '\n' '|')"
+cells_in mm km/h "after the refresh"
 now=$(named label | grep '^Now ' | head -1)
 echo "$now" | grep -qE '^Now -?[0-9]+\.[0-9]°C, feels -?[0-9]+\.[0-9]°C, [A-Z][a-z ,]+, (N|NE|E|SE|S|SW|W|NW) [0-9]+ km/h$' ||
   fail "the weather now reads \"$now\""
@@ -87,10 +95,7 @@ key Down Right Down Down Return
 sleep 1
 tree 3-units
 shot "$wid" 3-detail-ms-inches
-named "table cell" | grep -qE '^[0-9]+% [0-9]+\.[0-9]{2} in$' ||
-  fail "the rain is not in inches after OK: $(named 'table cell' | head -12 | tr '\n' '|')"
-named "table cell" | grep -qE '^(N|NE|E|SE|S|SW|W|NW) [0-9]+ m/s$' ||
-  fail "the wind is not in m/s after OK: $(named 'table cell' | head -12 | tr '\n' '|')"
+cells_in in m/s "after OK"
 now=$(named label | grep '^Now ' | head -1)
 echo "$now" | grep -qE ' [0-9]+ m/s$' || fail "the weather now does not follow the wind unit: \"$now\""
 ok "after OK: $(named 'table cell' | grep -m1 -E '^[0-9]+% .* in$'), \"$now\""
@@ -110,10 +115,7 @@ tree 4-restarted
 shot "$wid" 4-restarted
 [ "$(grep -c . "$work/requests.log")" = "$fetched" ] ||
   fail "the start fetched: $(tail -n +$((fetched + 1)) "$work/requests.log")"
-named "table cell" | grep -qE '^[0-9]+% [0-9]+\.[0-9]{2} in$' ||
-  fail "after a start no day's rain in inches: $(named 'table cell' | head -12 | tr '\n' '|')"
-named "table cell" | grep -qE '^(N|NE|E|SE|S|SW|W|NW) [0-9]+ m/s$' ||
-  fail "after a start no day's wind in m/s: $(named 'table cell' | head -12 | tr '\n' '|')"
+cells_in in m/s "after a start"
 now=$(named label | grep '^Now ' | head -1)
 echo "$now" | grep -qE '^Now( \([^)]*\))? -?[0-9]+\.[0-9]°C, .* [0-9]+ m/s$' ||
   fail "after a start the weather now reads \"$now\""
@@ -141,10 +143,7 @@ tree 6-wttrin
 shot "$wid" 6-wttrin
 grep -q '^GET http://wttr.in/Moscow?format=j1' "$work/requests.log" ||
   fail "wttr.in was not asked: $(tail -3 "$work/requests.log")"
-named "table cell" | grep -qE '^[0-9]+% [0-9]+\.[0-9]{2} in$' ||
-  fail "no wttr.in day's rain: $(named 'table cell' | head -12 | tr '\n' '|')"
-named "table cell" | grep -qE '^(N|NE|E|SE|S|SW|W|NW) [0-9]+ m/s$' ||
-  fail "no wttr.in day's wind: $(named 'table cell' | head -12 | tr '\n' '|')"
+cells_in in m/s "from wttr.in"
 now=$(named label | grep '^Now ' | head -1)
 echo "$now" | grep -qE '^Now -?[0-9]+\.[0-9]°C, feels -?[0-9]+\.[0-9]°C, .* [0-9]+ m/s$' ||
   fail "wttr.in's weather now reads \"$now\""
